@@ -1,0 +1,225 @@
+#include "engine/core/GameObject.h"
+
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name) : Object(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  t->owner_ = this;
+  t->cloner_ = ClonerFor<Transform>();
+  t->awoken_ = true;  // a transform has no lifecycle of its own
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+  GameObject* go = owned.get();
+  if (parent) {
+    go->parent_ = parent;
+    go->scene_ = parent->scene_;
+    parent->children_.push_back(std::move(owned));
+  } else {
+    Scene& s = SceneManager::GetActiveScene();
+    go->scene_ = &s;
+    s.roots_.push_back(std::move(owned));
+  }
+  go->RefreshActive();
+  return go;
+}
+
+std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name) {
+  return std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+}
+
+GameObject* GameObject::root() {
+  GameObject* g = this;
+  while (g->parent_) g = g->parent_;
+  return g;
+}
+
+void GameObject::layer(int l) {
+  if (l < 0 || l > 31) {
+    Log::Error("GameObject {}: layer {} is outside 0..31", name(), l);
+    return;
+  }
+  layer_ = l;
+}
+
+std::vector<std::unique_ptr<GameObject>>* GameObject::Container() {
+  if (parent_) return &parent_->children_;
+  if (scene_) return &scene_->roots_;
+  return nullptr;
+}
+
+void GameObject::SetSceneRecursive(Scene* s) {
+  scene_ = s;
+  for (auto& c : children_) c->SetSceneRecursive(s);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c, Component::Cloner cloner) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  raw->cloner_ = cloner;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy_ && !destroying_) Runtime::ActivateComponent(raw);
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActive();
+}
+
+void GameObject::RefreshActive() {
+  if (destroying_) return;
+  const bool should = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr);
+  if (should == activeInHierarchy_) {
+    return;
+  }
+  activeInHierarchy_ = should;
+  // Callbacks may add, remove or destroy components and children: walk by
+  // index and through Refs, re-checking as we go.
+  std::vector<Ref<Component>> comps;
+  comps.reserve(components_.size());
+  for (auto& c : components_) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.get();
+    if (!c || c->owner_ != this || c->destroying_) continue;
+    if (activeInHierarchy_ != should) break;  // a callback flipped us again
+    if (should) {
+      if (c->enabled_ || !c->awoken_) Runtime::ActivateComponent(c);
+    } else {
+      Runtime::DeactivateComponent(c, true);
+    }
+  }
+  std::vector<Ref<GameObject>> kids;
+  kids.reserve(children_.size());
+  for (auto& ch : children_) kids.emplace_back(ch.get());
+  for (auto& k : kids) {
+    GameObject* g = k.get();
+    if (g && g->parent_ == this) g->RefreshActive();
+  }
+}
+
+// ---- Destruction ----------------------------------------------------------
+
+void Destroy(Object* obj) {
+  if (obj && obj->alive()) Runtime::QueueDestroy(obj);
+}
+
+void DestroyImmediate(Object* obj) {
+  if (obj && obj->alive()) Runtime::DestroyNow(obj);
+}
+
+// ---- Copies -----------------------------------------------------------------
+
+namespace {
+
+struct Remapper final : RefVisitor {
+  std::unordered_map<uint64_t, Object*> map;
+  void Visit(RefBase& r) override {
+    if (r.IsNone()) return;
+    auto it = map.find(r.id());
+    if (it != map.end()) Retarget(r, it->second);
+  }
+};
+
+}  // namespace
+
+class CopyBuilder {
+ public:
+  /// Puts a detached tree under `parent` or at the root of the active scene,
+  /// without running any lifecycle step yet.
+  static GameObject* Place(std::unique_ptr<GameObject> copy, GameObject* parent) {
+    GameObject* go = copy.get();
+    if (parent) {
+      go->parent_ = parent;
+      go->SetSceneRecursive(parent->scene_);
+      parent->children_.push_back(std::move(copy));
+    } else {
+      Scene& s = SceneManager::GetActiveScene();
+      go->SetSceneRecursive(&s);
+      s.roots_.push_back(std::move(copy));
+    }
+    return go;
+  }
+  static void Activate(GameObject* go) { go->RefreshActive(); }
+  static std::unique_ptr<GameObject> Copy(const GameObject* src, Remapper& m, std::vector<Component*>& made) {
+    auto dst = GameObject::CreateDetached(src->name());
+    dst->tag_ = src->tag_;
+    dst->layer_ = src->layer_;
+    dst->activeSelf_ = src->activeSelf_;
+    m.map[src->id()] = dst.get();
+    // Transform: copy the placement into the one the new object already has.
+    dst->transform_->localPosition(src->transform_->localPosition());
+    dst->transform_->localRotation(src->transform_->localRotation());
+    dst->transform_->localScale(src->transform_->localScale());
+    m.map[src->transform_->id()] = dst->transform_;
+    for (size_t i = 1; i < src->components_.size(); ++i) {
+      const Component* c = src->components_[i].get();
+      if (c->destroying_) continue;
+      if (!c->cloner_) {
+        Log::Error("Instantiate: component {} on {} cannot be copied", typeid(*c).name(), src->name());
+        continue;
+      }
+      auto copy = c->cloner_(*c);
+      copy->owner_ = dst.get();
+      copy->cloner_ = c->cloner_;
+      m.map[c->id()] = copy.get();
+      made.push_back(copy.get());
+      dst->components_.push_back(std::move(copy));
+    }
+    for (auto& ch : src->children_) {
+      if (ch->destroying_) continue;
+      auto cc = Copy(ch.get(), m, made);
+      cc->parent_ = dst.get();
+      dst->children_.push_back(std::move(cc));
+    }
+    return dst;
+  }
+};
+
+std::unique_ptr<GameObject> InstantiateDetached(const GameObject* original) {
+  if (!original) return nullptr;
+  Remapper m;
+  std::vector<Component*> made;
+  auto copy = CopyBuilder::Copy(original, m, made);
+  for (Component* c : made) c->VisitRefs(m);
+  return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, GameObject* parent) {
+  if (!original) {
+    Log::Error("Instantiate: the original is none");
+    return nullptr;
+  }
+  AwakeBatch batch;
+  GameObject* go = CopyBuilder::Place(InstantiateDetached(original), parent);
+  CopyBuilder::Activate(go);
+  return go;
+}
+
+GameObject* Instantiate(const GameObject* original, GameObject* parent, const Vec3& position, const Quat& rotation) {
+  if (!original) {
+    Log::Error("Instantiate: the original is none");
+    return nullptr;
+  }
+  AwakeBatch batch;
+  GameObject* go = CopyBuilder::Place(InstantiateDetached(original), parent);
+  go->transform()->SetPositionAndRotation(position, rotation);
+  CopyBuilder::Activate(go);
+  return go;
+}
+
+AwakeBatch::AwakeBatch() { Runtime::BeginAwakeBatch(); }
+AwakeBatch::~AwakeBatch() { Runtime::EndAwakeBatch(); }
+
+}  // namespace engine

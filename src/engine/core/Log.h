@@ -1,0 +1,71 @@
+// The engine's log, through spdlog. The game's own lines are plain text;
+// warnings and errors carry their level. LogCapture records lines in tests.
+#pragma once
+
+#include <spdlog/fmt/fmt.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class Log {
+ public:
+  static void Write(LogLevel level, std::string_view text);
+
+  template <class... A>
+  static void Info(fmt::format_string<A...> f, A&&... a) {
+    Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  static void Debug(fmt::format_string<A...> f, A&&... a) {
+    Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  static void Warning(fmt::format_string<A...> f, A&&... a) {
+    Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  static void Error(fmt::format_string<A...> f, A&&... a) {
+    Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+  }
+
+  /// Turns console output off or on (captures still see every line).
+  static void SetConsole(bool on);
+  /// Debug lines are dropped from the console unless asked for.
+  static void SetConsoleDebug(bool on);
+};
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+  bool operator==(const LogLine&) const = default;
+};
+
+/// Records every log line written while it exists.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& lines() const;
+  /// The texts only, in order.
+  std::vector<std::string> texts() const;
+  /// How many lines have exactly this text.
+  int Count(std::string_view text) const;
+  /// How many lines contain this text.
+  int CountContaining(std::string_view part) const;
+  void Clear();
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace engine
