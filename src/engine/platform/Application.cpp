@@ -1,0 +1,93 @@
+#include "engine/platform/Application.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Input.h"
+
+namespace engine {
+
+namespace {
+struct State {
+  std::unique_ptr<Platform> platform;
+  bool quit = false;
+  bool paused = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+bool AllowedUrl(const std::string& url) {
+  for (const char* scheme : {"https://", "http://", "market://", "itms-apps://"})
+    if (url.rfind(scheme, 0) == 0) return url.find_first_of(" \n\r\t\"'`") == std::string::npos;
+  return false;
+}
+}  // namespace
+
+bool HeadlessPlatform::OpenURL(const std::string& url) {
+  opened_.push_back(url);
+  Log::Info("Open URL: {}", url);
+  return true;
+}
+
+double HeadlessPlatform::FrameSeconds() { return Time::kHeadlessFrame; }
+
+Platform& Application::platform() {
+  auto& s = S();
+  if (!s.platform) s.platform = std::make_unique<HeadlessPlatform>();
+  return *s.platform;
+}
+
+void Application::SetPlatform(std::unique_ptr<Platform> p) { S().platform = std::move(p); }
+
+void Application::Quit() {
+  if (S().quit) return;
+  S().quit = true;
+  Runtime::SendApplicationQuit();
+}
+
+bool Application::quitRequested() { return S().quit; }
+
+void Application::Pause(bool paused) {
+  if (S().paused == paused) return;
+  S().paused = paused;
+  Runtime::SendApplicationPause(paused);
+}
+
+bool Application::isPaused() { return S().paused; }
+
+bool Application::OpenURL(const std::string& url) {
+  if (!AllowedUrl(url)) {
+    Log::Error("Refused to open address: {}", url);
+    return false;
+  }
+  return platform().OpenURL(url);
+}
+
+void Application::Frame() {
+  Platform& p = platform();
+  p.PollEvents();
+  Input::BeginFrame();
+  Runtime::Frame(p.FrameSeconds());
+  p.Present();
+}
+
+long Application::Run(long maxFrames) {
+  long n = 0;
+  while (!S().quit && (maxFrames <= 0 || n < maxFrames)) {
+    Frame();
+    ++n;
+  }
+  return n;
+}
+
+void Application::Reset() {
+  auto& s = S();
+  s.quit = false;
+  s.paused = false;
+  s.platform.reset();
+  Input::Reset();
+}
+
+}  // namespace engine
