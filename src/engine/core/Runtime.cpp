@@ -106,8 +106,9 @@ static void Pass(F&& f) {
   auto& s = S();
   const size_t n = s.live.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = s.live[i];
-    if (c && c->started()) f(c);
+    // Everything registered before the pass has started (FlushStarts runs
+    // first); what registers during the pass lies beyond n.
+    if (Component* c = s.live[i]) f(c);
   }
 }
 
