@@ -219,6 +219,21 @@ GameObject* Instantiate(const GameObject* original, GameObject* parent, const Ve
   return go;
 }
 
+GameObject* InstantiateLocal(const GameObject* original, GameObject* parent, const Vec3& localPosition,
+                             const Quat& localRotation) {
+  if (!original) {
+    Log::Error("Instantiate: the original is none");
+    return nullptr;
+  }
+  AwakeBatch batch;
+  auto copy = InstantiateDetached(original);
+  copy->transform()->localPosition(localPosition);
+  copy->transform()->localRotation(localRotation);
+  GameObject* go = CopyBuilder::Place(std::move(copy), parent);
+  CopyBuilder::Activate(go);
+  return go;
+}
+
 AwakeBatch::AwakeBatch() { Runtime::BeginAwakeBatch(); }
 AwakeBatch::~AwakeBatch() { Runtime::EndAwakeBatch(); }
 

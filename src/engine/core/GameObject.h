@@ -153,6 +153,10 @@ void DestroyImmediate(Object* obj);
 GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
 /// As above, then sets the copy's world position and rotation.
 GameObject* Instantiate(const GameObject* original, GameObject* parent, const Vec3& position, const Quat& rotation);
+/// As above, but the position and rotation are local to `parent` and are set
+/// before the copy wakes.
+GameObject* InstantiateLocal(const GameObject* original, GameObject* parent, const Vec3& localPosition,
+                             const Quat& localRotation);
 /// Copies into a detached tree (for building templates from templates).
 std::unique_ptr<GameObject> InstantiateDetached(const GameObject* original);
 

@@ -134,6 +134,17 @@ void SceneManager::MarkPersistent(GameObject* obj) {
   root->SetSceneRecursive(&p);
 }
 
+void SceneManager::MoveToActiveScene(GameObject* obj) {
+  if (!obj || !obj->alive() || obj->parent()) return;
+  Scene& a = GetActiveScene();
+  Scene* from = obj->scene();
+  if (!from || from == &a) return;
+  auto owned = from->TakeRoot(obj);
+  if (!owned) return;
+  a.roots_.push_back(std::move(owned));
+  obj->SetSceneRecursive(&a);
+}
+
 int SceneManager::loadCount() { return S().loads; }
 
 Component* FindObjectOfTypeImpl(const std::function<Component*(Component*)>& match) {

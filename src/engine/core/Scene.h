@@ -59,6 +59,9 @@ class SceneManager {
   static Scene& PersistentScene();
   /// Keeps the object's root across scene loads.
   static void MarkPersistent(GameObject* obj);
+  /// Moves a root object (and its tree) into the active scene, so the next
+  /// load destroys it; used for objects leaving a persistent parent.
+  static void MoveToActiveScene(GameObject* root);
   /// How many loads have completed (for tests and tools).
   static int loadCount();
 };

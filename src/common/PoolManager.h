@@ -1,0 +1,216 @@
+// The object pool. Objects that come and go during play are spawned from
+// and recycled to one pool manager. A template with a pool reuses stored
+// copies first in, first out; a template without one gets a fresh copy on
+// Spawn and has it destroyed on Recycle. Stored copies sit inactive under
+// the pool manager, which survives scene loads.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "common/Singleton.h"
+
+namespace GameCommon {
+
+enum class StartupPoolMode : int32_t { AtCreation = 0, AtFirstFrame = 1, CallManually = 2 };
+
+struct StartupPool {
+  int size = 0;
+  engine::Ref<engine::GameObject> prefab;  // the template
+};
+
+class PoolManager : public SingletonFreeAlive<PoolManager> {
+ public:
+  using GameObject = engine::GameObject;
+  using GORef = engine::Ref<GameObject>;
+
+  StartupPoolMode startupPoolMode = StartupPoolMode::AtCreation;
+  std::vector<StartupPool> startupPools;
+  bool startupPoolsCreated = false;
+
+  /// Creation handler: merges a second manager's startup list into the
+  /// instance's and removes itself quietly.
+  void Awake() override;
+  void Start() override;
+  void VisitRefs(engine::RefVisitor& v) override;
+
+  static void CreatePool(GameObject* prefab, int initialPoolSize);
+  static GameObject* Spawn(GameObject* prefab, GameObject* parent, const engine::Vec3& position,
+                           const engine::Quat& rotation);
+  static GameObject* Spawn(GameObject* prefab, GameObject* parent, const engine::Vec3& position) {
+    return Spawn(prefab, parent, position, engine::Identity());
+  }
+  static GameObject* Spawn(GameObject* prefab, const engine::Vec3& position, const engine::Quat& rotation) {
+    return Spawn(prefab, nullptr, position, rotation);
+  }
+  static GameObject* Spawn(GameObject* prefab, GameObject* parent) {
+    return Spawn(prefab, parent, engine::Vec3(0.0f), engine::Identity());
+  }
+  static GameObject* Spawn(GameObject* prefab, const engine::Vec3& position) {
+    return Spawn(prefab, nullptr, position, engine::Identity());
+  }
+  static GameObject* Spawn(GameObject* prefab) { return Spawn(prefab, nullptr, engine::Vec3(0.0f), engine::Identity()); }
+
+  /// Gives an object back; a destroyed or missing one is logged and ignored.
+  static void Recycle(const GORef& obj);
+  static void Recycle(GameObject* obj) { Recycle(GORef(obj)); }
+  static void RecycleAll(GameObject* prefab);
+  static void RecycleAll();
+  static bool IsSpawned(const GORef& obj);
+  static int CountPooled(GameObject* prefab);
+  static int CountSpawned(GameObject* prefab);
+  static int CountAllPooled();
+  static std::vector<GameObject*>& GetPooled(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
+  static std::vector<GameObject*>& GetSpawned(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
+  static void DestroyPooled(GameObject* prefab);
+  static void DestroyAll(GameObject* prefab);
+  static void CreateStartupPools(PoolManager* manager);
+
+  // Component-typed forms: work on the component's object.
+  template <class T>
+  static void CreatePool(T* prefab, int size) {
+    CreatePool(prefab ? prefab->gameObject() : nullptr, size);
+  }
+  template <class T>
+  static T* Spawn(T* prefab, GameObject* parent, const engine::Vec3& position, const engine::Quat& rotation) {
+    GameObject* g = Spawn(prefab ? prefab->gameObject() : nullptr, parent, position, rotation);
+    return g ? g->GetComponent<T>() : nullptr;
+  }
+  template <class T>
+  static T* Spawn(T* prefab, GameObject* parent, const engine::Vec3& position) {
+    return Spawn(prefab, parent, position, engine::Identity());
+  }
+  template <class T>
+  static T* Spawn(T* prefab, const engine::Vec3& position, const engine::Quat& rotation) {
+    return Spawn(prefab, nullptr, position, rotation);
+  }
+  template <class T>
+  static T* Spawn(T* prefab, GameObject* parent) {
+    return Spawn(prefab, parent, engine::Vec3(0.0f), engine::Identity());
+  }
+  template <class T>
+  static T* Spawn(T* prefab, const engine::Vec3& position) {
+    return Spawn(prefab, nullptr, position, engine::Identity());
+  }
+  template <class T>
+  static T* Spawn(T* prefab) {
+    return Spawn(prefab, nullptr, engine::Vec3(0.0f), engine::Identity());
+  }
+  template <class T>
+  static void Recycle(T* obj) {
+    Recycle(GORef(obj ? obj->gameObject() : nullptr));
+  }
+  template <class T>
+  static void RecycleAll(T* prefab) {
+    RecycleAll(prefab ? prefab->gameObject() : nullptr);
+  }
+  template <class T>
+  static int CountPooled(T* prefab) {
+    return CountPooled(prefab ? prefab->gameObject() : nullptr);
+  }
+  template <class T>
+  static int CountSpawned(T* prefab) {
+    return CountSpawned(prefab ? prefab->gameObject() : nullptr);
+  }
+  template <class T>
+  static std::vector<T*>& GetPooled(T* prefab, std::vector<T*>& list, bool appendList) {
+    return Typed(GetPooled(prefab ? prefab->gameObject() : nullptr, Scratch(), false), list, appendList);
+  }
+  template <class T>
+  static std::vector<T*>& GetSpawned(T* prefab, std::vector<T*>& list, bool appendList) {
+    return Typed(GetSpawned(prefab ? prefab->gameObject() : nullptr, Scratch(), false), list, appendList);
+  }
+  template <class T>
+  static void DestroyPooled(T* prefab) {
+    DestroyPooled(prefab ? prefab->gameObject() : nullptr);
+  }
+  template <class T>
+  static void DestroyAll(T* prefab) {
+    DestroyAll(prefab ? prefab->gameObject() : nullptr);
+  }
+
+ private:
+  struct Pool {
+    GORef prefab;
+    std::deque<GORef> stored;  // front first
+  };
+  struct Handed {
+    GORef obj;
+    uint64_t prefabId;
+  };
+  static void CreatePoolOn(PoolManager* m, GameObject* prefab, int size);
+  static std::vector<GameObject*>& Scratch();
+  template <class T>
+  static std::vector<T*>& Typed(const std::vector<GameObject*>& objs, std::vector<T*>& list, bool appendList) {
+    if (!appendList) list.clear();
+    for (GameObject* g : objs) list.push_back(g ? g->GetComponent<T>() : nullptr);
+    return list;
+  }
+
+  // Keyed by object identity; ids grow with creation, so iteration follows
+  // the order in which things were made.
+  std::map<uint64_t, Pool> pooledObjects;
+  std::map<uint64_t, Handed> spawnedObjects;
+  static inline std::vector<GORef> tempList;
+};
+
+/// The pool's calls made on a template or object, with the usual defaults.
+class ObjectPoolExtensions {
+ public:
+  using GameObject = engine::GameObject;
+  static void CreatePool(GameObject* prefab) { PoolManager::CreatePool(prefab, 0); }
+  static void CreatePool(GameObject* prefab, int size) { PoolManager::CreatePool(prefab, size); }
+  template <class... A>
+  static auto Spawn(A&&... a) {
+    return PoolManager::Spawn(std::forward<A>(a)...);
+  }
+  template <class T>
+  static void Recycle(T* obj) {
+    PoolManager::Recycle(obj);
+  }
+  static void Recycle(const engine::Ref<GameObject>& obj) { PoolManager::Recycle(obj); }
+  template <class T>
+  static void RecycleAll(T* prefab) {
+    PoolManager::RecycleAll(prefab);
+  }
+  template <class T>
+  static int CountPooled(T* prefab) {
+    return PoolManager::CountPooled(prefab);
+  }
+  template <class T>
+  static int CountSpawned(T* prefab) {
+    return PoolManager::CountSpawned(prefab);
+  }
+  static bool IsSpawned(GameObject* obj) { return PoolManager::IsSpawned(engine::Ref<GameObject>(obj)); }
+  template <class T>
+  static std::vector<T*>& GetPooled(T* prefab, std::vector<T*>& list, bool appendList = false) {
+    return PoolManager::GetPooled(prefab, list, appendList);
+  }
+  template <class T>
+  static std::vector<T*> GetPooled(T* prefab) {
+    std::vector<T*> list;
+    PoolManager::GetPooled(prefab, list, false);
+    return list;
+  }
+  template <class T>
+  static std::vector<T*>& GetSpawned(T* prefab, std::vector<T*>& list, bool appendList = false) {
+    return PoolManager::GetSpawned(prefab, list, appendList);
+  }
+  template <class T>
+  static std::vector<T*> GetSpawned(T* prefab) {
+    std::vector<T*> list;
+    PoolManager::GetSpawned(prefab, list, false);
+    return list;
+  }
+  template <class T>
+  static void DestroyPooled(T* prefab) {
+    PoolManager::DestroyPooled(prefab);
+  }
+  template <class T>
+  static void DestroyAll(T* prefab) {
+    PoolManager::DestroyAll(prefab);
+  }
+};
+
+}  // namespace GameCommon

@@ -1,0 +1,156 @@
+// The object pool: reuse order, recycling, destroyed entries, bulk calls.
+#include <gtest/gtest.h>
+
+#include "common/PoolManager.h"
+#include "engine/core/TestWorld.h"
+
+using namespace engine;
+using namespace GameCommon;
+
+namespace {
+struct Piece : Component {
+  int awakes = 0;
+  void Awake() override { awakes++; }
+};
+
+struct PoolTest : ::testing::Test {
+  TestWorld world;
+  std::unique_ptr<GameObject> prefab = GameObject::CreateDetached("piece");
+  GameObject* parent = nullptr;
+  void SetUp() override {
+    prefab->AddComponent<Piece>();
+    parent = GameObject::Create("container");
+  }
+  void TearDown() override { Runtime::Reset(); }
+};
+}  // namespace
+
+TEST_F(PoolTest, WithoutAPoolSpawnCopiesAndRecycleDestroys) {
+  LogCapture log;
+  GameObject* a = PoolManager::Spawn(prefab.get(), parent, Vec3(1, 2, 3));
+  GameObject* b = PoolManager::Spawn(prefab.get(), parent);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->transform()->parent(), parent->transform());
+  EXPECT_EQ(a->transform()->localPosition(), Vec3(1, 2, 3));
+  EXPECT_EQ(a->GetComponent<Piece>()->awakes, 1);
+  EXPECT_FALSE(ObjectPoolExtensions::IsSpawned(a));
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 0);
+  Ref<GameObject> ra(a);
+  ObjectPoolExtensions::Recycle(a);
+  world.Frames(1);
+  EXPECT_FALSE(ra);
+  EXPECT_EQ(log.Count("[Singleton] Class GameCommon.PoolManager not found! Create empty instance"), 1);
+}
+
+TEST_F(PoolTest, FirstInFirstOutReuse) {
+  PoolManager::CreatePool(prefab.get(), 3);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 3);
+  std::vector<GameObject*> stored;
+  PoolManager::GetPooled(prefab.get(), stored, false);
+  for (GameObject* g : stored) {
+    EXPECT_FALSE(g->activeSelf());
+    EXPECT_EQ(g->GetComponent<Piece>()->awakes, 0) << "stored copies sleep";
+  }
+  EXPECT_TRUE(prefab->activeSelf()) << "the template's flag is restored";
+  std::vector<GameObject*> got;
+  for (int i = 0; i < 4; ++i) got.push_back(PoolManager::Spawn(prefab.get(), parent));
+  EXPECT_EQ(got[0], stored[0]);
+  EXPECT_EQ(got[1], stored[1]);
+  EXPECT_EQ(got[2], stored[2]);
+  EXPECT_TRUE(got[3]->activeInHierarchy());
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 4);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 0);
+  PoolManager::RecycleAll(prefab.get());
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 4);
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 0);
+  EXPECT_FALSE(got[0]->activeSelf());
+  EXPECT_EQ(got[0]->transform()->parent(), PoolManager::Instance()->transform());
+
+  PoolManager::CreatePool(prefab.get(), 10);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 4) << "an existing pool is not topped up";
+}
+
+TEST_F(PoolTest, RecycleTwiceAndDestroyedWhileHandedOut) {
+  PoolManager::CreatePool(prefab.get(), 1);
+  GameObject* a = PoolManager::Spawn(prefab.get(), parent);
+  Ref<GameObject> ra(a);
+  PoolManager::Recycle(a);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 1);
+  PoolManager::Recycle(a);  // no longer recorded: destroyed
+  world.Frames(1);
+  EXPECT_FALSE(ra);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 1) << "the dead entry stays until a Spawn drops it";
+  GameObject* b = PoolManager::Spawn(prefab.get(), parent);
+  EXPECT_NE(b, nullptr);
+  EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(b)));
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 0);
+
+  // Destroyed by someone else while handed out: still counted, recycling logs.
+  Ref<GameObject> rb(b);
+  DestroyImmediate(b);
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 1);
+  LogCapture log;
+  PoolManager::Recycle(rb);
+  PoolManager::RecycleAll(prefab.get());
+  EXPECT_EQ(log.Count("NullReference key on Recycle"), 2);
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 1);
+}
+
+TEST_F(PoolTest, GetListsAndDestroyAll) {
+  std::vector<GameObject*> list = {parent};
+  PoolManager::GetPooled(prefab.get(), list, true);
+  EXPECT_EQ(list.size(), 1u) << "no pool: the list is unchanged when appending";
+  PoolManager::GetPooled(prefab.get(), list, false);
+  EXPECT_TRUE(list.empty());
+  PoolManager::CreatePool(prefab.get(), 2);
+  list = {parent};
+  PoolManager::GetPooled(prefab.get(), list, true);
+  EXPECT_EQ(list.size(), 3u);
+  PoolManager::Spawn(prefab.get(), parent);
+  std::vector<Piece*> spawned;
+  ObjectPoolExtensions::GetSpawned(prefab->GetComponent<Piece>(), spawned);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_NE(spawned[0], nullptr);
+  EXPECT_EQ(PoolManager::CountAllPooled(), 1);
+
+  PoolManager::DestroyAll(prefab.get());
+  world.Frames(1);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 0);
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 0);
+  GameObject* fresh = PoolManager::Spawn(prefab.get(), parent);
+  EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(fresh))) << "the emptied pool still records";
+}
+
+TEST_F(PoolTest, SpawnedObjectsWithoutParentDieWithTheScene) {
+  PoolManager::CreatePool(prefab.get(), 1);
+  GameObject* a = PoolManager::Spawn(prefab.get(), Vec3(0, 1, 0));
+  Ref<GameObject> ra(a);
+  EXPECT_EQ(a->scene(), &SceneManager::GetActiveScene());
+  SceneManager::Register(2, "game", [](Scene&) {});
+  SceneManager::LoadScene(2);
+  world.Frames(1);
+  EXPECT_FALSE(ra);
+  EXPECT_TRUE(PoolManager::Instance()) << "the pool itself survives";
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 1) << "still recorded after its scene went";
+}
+
+TEST_F(PoolTest, StartupPoolsAndSecondManagers) {
+  GameObject* holder = GameObject::Create("pools");
+  auto* m = holder->AddComponentWith<PoolManager>([&](PoolManager& p) {
+    p.startupPools.push_back({2, Ref<GameObject>(prefab.get())});
+  });
+  EXPECT_EQ(PoolManager::Instance(), m);
+  EXPECT_EQ(PoolManager::CountPooled(prefab.get()), 2);
+
+  auto other = GameObject::CreateDetached("other");
+  auto second = GameObject::Create("second");
+  LogCapture log;
+  Ref<GameObject> rs(second);
+  second->AddComponentWith<PoolManager>([&](PoolManager& p) {
+    p.startupPoolMode = StartupPoolMode::AtFirstFrame;
+    p.startupPools.push_back({1, Ref<GameObject>(other.get())});
+  });
+  EXPECT_FALSE(rs) << "a second manager removes itself at once";
+  EXPECT_TRUE(log.lines().empty()) << "quietly";
+  EXPECT_EQ(m->startupPools.size(), 2u);
+}
