@@ -1,0 +1,75 @@
+// The player data store: first-play defaults, encodings, and surviving a restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/prefs/Prefs.h"
+#include "game/DataCache.h"
+
+using engine::Prefs;
+
+namespace {
+struct DataCacheTest : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    dir = std::string(KORVANTA_TEST_TMP) + "/datacache-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(Prefs::Open(dir));
+  }
+  void TearDown() override { Prefs::Close(); }
+  void Restart() {
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(dir));
+  }
+};
+}  // namespace
+
+TEST_F(DataCacheTest, FirstPlayWritesDefaultsOnce) {
+  DataCache::SetUpFirstPlay();
+  EXPECT_EQ(Prefs::GetInt("THEFIRSTPLAY"), 1);
+  for (int id : {0, 31, 42}) EXPECT_EQ(Prefs::GetInt("STATESKIN" + std::to_string(id)), 2);
+  EXPECT_EQ(Prefs::GetString("NAME_PLAYER"), "Player");
+  EXPECT_EQ(Prefs::GetFloat("VOLUMEXFECT"), 0.5f);
+  EXPECT_EQ(Prefs::GetFloat("VOLUMBAVKGROUND"), 0.5f);
+  for (const char* untouched : {"CURRENT_LEVEL", "TOTALCOINS", "CURRENTTHEME", "CURRENTDECO", "REMOVEDADS", "RATED",
+                                "CURRENT_BONUS", "ISLEVELBONUS", "STATESKIN1", "STATESKIN18"})
+    EXPECT_FALSE(Prefs::HasKey(untouched)) << untouched;
+
+  // The player changes things; a second launch keeps them.
+  DataCache::NamePlayer("Zed");
+  DataCache::VolumExfect(0.0f);
+  DataCache::VolumBackGround(0.0f);
+  DataCache::SetStateSkin(31, StateSkin::open);
+  Restart();
+  DataCache::SetUpFirstPlay();
+  EXPECT_EQ(DataCache::NamePlayer(), "Zed");
+  EXPECT_EQ(DataCache::VolumExfect(), 0.0f);
+  EXPECT_EQ(DataCache::VolumBackGround(), 0.0f);
+  EXPECT_EQ(DataCache::GetStateSkin(31), StateSkin::open);
+}
+
+TEST_F(DataCacheTest, EncodingsAndDefaults) {
+  EXPECT_EQ(DataCache::CurrentLevel(), 0);
+  EXPECT_EQ(DataCache::NamePlayer(), "");
+  EXPECT_FALSE(DataCache::RemovedAds());
+  EXPECT_EQ(DataCache::GetStateSkin(5), StateSkin::block);
+  DataCache::SetStateSkin(5, StateSkin::open);
+  EXPECT_EQ(DataCache::GetStateSkin(5), StateSkin::open);
+  Prefs::SetInt("STATESKIN5", 7);
+  EXPECT_EQ(DataCache::GetStateSkin(5), StateSkin::select) << "any other stored value reads as select";
+  DataCache::SetStateSkin(5, StateSkin::select);
+  EXPECT_EQ(Prefs::GetInt("STATESKIN5"), 2);
+  EXPECT_EQ(DataCache::StateSkinKey(18), "STATESKIN18");
+
+  DataCache::RemovedAds(true);
+  EXPECT_EQ(Prefs::GetInt("REMOVEDADS"), 1);
+  Prefs::SetInt("RATED", 5);
+  EXPECT_TRUE(DataCache::RatedApp()) << "any non-zero value reads as true";
+  DataCache::CurrentLevel(12);
+  DataCache::TotalCoins(1234);
+  Restart();
+  EXPECT_EQ(DataCache::CurrentLevel(), 12);
+  EXPECT_EQ(DataCache::TotalCoins(), 1234);
+  EXPECT_TRUE(DataCache::RemovedAds());
+}
