@@ -1,0 +1,48 @@
+// The game's settings store as a static service: one store for the process,
+// opened on the player's data directory. Code that reads or writes before
+// anything chose a directory gets the default one, opened on first use.
+// Kept outside the runtime's systems on purpose: settings outlive scene
+// loads and engine resets, as they outlive launches.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/prefs/SettingsStore.h"
+
+namespace engine {
+
+class Prefs {
+ public:
+  /// Opens the store in `dir` (see SettingsStore::Open), closing any open one.
+  static bool Open(const std::string& dir);
+  /// Closes the store; the next use opens the default directory again.
+  static void Close();
+  static bool IsOpen();
+
+  /// `$XDG_DATA_HOME/korvanta/` (when set and absolute), else
+  /// `$HOME/.local/share/korvanta/`; empty when neither is known. An
+  /// override set below takes precedence.
+  static std::string DefaultDirectory();
+  /// Points first-use opening somewhere else (tests, tools); empty restores
+  /// the environment's directory.
+  static void DefaultDirectory(std::string dir);
+
+  /// The open store, opening the default directory if none is open.
+  static SettingsStore& Store();
+
+  static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
+  static float GetFloat(std::string_view key, float def = 0.0f) { return Store().GetFloat(key, def); }
+  static std::string GetString(std::string_view key, std::string_view def = {}) {
+    return Store().GetString(key, def);
+  }
+  static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+  static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+  static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+  static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+  static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+  static void DeleteAll() { Store().DeleteAll(); }
+  static void Save() { Store().Save(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,387 @@
+// SQLite behind the settings store. The checks at open run before anything
+// can write to the file, so a damaged file is moved aside exactly as found.
+#include "engine/prefs/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to wait out another process's commit or checkpoint, short
+// enough that a stuck lock costs one hitch rather than a hang.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kTypeInt = "int";
+constexpr const char* kTypeFloat = "float";
+constexpr const char* kTypeString = "string";
+
+// `value` has no declared type, so each value keeps its own storage class:
+// ints as INTEGER, floats as REAL (a double holds every float exactly),
+// strings as TEXT.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+enum class Outcome { Ok, Damaged, Failed };
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// An empty string_view may carry a null pointer, which SQLite would bind as
+// NULL instead of as an empty key.
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  sqlite3_bind_text(s, index, text.data() ? text.data() : "", int(text.size()), SQLITE_STATIC);
+}
+
+// Leaves a cached statement ready for its next use however the call ends.
+struct Using {
+  sqlite3_stmt* s;
+  ~Using() {
+    if (!s) return;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+};
+
+// quick_check reports one problem per line; the log keeps one line per event.
+std::string OneLine(std::string text) {
+  constexpr size_t kMax = 160;
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  return text;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+bool AnyExists(const std::string& base) {
+  std::error_code ec;
+  return fs::exists(base, ec) || fs::exists(base + "-wal", ec) || fs::exists(base + "-shm", ec);
+}
+
+// Renames the file and its WAL companions to one free "damaged" name; never
+// replaces an earlier damaged copy. Returns the new name of the main file.
+bool MoveAside(const std::string& file, std::string& moved, std::string& why) {
+  const std::string stem = file + ".damaged-" + UtcStamp();
+  moved = stem;
+  for (int n = 2; AnyExists(moved); ++n) moved = stem + "." + std::to_string(n);
+  std::error_code ec;
+  fs::rename(file, moved, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string from = file + suffix;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, moved + suffix, ec);
+    if (ec) {
+      why = "moved the file to " + moved + " but not its " + suffix + " file: " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+  sqlite3* db = nullptr;
+  std::string path;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* has = nullptr;
+  sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* delAll = nullptr;
+
+  ~Impl() { Close(false); }
+
+  // `keepFileAsIs` skips the closing checkpoint, which would fold the WAL
+  // into a file we are about to move aside or could not use.
+  void Close(bool keepFileAsIs) {
+    for (sqlite3_stmt** s : {&get, &put, &has, &del, &delAll}) {
+      sqlite3_finalize(*s);
+      *s = nullptr;
+    }
+    if (db) {
+      if (keepFileAsIs) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      sqlite3_close_v2(db);
+      db = nullptr;
+    }
+    path.clear();
+  }
+
+  Outcome Fail(Outcome o, std::string& why, const std::string& what) {
+    why = what;
+    Close(true);
+    return o;
+  }
+
+  Outcome FailFromDb(std::string& why, const char* step) {
+    const int rc = sqlite3_errcode(db);
+    return Fail(IsDamage(rc) ? Outcome::Damaged : Outcome::Failed, why,
+                std::string(step) + ": " + sqlite3_errmsg(db));
+  }
+
+  // SQLITE_OK for an empty database or one with our table, SQLITE_MISMATCH
+  // for any other, else the error that stopped the look.
+  int Ownership() {
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings LIMIT 0", -1, &probe, nullptr) == SQLITE_OK) {
+      sqlite3_finalize(probe);
+      return SQLITE_OK;
+    }
+    sqlite3_finalize(probe);
+    probe = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &probe, nullptr) != SQLITE_OK ||
+        sqlite3_step(probe) != SQLITE_ROW) {
+      sqlite3_finalize(probe);
+      return sqlite3_errcode(db);
+    }
+    const int objects = sqlite3_column_int(probe, 0);
+    sqlite3_finalize(probe);
+    return objects == 0 ? SQLITE_OK : SQLITE_MISMATCH;
+  }
+
+  // Opens `file` (":memory:" for the in-memory fallback) and readies the
+  // cached statements.
+  Outcome Connect(const std::string& file, std::string& why) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      return Fail(IsDamage(rc) ? Outcome::Damaged : Outcome::Failed, why, msg);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    // Read-only check first: switching a rollback-journal file to WAL would
+    // already write to it.
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(check);
+      return FailFromDb(why, "integrity check");
+    }
+    const int step = sqlite3_step(check);
+    std::string verdict;
+    if (step == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(check, 0);
+      verdict = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(check);
+    if (step != SQLITE_ROW) return FailFromDb(why, "integrity check");
+    if (verdict != "ok") return Fail(Outcome::Damaged, why, "integrity check: " + OneLine(verdict));
+
+    // A readable database that is not ours is as unusable as a damaged one,
+    // and just as much not ours to overwrite.
+    switch (Ownership()) {
+      case SQLITE_OK: break;
+      case SQLITE_MISMATCH: return Fail(Outcome::Damaged, why, "not a settings store");
+      default: return FailFromDb(why, "schema");
+    }
+
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return FailFromDb(why, "journal mode");
+    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return FailFromDb(why, "synchronous mode");
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return FailFromDb(why, "table");
+
+    const struct {
+      sqlite3_stmt** slot;
+      const char* sql;
+    } statements[] = {
+        {&get, "SELECT type, value FROM settings WHERE key = ?1"},
+        {&put,
+         "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&has, "SELECT 1 FROM settings WHERE key = ?1"},
+        {&del, "DELETE FROM settings WHERE key = ?1"},
+        {&delAll, "DELETE FROM settings"},
+    };
+    for (const auto& st : statements) {
+      if (sqlite3_prepare_v3(db, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.slot, nullptr) != SQLITE_OK)
+        return FailFromDb(why, "statements");
+    }
+    if (file != ":memory:") path = file;
+    return Outcome::Ok;
+  }
+
+  void InMemory(const std::string& dir, const std::string& why) {
+    Log::Error("settings store: cannot use {} ({}); keeping settings in memory for this run", dir, why);
+    std::string ignored;
+    Connect(":memory:", ignored);
+  }
+
+  // Runs a prepared write; SQLite commits it (synchronous=FULL) before step
+  // returns.
+  void Write(sqlite3_stmt* s, std::string_view key) {
+    if (sqlite3_step(s) != SQLITE_DONE)
+      Log::Error("settings store: could not write '{}': {}", key, sqlite3_errmsg(db));
+  }
+
+  // Steps the lookup for `key`; true with the row current when its type
+  // matches `type`.
+  bool Find(std::string_view key, const char* type) const {
+    if (!get) return false;
+    BindText(get, 1, key);
+    const int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(get, 0);
+      return t && std::strcmp(reinterpret_cast<const char*>(t), type) == 0;
+    }
+    if (rc != SQLITE_DONE) Log::Error("settings store: could not read '{}': {}", key, sqlite3_errmsg(db));
+    return false;
+  }
+};
+
+SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()) {}
+SettingsStore::~SettingsStore() = default;
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+
+bool SettingsStore::Open(const std::string& dir) {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  Impl& m = *impl_;
+  m.Close(false);
+  if (dir.empty()) {
+    m.InMemory("the settings directory", "no directory was given");
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    m.InMemory(dir, ec ? ec.message() : "not a directory");
+    return false;
+  }
+  const std::string file = (fs::path(dir) / kFileName).string();
+  std::string why;
+  Outcome o = m.Connect(file, why);
+  if (o == Outcome::Damaged) {
+    std::string moved, moveError;
+    if (!MoveAside(file, moved, moveError)) {
+      m.InMemory(file, "damaged (" + why + ") and could not be moved aside: " + moveError);
+      return false;
+    }
+    Log::Error("settings store: {} was damaged ({}); moved it to {} and started an empty store", file, why, moved);
+    o = m.Connect(file, why);
+  }
+  if (o != Outcome::Ok) {
+    m.InMemory(file, why);
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::Close() {
+  if (impl_) impl_->Close(false);
+}
+
+bool SettingsStore::persistent() const { return impl_ && impl_->db && !impl_->path.empty(); }
+
+const std::string& SettingsStore::path() const {
+  static const std::string none;
+  return impl_ ? impl_->path : none;
+}
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+  if (!impl_) return def;
+  Using u{impl_->get};
+  if (!impl_->Find(key, kTypeInt) || sqlite3_column_type(impl_->get, 1) != SQLITE_INTEGER) return def;
+  const sqlite3_int64 v = sqlite3_column_int64(impl_->get, 1);
+  return v < INT_MIN || v > INT_MAX ? def : int(v);
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+  if (!impl_) return def;
+  Using u{impl_->get};
+  if (!impl_->Find(key, kTypeFloat)) return def;
+  switch (sqlite3_column_type(impl_->get, 1)) {
+    case SQLITE_FLOAT: return float(sqlite3_column_double(impl_->get, 1));
+    // SQLite stores a bound NaN as NULL.
+    case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
+    default: return def;
+  }
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+  if (!impl_) return std::string(def);
+  Using u{impl_->get};
+  if (!impl_->Find(key, kTypeString) || sqlite3_column_type(impl_->get, 1) != SQLITE_TEXT) return std::string(def);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(impl_->get, 1));
+  return std::string(text ? text : "", size_t(sqlite3_column_bytes(impl_->get, 1)));
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+  if (!impl_ || !impl_->put) return;
+  Using u{impl_->put};
+  BindText(impl_->put, 1, key);
+  sqlite3_bind_text(impl_->put, 2, kTypeInt, -1, SQLITE_STATIC);
+  sqlite3_bind_int64(impl_->put, 3, value);
+  impl_->Write(impl_->put, key);
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+  if (!impl_ || !impl_->put) return;
+  Using u{impl_->put};
+  BindText(impl_->put, 1, key);
+  sqlite3_bind_text(impl_->put, 2, kTypeFloat, -1, SQLITE_STATIC);
+  sqlite3_bind_double(impl_->put, 3, double(value));
+  impl_->Write(impl_->put, key);
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+  if (!impl_ || !impl_->put) return;
+  Using u{impl_->put};
+  BindText(impl_->put, 1, key);
+  sqlite3_bind_text(impl_->put, 2, kTypeString, -1, SQLITE_STATIC);
+  BindText(impl_->put, 3, value);
+  impl_->Write(impl_->put, key);
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+  if (!impl_ || !impl_->has) return false;
+  Using u{impl_->has};
+  BindText(impl_->has, 1, key);
+  const int rc = sqlite3_step(impl_->has);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    Log::Error("settings store: could not read '{}': {}", key, sqlite3_errmsg(impl_->db));
+  return rc == SQLITE_ROW;
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+  if (!impl_ || !impl_->del) return;
+  Using u{impl_->del};
+  BindText(impl_->del, 1, key);
+  impl_->Write(impl_->del, key);
+}
+
+void SettingsStore::DeleteAll() {
+  if (!impl_ || !impl_->delAll) return;
+  Using u{impl_->delAll};
+  if (sqlite3_step(impl_->delAll) != SQLITE_DONE)
+    Log::Error("settings store: could not delete all keys: {}", sqlite3_errmsg(impl_->db));
+}
+
+void SettingsStore::Save() {}
+
+}  // namespace engine
