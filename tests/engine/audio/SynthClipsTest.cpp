@@ -1,0 +1,136 @@
+// The built-in clips: present, audible, finite, in range, seamless where
+// they loop, the same every time, and made without touching the game's
+// random source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioLibrary.h"
+#include "engine/audio/SynthClips.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+struct Expect {
+  const char* name;
+  int channels;
+  float minSeconds, maxSeconds;
+  bool loop;
+};
+
+const Expect kClips[] = {
+    {"footstep", 1, 0.3f, 1.0f, true},     {"hit", 1, 0.2f, 1.0f, false},
+    {"win", 1, 0.8f, 3.0f, false},         {"loss", 1, 0.8f, 3.0f, false},
+    {"coin", 1, 0.1f, 0.8f, false},        {"click", 1, 0.01f, 0.15f, false},
+    {"music_home", 2, 4.0f, 20.0f, true},  {"music_race", 2, 4.0f, 20.0f, true},
+};
+
+double Rms(const AudioClip& c, size_t from, size_t to, int ch) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double(c.Sample(i, ch)) * c.Sample(i, ch);
+  return std::sqrt(sum / double(std::max<size_t>(1, to - from)));
+}
+
+TEST(SynthClips, EveryBuiltInClipIsAudibleFiniteAndInRange) {
+  TestWorld world;
+  ASSERT_EQ(SynthClips::Names().size(), std::size(kClips));
+  for (const Expect& e : kClips) {
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(AudioLibrary::Has(e.name));
+    AudioClipPtr c = AudioLibrary::Get(e.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name(), e.name);
+    EXPECT_EQ(c->channels(), e.channels);
+    EXPECT_EQ(SynthClips::IsLoop(e.name), e.loop);
+    EXPECT_GE(c->length(), e.minSeconds);
+    EXPECT_LE(c->length(), e.maxSeconds);
+    float peak = 0;
+    for (float s : c->samples()) {
+      ASSERT_TRUE(std::isfinite(s));
+      peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.3f);
+    for (int ch = 0; ch < e.channels; ++ch) EXPECT_GT(Rms(*c, 0, c->frames(), ch), 0.02) << "channel " << ch;
+    // Effects start and end at rest: no click at either end.
+    if (!e.loop) {
+      EXPECT_LT(std::abs(c->Sample(0, 0)), 0.05f);
+      EXPECT_LT(std::abs(c->Sample(c->frames() - 1, 0)), 0.01f);
+    }
+  }
+}
+
+TEST(SynthClips, LoopsJoinWithoutASeam) {
+  for (const Expect& e : kClips) {
+    if (!e.loop) continue;
+    SCOPED_TRACE(e.name);
+    AudioClipPtr c = SynthClips::Make(e.name);
+    ASSERT_NE(c, nullptr);
+    const size_t last = c->frames() - 1;
+    for (int ch = 0; ch < c->channels(); ++ch) {
+      // The step from the last sample back to the first is no bigger than
+      // the steps the clip takes anyway around its start.
+      float typical = 0;
+      for (size_t i = 1; i < 64; ++i) typical = std::max(typical, std::abs(c->Sample(i, ch) - c->Sample(i - 1, ch)));
+      const float seam = std::abs(c->Sample(0, ch) - c->Sample(last, ch));
+      EXPECT_LT(seam, 0.05f) << "channel " << ch;
+      EXPECT_LE(seam, typical * 1.5f + 1e-4f) << "channel " << ch;
+    }
+  }
+}
+
+TEST(SynthClips, FootstepLoopHasTwoSteps) {
+  AudioClipPtr c = SynthClips::Footstep();
+  const size_t n = c->frames(), w = n / 10;
+  const double first = Rms(*c, 0, w, 0), second = Rms(*c, n / 2, n / 2 + w, 0);
+  const double between = Rms(*c, n / 2 - w, n / 2, 0), end = Rms(*c, n - w, n, 0);
+  EXPECT_GT(first, 4 * between);
+  EXPECT_GT(second, 4 * between);
+  EXPECT_GT(second, 4 * end);
+}
+
+TEST(SynthClips, SameSamplesEveryTimeAndTheGameRandomUntouched) {
+  Random::InitState(1234);
+  const uint32_t expected = Random::Bits();
+  Random::InitState(1234);
+  for (const std::string& n : SynthClips::Names()) {
+    SCOPED_TRACE(n);
+    AudioClipPtr a = SynthClips::Make(n), b = SynthClips::Make(n);
+    ASSERT_EQ(a->samples().size(), b->samples().size());
+    EXPECT_TRUE(a->samples() == b->samples());
+  }
+  EXPECT_EQ(Random::Bits(), expected);
+}
+
+TEST(AudioLibrary, UnknownNamesWarnAndGameClipsCanBeAdded) {
+  TestWorld world;
+  LogCapture log;
+  EXPECT_EQ(AudioLibrary::Get("trumpet"), nullptr);
+  EXPECT_EQ(log.lines(), (std::vector<LogLine>{{LogLevel::Warning, "AudioLibrary: no clip named 'trumpet'"}}));
+  EXPECT_FALSE(AudioLibrary::Has("trumpet"));
+
+  auto mine = std::make_shared<const AudioClip>("trumpet", 1, std::vector<float>(100, 0.1f));
+  AudioLibrary::Add(mine);
+  EXPECT_EQ(AudioLibrary::Get("trumpet"), mine);
+  // A built-in name can be replaced too, and the library hands out one clip per name.
+  auto coin = std::make_shared<const AudioClip>("coin", 1, std::vector<float>(100, 0.2f));
+  EXPECT_EQ(AudioLibrary::Get("coin"), AudioLibrary::Get("coin"));
+  AudioLibrary::Add(coin);
+  EXPECT_EQ(AudioLibrary::Get("coin"), coin);
+}
+
+TEST(AudioClip, RejectsUnsupportedChannelCountsAndDropsPartialFrames) {
+  LogCapture log;
+  AudioClip bad("surround", 6, std::vector<float>(60, 0.1f));
+  EXPECT_TRUE(bad.empty());
+  EXPECT_EQ(log.CountContaining("surround"), 1);
+  AudioClip odd("odd", 2, std::vector<float>(7, 0.1f));
+  EXPECT_EQ(odd.frames(), 3u);
+  EXPECT_EQ(odd.samples().size(), 6u);
+}
+
+}  // namespace
