@@ -1,0 +1,175 @@
+#include "game/GameManager.h"
+
+#include "common/PoolManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Text.h"
+#include "game/DataCache.h"
+#include "racers/CharacterController.h"
+#include "ui/Screens.h"
+#include "world/LevelData.h"
+#include "world/MapManger.h"
+
+using engine::Log;
+using engine::SceneManager;
+
+namespace {
+const LevelData* CurrentLevelData() {
+  AssetDataCache* list = AssetDataCache::Instance();
+  return list ? list->GetLevelData(DataCache::CurrentLevel()) : nullptr;
+}
+}  // namespace
+
+void GameManager::Awake() {
+  // The flow controller carries the game from one load of the game scene to the next.
+  engine::SceneManager::MarkPersistent(gameObject());
+  if (!Instance) Instance = this;
+  stateGame = StateGame::None;
+  numComplete = 0;
+  DataCache::SetUpFirstPlay();
+  curZone = 0;
+  if (uiManager && uiManager->shopPanel) uiManager->shopPanel->InitShop();
+  countShowVideo = 0;
+}
+
+void GameManager::Start() {
+  stateGame = StateGame::None;
+  StartCoroutine(LoadRoutine());
+}
+
+void GameManager::OnDestroy() {
+  if (Instance.get() == this) Instance.Reset();
+}
+
+void GameManager::VisitRefs(engine::RefVisitor& v) {
+  v(characterBoard);
+  v(uiManager);
+}
+
+engine::Coroutine GameManager::LoadRoutine() {
+  auto op = SceneManager::LoadSceneAsync(int(SceneId::GameScene));
+  while (!op->isDone()) co_await engine::NextFrame();
+  if (LoadingPanel::Instance) GameCommon::PoolManager::Recycle(LoadingPanel::Instance->gameObject());
+  if (uiManager && uiManager->dailyReward) uiManager->dailyReward->SetActive(true);
+}
+
+bool GameManager::isWin() const {
+  return MapManger::Instance && numComplete < MapManger::Instance->numberCharacter;
+}
+
+bool GameManager::canWin() const {
+  return MapManger::Instance && numComplete + 1 < MapManger::Instance->numberCharacter;
+}
+
+std::string GameManager::RaceTitle() const {
+  const LevelData* level = CurrentLevelData();
+  if (level && level->numCharacter == 1) return "Level Bonus";
+  return "Round " + std::to_string(curZone + 1);
+}
+
+void GameManager::StartGamePlay() {
+  UIManager* ui = uiManager.get();
+  if (!ui || !ui->countDownPanel) {
+    Log::Error("GameManager: no count-down screen to start the race with");
+    return;
+  }
+  ui->countDownPanel->StartCountDown([] {
+    if (!Instance) return;
+    Instance->StartGame();
+    UIManager* u = Instance->uiManager.get();
+    if (!u || !u->inGamePanel) return;
+    u->inGamePanel->Show(nullptr);
+    u->inGamePanel->SetUpTextTitle(Instance->RaceTitle());
+    u->inGamePanel->PlayAnimTitle();
+  });
+}
+
+void GameManager::StartGame() {
+  stateGame = StateGame::Playing;
+  if (MapManger::Instance) MapManger::Instance->StartPlay();
+}
+
+void GameManager::NextLevel() {
+  const LevelData* level = CurrentLevelData();
+  if (indexWin >= 1 && level && level->numCharacter == 3 && curZone == 0) {
+    curZone = 1;
+  } else {
+    DataCache::CurrentLevel(DataCache::CurrentLevel() + 1);
+    curZone = 0;
+  }
+}
+
+void GameManager::CheckLevelMax() {
+  AssetDataCache* list = AssetDataCache::Instance();
+  const int current = DataCache::CurrentLevel();
+  if (list && !list->isLevelMax(current)) return;
+  // Past the end (or no usable level list): play the last level again.
+  if (current > 0) DataCache::CurrentLevel(current - 1);
+  if (UIManager* ui = UIManager::Instance(); ui && ui->noticePanel)
+    ui->noticePanel->ShowNotice("", "You completed all level,we will update later. Thank you!", nullptr);
+}
+
+void GameManager::SetValueNextLevel() {
+  characterBoard.clear();
+  numComplete = 0;
+  NextLevel();
+  CheckLevelMax();
+  SceneManager::LoadScene(int(SceneId::GameScene));
+  if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel) ui->homePanel->Show(nullptr);
+}
+
+void GameManager::SetValueReplay() {
+  isReplay = true;
+  characterBoard.clear();
+  stateGame = StateGame::None;
+  numComplete = 0;
+  curZone = 0;
+  StartCoroutine(LoadRoutine());
+  Log::Info("Load Replay");
+}
+
+void GameManager::UpdateCurSkin(const ShopItem* shopItem) {
+  if (!shopItem) return;
+  for (auto it = curSkin.begin(); it != curSkin.end(); ++it) {
+    if ((*it)->typeSkin == shopItem->typeSkin) {
+      curSkin.erase(it);
+      break;
+    }
+  }
+  curSkin.push_back(shopItem);
+}
+
+void GameManager::GetDataEnemyWin(CharacterController* enemyWin) {
+  if (!enemyWin) return;
+  idSkinEWin = enemyWin->curSkinId;
+  idHatEWin = enemyWin->curHatId;
+  nameEWin = enemyWin->nameCharacter;
+}
+
+bool GameManager::CheckCanUseHat() const { return DataCache::GetStateSkin(18) != StateSkin::select; }
+
+void GameManager::SetLevelData() { DataCache::CurrentLevel(levelTest); }
+
+void GameManager::SetDataSkin() { DataCache::SetStateSkin(1, StateSkin::select); }
+
+// ---- LoadingPanel ---------------------------------------------------------------------
+
+void LoadingPanel::Awake() {
+  SceneManager::MarkPersistent(gameObject());
+  Instance = this;
+}
+
+void LoadingPanel::Start() { LoaddingGame(); }
+
+void LoadingPanel::LoaddingGame() { SceneManager::LoadScene(int(SceneId::StartScene)); }
+
+void LoadingPanel::FixedUpdate() {
+  timeFrame++;
+  if (timeFrame % 2 == 1) return;
+  engine::Text* label = txtLoading.get();
+  if (!label) return;
+  if (label->text() == "Loading...")
+    label->text("Loading");
+  else
+    label->text(label->text() + ".");
+}

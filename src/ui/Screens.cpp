@@ -1,0 +1,154 @@
+#include "ui/Screens.h"
+
+#include "engine/core/Time.h"
+#include "engine/tween/Tweens.h"
+#include "game/DataCache.h"
+#include "game/GameManager.h"
+#include "shop/ShopData.h"
+
+using engine::Action;
+using engine::Ref;
+namespace Tweens = engine::Tweens;
+
+void UIManager::VisitRefs(engine::RefVisitor& v) {
+  v(homePanel);
+  v(inGamePanel);
+  v(winPanel);
+  v(lossPanel);
+  v(shopPanel);
+  v(levelBonusPanel);
+  v(countDownPanel);
+  v(pausePanel);
+  v(settingPanel);
+  v(dailyReward);
+  v(noticePanel);
+  v(howtousePanel);
+  v(moreApp);
+  v(moreAppFull);
+}
+
+// ---- Home ------------------------------------------------------------------------
+
+void HomePanel::Start() {
+  FrameBase::Start();
+  uis = UIManager::Instance();
+  Bind(btnPlay, this, &HomePanel::OnButtonPlay);
+  SetUpText();
+}
+
+void HomePanel::Show(Action actionClose) {
+  FrameBase::Show(std::move(actionClose));
+  SetUpText();
+}
+
+void HomePanel::OnButtonPlay() {
+  Hide();
+  if (GameManager::Instance) GameManager::Instance->StartGamePlay();
+}
+
+void HomePanel::SetUpText() {
+  if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()));
+}
+
+void HomePanel::VisitRefs(engine::RefVisitor& v) {
+  FrameBase::VisitRefs(v);
+  v(btnPlay);
+  v(txtCoins);
+  v(uis);
+}
+
+// ---- In-game overlay ----------------------------------------------------------------
+
+void InGamePanel::Awake() {
+  if (imgTitle) posTitle = imgTitle->transform()->position();
+}
+
+void InGamePanel::Start() {
+  FrameBase::Start();
+  Bind(btnPause, this, &InGamePanel::OnButtonPause);
+}
+
+void InGamePanel::OnButtonPause() {
+  Hide();
+  if (UIManager* ui = UIManager::Instance(); ui && ui->pausePanel) ui->pausePanel->Show(nullptr);
+  engine::Time::timeScale(0.0f);
+}
+
+void InGamePanel::SetUpTextTitle(const std::string& title) {
+  if (txtRound) txtRound->text(title);
+  if (txtCurLevel) txtCurLevel->text("Level " + std::to_string(DataCache::CurrentLevel() + 1));
+}
+
+void InGamePanel::PlayAnimTitle() {
+  if (!imgTitle || !startPosAnim) return;
+  engine::Transform* t = imgTitle->transform();
+  t->position(startPosAnim->position());
+  imgTitle->gameObject()->SetActive(true);
+  Ref<InGamePanel> self(this);
+  Tweens::MoveX(t, posTitle.x, 0.2f).OnComplete([self] {
+    if (!self) return;
+    Tweens::DelayedCall(0.7f, [self] {
+      if (!self || !self->imgTitle || !self->endPosAnim) return;
+      Ref<engine::Image> img = self->imgTitle;
+      Tweens::MoveX(img->transform(), self->endPosAnim->position().x, 0.2f).OnComplete([img] {
+        if (img) img->gameObject()->SetActive(false);
+      });
+    }).SetTarget(self.get());
+  });
+}
+
+void InGamePanel::VisitRefs(engine::RefVisitor& v) {
+  FrameBase::VisitRefs(v);
+  v(btnPause);
+  v(txtRound);
+  v(txtCurLevel);
+  v(imgTitle);
+  v(startPosAnim);
+  v(endPosAnim);
+}
+
+// ---- Count-down -------------------------------------------------------------------------
+
+void CountDownPanel::StartCountDown(Action complete) {
+  Show(nullptr);
+  if (imgCoutndown) imgCoutndown->fillAmount(1.0f);
+  Ref<CountDownPanel> self(this);
+  for (int t = 0; t <= timeCount; ++t) {
+    const int shown = timeCount - t;
+    Tweens::DelayedCall(float(t), [self, shown] {
+      if (self && self->txtCount) self->txtCount->text(std::to_string(shown));
+    }).SetTarget(this);
+  }
+  auto done = [self, complete = std::move(complete)] {
+    engine::Invoke(complete);
+    if (self) self->Hide();
+  };
+  if (imgCoutndown) {
+    Ref<engine::Image> img = imgCoutndown;
+    Tweens::FillAmount(
+        img.get(), [img] { return img ? img->fillAmount() : 0.0f; },
+        [img](float f) {
+          if (img) img->fillAmount(f);
+        },
+        0.0f, float(timeCount + 1))
+        .OnComplete(done);
+  } else {
+    // No fill image: the same wait on game time.
+    Tweens::DelayedCall(float(timeCount + 1), done, false).SetTarget(this);
+  }
+}
+
+void CountDownPanel::VisitRefs(engine::RefVisitor& v) {
+  FrameBase::VisitRefs(v);
+  v(imgCoutndown);
+  v(txtCount);
+}
+
+// ---- Shop --------------------------------------------------------------------------------
+
+void ShopPanel::InitShop() {
+  data = ShopData::Load("ShopData");
+  if (!data || !GameManager::Instance) return;
+  for (const ShopItem* item : data->AllItems())
+    if (DataCache::GetStateSkin(item->id) == StateSkin::select) GameManager::Instance->UpdateCurSkin(item);
+}

@@ -1,0 +1,93 @@
+// The screen manager and the screens that frame a race: home, count-down
+// and the in-game overlay. The shop, result, pause and settings screens are
+// panels the manager holds; until their own screens are built they are
+// plain panels that show and hide.
+#pragma once
+
+#include <string>
+
+#include "common/Singleton.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "ui/FrameBase.h"
+
+class HomePanel;
+class InGamePanel;
+class CountDownPanel;
+class ShopPanel;
+
+class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
+ public:
+  engine::Ref<HomePanel> homePanel;
+  engine::Ref<InGamePanel> inGamePanel;
+  engine::Ref<GameCommon::UI::FrameBase> winPanel;
+  engine::Ref<GameCommon::UI::FrameBase> lossPanel;
+  engine::Ref<ShopPanel> shopPanel;
+  engine::Ref<GameCommon::UI::FrameBase> levelBonusPanel;
+  engine::Ref<CountDownPanel> countDownPanel;
+  engine::Ref<GameCommon::UI::FrameBase> pausePanel;
+  engine::Ref<GameCommon::UI::FrameBase> settingPanel;
+  /// The daily-reward calendar's object; the game flow activates it after each load.
+  engine::Ref<engine::GameObject> dailyReward;
+  int isShowWin = 0;
+  engine::Ref<GameCommon::UI::NoticePanel> noticePanel;
+  engine::Ref<GameCommon::UI::FrameBase> howtousePanel;
+  engine::Ref<GameCommon::UI::FrameBase> moreApp;
+  engine::Ref<GameCommon::UI::FrameBase> moreAppFull;
+
+  void VisitRefs(engine::RefVisitor& v) override;
+};
+
+class HomePanel : public GameCommon::UI::FrameBase {
+ public:
+  engine::Ref<engine::Button> btnPlay;
+  engine::Ref<engine::Text> txtCoins;
+  engine::Ref<UIManager> uis;
+
+  void Start() override;
+  void Show(engine::Action actionClose) override;
+  void OnButtonPlay();
+  void SetUpText();
+  void VisitRefs(engine::RefVisitor& v) override;
+};
+
+class InGamePanel : public GameCommon::UI::FrameBase {
+ public:
+  engine::Ref<engine::Button> btnPause;
+  engine::Ref<engine::Text> txtRound;
+  engine::Ref<engine::Text> txtCurLevel;
+  engine::Ref<engine::Image> imgTitle;
+  engine::Ref<engine::Transform> startPosAnim;
+  engine::Ref<engine::Transform> endPosAnim;
+  engine::Vec3 posTitle{0.0f};
+
+  void Awake() override;
+  void Start() override;
+  void OnButtonPause();
+  void SetUpTextTitle(const std::string& title);
+  void PlayAnimTitle();
+  void VisitRefs(engine::RefVisitor& v) override;
+};
+
+class CountDownPanel : public GameCommon::UI::FrameBase {
+ public:
+  engine::Ref<engine::Image> imgCoutndown;
+  engine::Ref<engine::Text> txtCount;
+  int timeCount = 0;
+
+  /// Shows the digits timeCount..0 a second apart (real time) and runs the
+  /// fill down over timeCount + 1 s (game time), then `complete`, then hides.
+  void StartCountDown(engine::Action complete);
+  void VisitRefs(engine::RefVisitor& v) override;
+};
+
+struct ShopData;
+
+/// The shop screen. Its item buttons come with the shop; building the list
+/// already hands the selected items to the game flow.
+class ShopPanel : public GameCommon::UI::FrameBase {
+ public:
+  const ShopData* data = nullptr;
+  /// Builds the item list; hands every selected item to GameManager::UpdateCurSkin.
+  void InitShop();
+};
