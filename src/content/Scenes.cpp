@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
+#include "game/GameDefine.h"
 #include "game/GameManager.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
@@ -25,6 +26,7 @@ namespace {
 void Place(GameObject* g, Vec2 anchored) { RectTransform::Of(g)->anchoredPosition(anchored); }
 
 void BuildLoadingScene(Scene&) {
+  GameDefine::RegisterLayers();
   Log::Info("Scene: loading");
   Canvas* canvas = UiFactory::CreateCanvas("LoadingCanvas", 50);
   GameObject* root = canvas->gameObject();
@@ -127,6 +129,7 @@ NoticePanel* BuildNotice(GameObject* parent) {
 }
 
 void BuildStartScene(Scene&) {
+  GameDefine::RegisterLayers();
   Log::Info("Scene: start");
   Canvas* canvas = UiFactory::CreateCanvas("UICanvas", 10);
   GameObject* root = canvas->gameObject();
@@ -169,6 +172,7 @@ void BuildStartScene(Scene&) {
 }
 
 void BuildGameScene(Scene&) {
+  GameDefine::RegisterLayers();
   Log::Info("Scene: game");
   GameObject::Create("MapManger")->AddComponent<MapManger>();
 }

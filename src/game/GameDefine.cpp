@@ -1,6 +1,7 @@
 #include "game/GameDefine.h"
 
 #include "engine/core/Random.h"
+#include "engine/physics/LayerMask.h"
 
 const std::array<std::string, 2> GameDefine::ContensNotify = {"Don't forget collect your reward today.",
                                                               "Play game and collect your reward!"};
@@ -54,4 +55,12 @@ const char* LayerName(LayerInGame l) {
     case LayerInGame::PlayerCheckFade: return "PlayerCheckFade";
   }
   return "";
+}
+
+void GameDefine::RegisterLayers() {
+  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Trap, LayerInGame::Enemy, LayerInGame::Target, LayerInGame::Road,
+                        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangceParent,
+                        LayerInGame::PlayerOnGround, LayerInGame::ChangeRoadFollow, LayerInGame::ReviveInfor,
+                        LayerInGame::CameraState, LayerInGame::Coins, LayerInGame::PlayerCheckFade})
+    engine::LayerMask::SetLayerName(int(l), LayerName(l));
 }

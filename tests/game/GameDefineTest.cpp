@@ -3,6 +3,8 @@
 #include <map>
 
 #include "engine/core/Random.h"
+#include "engine/core/TestWorld.h"
+#include "engine/physics/LayerMask.h"
 #include "game/GameDefine.h"
 
 TEST(GameDefineTest, NamesAndNotices) {
@@ -25,4 +27,12 @@ TEST(GameDefineTest, TagsReadAsTheirNames) {
   EXPECT_STREQ(TagName(TagInGame::TrapNotAddForce), "TrapNotAddForce");
   EXPECT_STREQ(LayerName(LayerInGame::ChangceParent), "ChangceParent");
   EXPECT_EQ(int(LayerInGame::PlayerCheckFade), 27);
+}
+
+TEST(GameDefineTest, LayersAreNamedForTheEngine) {
+  engine::TestWorld world;
+  GameDefine::RegisterLayers();
+  EXPECT_EQ(engine::LayerMask::NameToLayer("Trap"), 9);
+  EXPECT_EQ(engine::LayerMask::NameToLayer("ChangceParent"), 15);
+  EXPECT_EQ(engine::LayerMask::GetMask({"Road", "ChangceParent"}), GameDefine::kGroundMask);
 }
