@@ -1,17 +1,26 @@
-// korvanta: the game. Starts at the loading scene; opens a window when a
-// display is there, otherwise says so and runs headless on the virtual clock.
+// korvanta: the game. Starts at the loading scene in a window when a display
+// is there; otherwise it says so and runs headless on the virtual clock.
+// `--screenshot FILE --frames N` renders N frames and writes the last as PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/Content.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiRenderer.h"
+#include "game/DataCache.h"
 #include "game/GameManager.h"
 
 namespace {
@@ -21,32 +30,47 @@ void Usage() {
       "usage: korvanta [options]\n"
       "\n"
       "Korvanta, a portrait 3D racing game: hold the screen (mouse, touch or Space)\n"
-      "to run, lift to stop. Reach the target before the others.\n"
+      "to run, lift to stop. Reach the target before the others. Escape pauses.\n"
       "\n"
-      "  --headless      run without a window, on the virtual clock\n"
-      "  --frames N      stop after N frames (headless default: 600)\n"
-      "  --data DIR      keep the player's progress in DIR\n"
-      "                  (default: $XDG_DATA_HOME/korvanta or ~/.local/share/korvanta)\n"
-      "  --seed S        seed of the game's random draws\n"
-      "  --help          show this text\n");
+      "  --headless         run without a window, on the virtual clock\n"
+      "  --frames N         stop after N frames (headless default: 600)\n"
+      "  --screenshot FILE  render the frames (a hidden window; works with\n"
+      "                     SDL_VIDEODRIVER=offscreen) and write the last one as PNG\n"
+      "  --level N          start at level N (counting from 1; with --screenshot the\n"
+      "                     player's own progress is left alone)\n"
+      "  --play             press Play on the home screen once it is up\n"
+      "  --data DIR         keep the player's progress in DIR\n"
+      "                     (default: $XDG_DATA_HOME/korvanta or ~/.local/share/korvanta)\n"
+      "  --seed S           seed of the game's random draws\n"
+      "  --help             show this text\n");
+}
+
+[[noreturn]] void Fail(const std::string& msg) {
+  std::fprintf(stderr, "korvanta: %s (try --help)\n", msg.c_str());
+  std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long frames = -1;
-  bool headless = false;
-  std::string dataDir;
+  bool headless = false, pressPlay = false;
+  std::string dataDir, screenshot;
+  int level = 0;
   unsigned long long seed = 0;
   bool seeded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "korvanta: %s needs a value (try --help)\n", what);
-        std::exit(2);
-      }
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Fail(a + " needs a value");
       return argv[++i];
+    };
+    auto number = [&]() -> long long {
+      const std::string v = value();
+      char* end = nullptr;
+      const long long n = std::strtoll(v.c_str(), &end, 10);
+      if (v.empty() || *end) Fail(a + " needs a whole number, not '" + v + "'");
+      return n;
     };
     if (a == "--help" || a == "-h") {
       Usage();
@@ -54,27 +78,82 @@ int main(int argc, char** argv) {
     } else if (a == "--headless") {
       headless = true;
     } else if (a == "--frames") {
-      frames = std::strtol(value("--frames"), nullptr, 10);
+      frames = long(number());
+    } else if (a == "--screenshot") {
+      screenshot = value();
+    } else if (a == "--level") {
+      level = int(number());
+      if (level < 1) Fail("--level counts from 1");
+    } else if (a == "--play") {
+      pressPlay = true;
     } else if (a == "--data") {
-      dataDir = value("--data");
+      dataDir = value();
     } else if (a == "--seed") {
-      seed = std::strtoull(value("--seed"), nullptr, 10);
+      seed = (unsigned long long)number();
       seeded = true;
     } else {
-      std::fprintf(stderr, "korvanta: unknown option '%s' (try --help)\n", a.c_str());
-      return 2;
+      Fail("unknown option '" + a + "'");
     }
   }
 
+  // A screenshot run never touches the player's own progress.
+  std::string tempData;
+  if (!screenshot.empty() && dataDir.empty()) {
+    char tmpl[] = "/tmp/korvanta-shot-XXXXXX";
+    if (char* d = mkdtemp(tmpl)) tempData = dataDir = d;
+  }
   engine::Prefs::Open(dataDir.empty() ? engine::Prefs::DefaultDirectory() : dataDir);
+  if (level > 0) DataCache::CurrentLevel(level - 1);
   if (seeded) engine::Random::InitState(seed);
+
+  bool windowed = false;
+  if (!headless) {
+    engine::WindowOptions opts;
+    opts.hidden = !screenshot.empty();
+    std::string why;
+    if (auto platform = engine::Window::Open(opts, &why)) {
+      engine::Application::SetPlatform(std::move(platform));
+      windowed = true;
+      engine::Runtime::GetSystem<engine::AudioSystem>().OpenDevice();
+    } else {
+      engine::Log::Info("korvanta: no display ({}); running headless instead", why);
+    }
+  }
+  if (!screenshot.empty() && !windowed) {
+    std::fprintf(stderr, "korvanta: --screenshot needs a GL context; try SDL_VIDEODRIVER=offscreen\n");
+    return 1;
+  }
+  engine::Runtime::GetSystem<engine::Renderer>();
+  engine::Runtime::GetSystem<engine::UiRenderer>();
+
   content::RegisterContent();
   engine::SceneManager::LoadScene(int(SceneId::Loading));
 
-  if (!headless) engine::Log::Info("korvanta: no window in this build yet; running headless");
-  const long ran = engine::Application::Run(frames > 0 ? frames : 600);
-  engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
+  if (frames <= 0) frames = windowed && screenshot.empty() ? 0 : 600;
+  long ran = 0;
+  int result = 0;
+  bool pressed = false;
+  while (!engine::Application::quitRequested() && (frames == 0 || ran < frames)) {
+    engine::Platform& p = engine::Application::platform();
+    p.PollEvents();
+    engine::Input::BeginFrame();
+    engine::Runtime::Frame(p.FrameSeconds());
+    ++ran;
+    if (pressPlay && !pressed && GameManager::Instance && engine::SceneManager::GetActiveScene().buildIndex() ==
+                                                                int(SceneId::GameScene)) {
+      pressed = true;
+      GameManager::Instance->StartGamePlay();
+    }
+    if (!screenshot.empty() && ran == frames) {
+      if (!engine::Screenshot::WritePng(screenshot)) result = 1;
+      else engine::Log::Info("korvanta: wrote {}", screenshot);
+    }
+    p.Present();
+  }
+  if (!windowed) engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
   engine::Runtime::Reset();
+  engine::Application::Reset();
   engine::Prefs::Close();
-  return 0;
+  if (!tempData.empty()) std::filesystem::remove_all(tempData);
+  return result;
 }

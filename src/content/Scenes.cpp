@@ -1,6 +1,7 @@
 // The three scenes: loading (starts the app), start (the game flow and the
 // screens, both kept across loads) and game (the level builder and the course).
 #include "common/PoolManager.h"
+#include "content/Backdrop.h"
 #include "content/Content.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
@@ -174,6 +175,7 @@ void BuildStartScene(Scene&) {
 void BuildGameScene(Scene&) {
   GameDefine::RegisterLayers();
   Log::Info("Scene: game");
+  BuildBackdrop();
   GameObject::Create("MapManger")->AddComponent<MapManger>();
 }
 

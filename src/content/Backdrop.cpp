@@ -1,0 +1,60 @@
+// The world every level sits in: the main camera (driven by the virtual
+// camera of the camera rig), the sun, a gradient sky with matching fog, and
+// the water under the course. Themes recolour these per load.
+#include "content/Backdrop.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+using namespace engine;
+
+namespace content {
+
+Backdrop BuildBackdrop() {
+  Backdrop b;
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag("MainCamera");
+  b.camera = cam->AddComponentWith<Camera>([](Camera& c) {
+    c.fieldOfView(50.0f);
+    c.farClipPlane(600.0f);
+  });
+  cam->AddComponent<CameraBrain>();
+  cam->transform()->position(Vec3(0, 14, -30));
+  cam->transform()->eulerAngles(Vec3(23.5f, 0, 0));
+
+  GameObject* sun = GameObject::Create("Sun");
+  sun->transform()->eulerAngles(Vec3(50.0f, -30.0f, 0.0f));
+  sun->AddComponentWith<Light>([](Light& l) {
+    l.color(Vec4(1.0f, 0.97f, 0.9f, 1.0f));
+    l.intensity(1.05f);
+  });
+
+  auto sky = Material::Create(ShaderKind::Sky, Vec4(1.0f), "Sky");
+  sky->SetColor("_TopColor", Vec4(0.22f, 0.52f, 0.95f, 1.0f));
+  sky->SetColor("_HorizonColor", Vec4(0.72f, 0.88f, 1.0f, 1.0f));
+  sky->SetColor("_BottomColor", Vec4(0.55f, 0.78f, 0.98f, 1.0f));
+  RenderSettings::skybox(sky);
+  RenderSettings::ambientLight(Vec4(0.55f, 0.6f, 0.7f, 1.0f));
+  RenderSettings::fog(true);
+  RenderSettings::fogColor(Vec4(0.72f, 0.88f, 1.0f, 1.0f));
+  RenderSettings::fogDensity(0.006f);
+
+  GameObject* water = GameObject::Create("Water");
+  water->transform()->position(Vec3(0.0f, -2.0f, 60.0f));
+  auto waterMat = Material::Create(ShaderKind::Water, Vec4(0.35f, 0.8f, 0.95f, 1.0f), "Water");
+  waterMat->SetColor("_DeepColor", Vec4(0.05f, 0.35f, 0.65f, 1.0f));
+  b.water = water->AddComponentWith<MeshRenderer>([&](MeshRenderer& r) {
+    r.mesh(MeshFactory::Plane(Vec2(800.0f, 800.0f), 40, 40));
+    r.material(waterMat);
+  });
+  return b;
+}
+
+}  // namespace content
