@@ -28,13 +28,21 @@ class Graphics {
     return {0, (drawable_.y - h) / 2, drawable_.x, h};
   }
 
+  /// Bumped each time a new context becomes available; GL names cached
+  /// under an older generation belong to a context that is gone.
+  static unsigned contextGeneration() { return generation_; }
+
   // Set by the window / context owner.
-  static void SetAvailable(bool on) { available_ = on; }
+  static void SetAvailable(bool on) {
+    if (on && !available_) ++generation_;
+    available_ = on;
+  }
   static void SetDrawableSize(glm::ivec2 s) { drawable_ = s; }
 
  private:
   static inline bool available_ = false;
   static inline glm::ivec2 drawable_{540, 960};
+  static inline unsigned generation_ = 0;
 };
 
 }  // namespace engine

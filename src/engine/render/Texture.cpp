@@ -11,7 +11,7 @@ Texture::Texture(int w, int h, std::vector<uint8_t> rgba) : width_(w), height_(h
 }
 
 Texture::~Texture() {
-  if (gl_ && Graphics::available()) glDeleteTextures(1, &gl_);
+  if (gl_ && Graphics::available() && glGeneration_ == Graphics::contextGeneration()) glDeleteTextures(1, &gl_);
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
@@ -22,8 +22,11 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
 
 unsigned Texture::GlId() {
   if (!Graphics::available()) return 0;
+  // A name from a context that has since been replaced is not ours to use.
+  if (gl_ && glGeneration_ != Graphics::contextGeneration()) gl_ = 0;
   if (!gl_) {
     glGenTextures(1, &gl_);
+    glGeneration_ = Graphics::contextGeneration();
     dirty_ = true;
   }
   if (dirty_) {

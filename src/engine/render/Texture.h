@@ -53,6 +53,7 @@ class Texture {
   int width_, height_;
   std::vector<uint8_t> pixels_;
   unsigned gl_ = 0;
+  unsigned glGeneration_ = 0;  // context the name belongs to
   bool dirty_ = true;
   bool linear_ = true;
   bool repeat_ = false;

@@ -1,0 +1,713 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderShaders.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Skybox.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+// Lit and Unlit each have a plain and a textured variant.
+constexpr int kPrograms = 6;
+int ProgramIndex(ShaderKind kind, bool textured) {
+  switch (kind) {
+    case ShaderKind::Lit:
+      return textured ? 1 : 0;
+    case ShaderKind::Unlit:
+      return textured ? 3 : 2;
+    case ShaderKind::Water:
+      return 4;
+    case ShaderKind::Sky:
+      return 5;
+  }
+  return 0;
+}
+
+struct Program {
+  std::unique_ptr<ShaderProgram> shader;
+  int uModel = -1, uViewProj = -1, uNormalMatrix = -1, uUvRect = -1, uColor = -1, uDeepColor = -1, uTexture = -1,
+      uLightDir = -1, uLightColor = -1, uAmbient = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1, uWave = -1,
+      uViewRotProj = -1, uTop = -1, uHorizon = -1, uBottom = -1, uExponent = -1;
+  uint64_t frame = 0;  // frame whose shared uniforms it holds
+
+  void Locate() {
+    const ShaderProgram& s = *shader;
+    uModel = s.Uniform("uModel");
+    uViewProj = s.Uniform("uViewProj");
+    uNormalMatrix = s.Uniform("uNormalMatrix");
+    uUvRect = s.Uniform("uUvRect");
+    uColor = s.Uniform("uColor");
+    uDeepColor = s.Uniform("uDeepColor");
+    uTexture = s.Uniform("uTexture");
+    uLightDir = s.Uniform("uLightDir");
+    uLightColor = s.Uniform("uLightColor");
+    uAmbient = s.Uniform("uAmbient");
+    uCameraPos = s.Uniform("uCameraPos");
+    uFogColor = s.Uniform("uFogColor");
+    uFogDensity = s.Uniform("uFogDensity");
+    uWave = s.Uniform("uWave");
+    uViewRotProj = s.Uniform("uViewRotProj");
+    uTop = s.Uniform("uTop");
+    uHorizon = s.Uniform("uHorizon");
+    uBottom = s.Uniform("uBottom");
+    uExponent = s.Uniform("uExponent");
+  }
+};
+
+/// One draw: a mesh range, or a range of this frame's streamed buffer.
+struct Item {
+  Mat4 model;
+  Mesh* mesh;                // null: streamed
+  const Material* material;  // null: sprite, particles, shadows
+  Texture* texture;          // null: white
+  Vec4 color;
+  Vec4 uvRect;
+  uint32_t first, count;  // in indices
+  float depth;            // distance along the view, for sorting
+  ShaderKind kind;
+  bool blend, cull, mirrored;
+};
+
+// Our textures store the top row first; flipping v puts uv (0, 0) at the
+// image's bottom-left as meshes expect.
+constexpr Vec4 kMeshUv{0.0f, 1.0f, 1.0f, -1.0f};
+
+template <class T>
+void RemoveFrom(std::vector<T*>& v, T* p) {
+  auto it = std::find(v.begin(), v.end(), p);
+  if (it != v.end()) v.erase(it);
+}
+
+uint8_t ToByte(float v) { return uint8_t(Clamp01(v) * 255.0f + 0.5f); }
+
+#ifndef NDEBUG
+void CheckGl(const char* where) {
+  static int reported = 0;
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+    if (reported < 20) {
+      ++reported;
+      Log::Error("GL error 0x{:x} after {}", unsigned(e), where);
+    }
+}
+#else
+void CheckGl(const char*) {}
+#endif
+
+}  // namespace
+
+struct Renderer::Impl {
+  RenderStats stats;
+  RenderSettingsState settings;
+  bool batching = true;
+
+  std::vector<MeshRenderer*> meshRenderers;
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<ParticleSystem*> particleSystems;
+  std::vector<BlobShadow*> shadows;
+  std::vector<Light*> lights;
+
+  // GL objects of the context `generation`.
+  unsigned generation = 0;
+  bool ready = false;
+  bool failed = false;
+  Program programs[kPrograms];
+  GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
+  std::shared_ptr<Mesh> quad, skyDome;
+  std::shared_ptr<Texture> dot, blob;
+
+  // Per frame; cleared, never shrunk, so a steady frame allocates nothing.
+  std::vector<Item> opaque, transparent, ordered;
+  std::vector<Mesh::GpuVertex> streamVertices;
+  std::vector<uint32_t> streamIndices;
+  uint64_t frame = 0;
+
+  Mat4 viewProj{1.0f};
+  Vec3 cameraPos{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
+  Vec4 planes[6];
+  Vec3 lightDir{0, 1, 0}, lightColor{0.0f};
+
+  // GL state as last set this frame.
+  int boundProgram = -1;
+  bool haveProgram = false;
+  const Material* boundMaterial = nullptr;
+  GLuint boundTexture = 0;
+  int blendState = -1, cullState = -1, frontState = -1;
+
+  ~Impl() { ReleaseGl(); }
+
+  void ReleaseGl() {
+    const bool ours = ready && Graphics::available() && generation == Graphics::contextGeneration();
+    if (ours) {
+      glDeleteVertexArrays(1, &streamVao);
+      glDeleteBuffers(1, &streamVbo);
+      glDeleteBuffers(1, &streamEbo);
+    }
+    for (Program& p : programs) p = Program{};
+    if (!ours && quad) quad->ReleaseGl();
+    if (!ours && skyDome) skyDome->ReleaseGl();
+    if (!ours && dot) dot->ReleaseGl();
+    if (!ours && blob) blob->ReleaseGl();
+    streamVao = streamVbo = streamEbo = 0;
+    ready = false;
+  }
+
+  bool EnsureGl() {
+    if (ready && generation == Graphics::contextGeneration()) return true;
+    if (ready) ReleaseGl();  // the old context is gone; its names with it
+    if (failed && generation == Graphics::contextGeneration()) return false;
+    generation = Graphics::contextGeneration();
+    failed = false;
+    struct Source {
+      ShaderKind kind;
+      bool textured;
+      const char* name;
+      const char* vs;
+      const char* fs;
+    };
+    const Source sources[kPrograms] = {
+        {ShaderKind::Lit, false, "lit", shaders::kSurfaceVertex, shaders::kLitFragment},
+        {ShaderKind::Lit, true, "lit textured", shaders::kSurfaceVertex, shaders::kLitFragment},
+        {ShaderKind::Unlit, false, "unlit", shaders::kSurfaceVertex, shaders::kUnlitFragment},
+        {ShaderKind::Unlit, true, "unlit textured", shaders::kSurfaceVertex, shaders::kUnlitFragment},
+        {ShaderKind::Water, false, "water", shaders::kWaterVertex, shaders::kWaterFragment},
+        {ShaderKind::Sky, false, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+    };
+    for (const Source& s : sources) {
+      auto result = ShaderProgram::Build(s.name, s.vs, s.fs, s.textured ? "#define TEXTURED\n" : "");
+      if (!result.program) {
+        Log::Error("Renderer: {}", result.error);
+        failed = true;
+        for (Program& p : programs) p = Program{};
+        return false;
+      }
+      Program& p = programs[ProgramIndex(s.kind, s.textured)];
+      p.shader = std::move(result.program);
+      p.Locate();
+      p.shader->Use();
+      if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
+    }
+    glGenVertexArrays(1, &streamVao);
+    glGenBuffers(1, &streamVbo);
+    glGenBuffers(1, &streamEbo);
+    glBindVertexArray(streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamEbo);
+    Mesh::SetVertexLayout();
+    glBindVertexArray(0);
+
+    if (!quad) quad = MeshFactory::Quad(Vec2(1.0f));
+    if (!skyDome) skyDome = MeshFactory::Sphere(1.0f, 24, 16);
+    // A soft round dot for particles, and a disc with a solid core for shadows.
+    auto disc = [](float solid) {
+      constexpr int n = 64;
+      std::vector<uint8_t> px(size_t(n * n * 4), 255);
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          const float dx = (float(x) + 0.5f) / float(n) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(n) * 2.0f - 1.0f;
+          const float a = Clamp01((1.0f - std::sqrt(dx * dx + dy * dy)) / (1.0f - solid));
+          px[size_t((y * n + x) * 4 + 3)] = ToByte(a * a * (3.0f - 2.0f * a));
+        }
+      return std::make_shared<Texture>(n, n, std::move(px));
+    };
+    if (!dot) dot = disc(0.0f);
+    if (!blob) blob = disc(0.5f);
+    ready = true;
+    CheckGl("renderer setup");
+    return true;
+  }
+
+  // --- Culling -------------------------------------------------------------
+
+  void ExtractPlanes() {
+    const Mat4& m = viewProj;
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+  }
+
+  bool Visible(const Bounds& b) const {
+    if (b.empty()) return false;
+    for (const Vec4& p : planes) {
+      const Vec3 v(p.x >= 0.0f ? b.max.x : b.min.x, p.y >= 0.0f ? b.max.y : b.min.y, p.z >= 0.0f ? b.max.z : b.min.z);
+      if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0.0f) return false;
+    }
+    return true;
+  }
+
+  // --- Streamed geometry ---------------------------------------------------
+
+  /// Appends a mesh range transformed to world space; returns the first index.
+  void StreamMesh(const Mesh& mesh, const Mat4& model, uint32_t first, uint32_t count, bool mirrored) {
+    const uint32_t base = uint32_t(streamVertices.size());
+    const size_t nv = mesh.positions.size();
+    streamVertices.resize(base + nv);
+    const Mat3 normalMat = glm::transpose(glm::inverse(Mat3(model)));
+    const bool hasN = mesh.normals.size() == nv, hasUv = mesh.uvs.size() == nv, hasC = mesh.colors.size() == nv;
+    for (size_t i = 0; i < nv; ++i) {
+      Mesh::GpuVertex& v = streamVertices[base + i];
+      v.position = Vec3(model * Vec4(mesh.positions[i], 1.0f));
+      v.normal = hasN ? normalMat * mesh.normals[i] : Vec3(0, 1, 0);
+      v.uv = hasUv ? mesh.uvs[i] : Vec2(0.0f);
+      if (hasC) {
+        for (int k = 0; k < 4; ++k) v.color[k] = ToByte(mesh.colors[i][k]);
+      } else {
+        v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+      }
+    }
+    const uint32_t end = std::min(first + count, uint32_t(mesh.indices.size()));
+    for (uint32_t i = first; i + 3 <= end; i += 3) {
+      streamIndices.push_back(mesh.indices[i] + base);
+      streamIndices.push_back(mesh.indices[i + (mirrored ? 2 : 1)] + base);
+      streamIndices.push_back(mesh.indices[i + (mirrored ? 1 : 2)] + base);
+    }
+  }
+
+  /// A quad of four streamed vertices around `c` spanned by a and b (half sizes).
+  void StreamQuad(const Vec3& c, const Vec3& a, const Vec3& b, const Vec4& color, const Vec3& normal) {
+    const uint32_t base = uint32_t(streamVertices.size());
+    const Vec3 corners[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    uint8_t col[4];
+    for (int k = 0; k < 4; ++k) col[k] = ToByte(color[k]);
+    for (int k = 0; k < 4; ++k) {
+      Mesh::GpuVertex v;
+      v.position = corners[k];
+      v.normal = normal;
+      v.uv = uvs[k];
+      for (int j = 0; j < 4; ++j) v.color[j] = col[j];
+      streamVertices.push_back(v);
+    }
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    for (uint32_t i : idx) streamIndices.push_back(base + i);
+  }
+
+  Item StreamItem(uint32_t firstIndex, ShaderKind kind, const Material* mat, Texture* tex, const Vec4& color,
+                  bool blend, bool cull, float depth) const {
+    return Item{Mat4(1.0f), nullptr,
+                mat,        tex,
+                color,      Vec4(0, 0, 1, 1),
+                firstIndex, uint32_t(streamIndices.size()) - firstIndex,
+                depth,      kind,
+                blend,      cull,
+                false};
+  }
+
+  // --- Collecting ----------------------------------------------------------
+
+  float DepthOf(const Vec3& p) const { return glm::dot(p - cameraPos, cameraForward); }
+
+  void CollectMeshes() {
+    for (MeshRenderer* r : meshRenderers) {
+      Mesh* mesh = r->mesh().get();
+      if (!mesh || mesh->indices.empty() || r->materials().empty()) continue;
+      const Mat4 model = r->transform()->localToWorldMatrix();
+      const Bounds world = mesh->bounds().Transformed(model);
+      if (!Visible(world)) {
+        stats.culledRenderers++;
+        continue;
+      }
+      const bool mirrored = glm::determinant(Mat3(model)) < 0.0f;
+      const float depth = DepthOf(world.center());
+      for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const Material* m = r->MaterialFor(s);
+        const Mesh::SubMesh sub = mesh->subMesh(s);
+        if (!m || sub.indexCount == 0 || m->shader() == ShaderKind::Sky) continue;
+        Item it{model,          mesh,  m,           m->mainTexture().get(), m->color(),        kMeshUv, sub.firstIndex,
+                sub.indexCount, depth, m->shader(), m->transparent(),       !m->doubleSided(), mirrored};
+        (m->transparent() ? transparent : opaque).push_back(it);
+      }
+    }
+  }
+
+  void CollectSprites() {
+    for (SpriteRenderer* s : sprites) {
+      if (s->color().w <= 0.0f) continue;
+      Transform* t = s->transform();
+      const Vec3 scale = t->lossyScale();
+      const Vec2 size = s->size() * Vec2(scale.x, scale.y);
+      Mat4 model;
+      if (s->billboard()) {
+        model = Mat4(Vec4(cameraRight * size.x, 0.0f), Vec4(cameraUp * size.y, 0.0f), Vec4(cameraForward, 0.0f),
+                     Vec4(t->position(), 1.0f));
+      } else {
+        model = t->localToWorldMatrix() * glm::scale(Mat4(1.0f), Vec3(s->size(), 1.0f));
+      }
+      const Vec3 centre(model[3]);
+      const float radius = 0.5f * std::max(std::abs(size.x), std::abs(size.y));
+      Bounds b{centre - Vec3(radius), centre + Vec3(radius)};
+      if (!Visible(b)) {
+        stats.culledRenderers++;
+        continue;
+      }
+      const Vec4 r = s->uvRect();
+      transparent.push_back(Item{model, quad.get(), nullptr, s->texture().get(), s->color(),
+                                 Vec4(r.x, r.y + r.w, r.z, -r.w), 0, uint32_t(quad->indices.size()), DepthOf(centre),
+                                 ShaderKind::Unlit, true, false, false});
+    }
+  }
+
+  void CollectParticles() {
+    for (ParticleSystem* ps : particleSystems) {
+      if (ps->particleCount() == 0) continue;
+      const uint32_t first = uint32_t(streamIndices.size());
+      Bounds b;
+      for (const ParticleSystem::Particle& p : ps->particles()) {
+        const float half = ps->SizeOf(p) * 0.5f;
+        const Vec4 c = ps->ColorOf(p);
+        if (half <= 0.0f || c.w <= 0.0f) continue;
+        StreamQuad(p.position, cameraRight * half, cameraUp * half, c, -cameraForward);
+        b.Encapsulate(p.position);
+      }
+      if (uint32_t(streamIndices.size()) == first) continue;
+      const ParticleSettings& st = ps->settings();
+      Texture* tex = st.texture ? st.texture.get() : dot.get();
+      transparent.push_back(
+          StreamItem(first, ShaderKind::Unlit, nullptr, tex, Vec4(1.0f), true, false, DepthOf(b.center())));
+    }
+  }
+
+  void CollectShadows() {
+    const uint32_t first = uint32_t(streamIndices.size());
+    for (BlobShadow* s : shadows) {
+      const BlobShadow::Placement p = s->Place();
+      if (!p.visible || p.alpha <= 0.0f) continue;
+      StreamQuad(p.center + Vec3(0.0f, 0.02f, 0.0f), Vec3(p.radius, 0, 0), Vec3(0, 0, p.radius),
+                 Vec4(0.0f, 0.0f, 0.0f, p.alpha), Vec3(0, 1, 0));
+    }
+    if (uint32_t(streamIndices.size()) == first) return;
+    ordered.push_back(StreamItem(first, ShaderKind::Unlit, nullptr, blob.get(), Vec4(1.0f), true, false, 0.0f));
+  }
+
+  /// Opaque items in draw order, runs of small meshes with one material merged.
+  void BatchOpaque() {
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+      if (a.kind != b.kind) return a.kind < b.kind;
+      if ((a.texture != nullptr) != (b.texture != nullptr)) return a.texture == nullptr;
+      if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+      return std::less<const Mesh*>()(a.mesh, b.mesh);
+    });
+    auto batchable = [&](const Item& it) {
+      return batching && (it.kind == ShaderKind::Lit || it.kind == ShaderKind::Unlit) && it.mesh &&
+             it.mesh->vertexCount() <= kBatchVertexLimit;
+    };
+    size_t i = 0;
+    while (i < opaque.size()) {
+      size_t j = i + 1;
+      if (batchable(opaque[i]))
+        while (j < opaque.size() && opaque[j].material == opaque[i].material && batchable(opaque[j])) ++j;
+      if (j - i < 2) {
+        ordered.push_back(opaque[i]);
+        i = j;
+        continue;
+      }
+      const uint32_t first = uint32_t(streamIndices.size());
+      for (size_t k = i; k < j; ++k) {
+        const Item& it = opaque[k];
+        StreamMesh(*it.mesh, it.model, it.first, it.count, it.mirrored);
+      }
+      const Item& head = opaque[i];
+      Item merged = StreamItem(first, head.kind, head.material, head.texture, head.color, false, head.cull, 0.0f);
+      merged.uvRect = kMeshUv;
+      ordered.push_back(merged);
+      stats.batchedRenderers += int(j - i);
+      i = j;
+    }
+  }
+
+  // --- Drawing -------------------------------------------------------------
+
+  void SetBlend(bool on) {
+    if (blendState == int(on)) return;
+    blendState = int(on);
+    if (on) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendEquation(GL_FUNC_ADD);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+  }
+  void SetCull(bool on, bool mirrored) {
+    if (cullState != int(on)) {
+      cullState = int(on);
+      on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    }
+    if (frontState != int(mirrored)) {
+      frontState = int(mirrored);
+      glFrontFace(mirrored ? GL_CCW : GL_CW);
+    }
+  }
+
+  Program& Use(ShaderKind kind, bool textured) {
+    const int index = ProgramIndex(kind, textured);
+    Program& p = programs[index];
+    if (!haveProgram || boundProgram != index) {
+      p.shader->Use();
+      boundProgram = index;
+      haveProgram = true;
+      boundMaterial = nullptr;
+    }
+    if (p.frame != frame) {
+      p.frame = frame;
+      if (p.uViewProj >= 0) glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+      if (p.uCameraPos >= 0) glUniform3fv(p.uCameraPos, 1, &cameraPos[0]);
+      if (p.uFogColor >= 0) glUniform4fv(p.uFogColor, 1, &settings.fogColor[0]);
+      if (p.uFogDensity >= 0) glUniform1f(p.uFogDensity, settings.fog ? settings.fogDensity : 0.0f);
+      if (p.uLightDir >= 0) glUniform3fv(p.uLightDir, 1, &lightDir[0]);
+      if (p.uLightColor >= 0) glUniform3fv(p.uLightColor, 1, &lightColor[0]);
+      if (p.uAmbient >= 0) glUniform3fv(p.uAmbient, 1, &settings.ambientLight[0]);
+    }
+    return p;
+  }
+
+  void BindTexture(Texture* t) {
+    const GLuint id = (t ? t : Texture::White().get())->GlId();
+    if (id == boundTexture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture = id;
+  }
+
+  void Draw(const Item& it) {
+    Program& p = Use(it.kind, it.texture != nullptr);
+    SetBlend(it.blend);
+    SetCull(it.cull, it.mirrored);
+    if (it.material) {
+      if (boundMaterial != it.material) {
+        boundMaterial = it.material;
+        const Vec4 c = it.material->color();
+        if (p.uColor >= 0) glUniform4fv(p.uColor, 1, &c[0]);
+        if (it.kind == ShaderKind::Water) {
+          const Vec4 deep = it.material->GetColor("_DeepColor");
+          glUniform4fv(p.uDeepColor, 1, &deep[0]);
+        }
+      }
+    } else {
+      boundMaterial = nullptr;
+      if (p.uColor >= 0) glUniform4fv(p.uColor, 1, &it.color[0]);
+    }
+    if (it.kind == ShaderKind::Water && p.uWave >= 0) {
+      const Material& m = *it.material;
+      glUniform4f(p.uWave, m.GetFloat("_WaveHeight"), m.GetFloat("_WaveLength"), m.GetFloat("_WaveSpeed"),
+                  Time::time());
+    }
+    if (p.uUvRect >= 0) glUniform4fv(p.uUvRect, 1, &it.uvRect[0]);
+    if (p.uTexture >= 0) BindTexture(it.texture);
+    if (p.uModel >= 0) glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &it.model[0][0]);
+    if (p.uNormalMatrix >= 0) {
+      const Mat3 n = it.mesh ? glm::transpose(glm::inverse(Mat3(it.model))) : Mat3(1.0f);
+      glUniformMatrix3fv(p.uNormalMatrix, 1, GL_FALSE, &n[0][0]);
+    }
+    if (it.mesh) {
+      if (!it.mesh->GlVertexArray()) return;
+    } else {
+      glBindVertexArray(streamVao);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(it.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(uintptr_t(it.first) * sizeof(uint32_t)));
+    stats.drawCalls++;
+    stats.triangles += int(it.count / 3);
+  }
+
+  void DrawSky(const Material& sky, const Mat4& view, const Mat4& proj) {
+    Program& p = Use(ShaderKind::Sky, false);
+    SetBlend(false);
+    SetCull(false, false);
+    // At the far plane behind the opaque surfaces: only the pixels they left
+    // uncovered are shaded, which is the same picture for far less fill.
+    glDepthMask(GL_FALSE);
+    const Mat4 viewRotProj = proj * Mat4(Mat3(view));
+    glUniformMatrix4fv(p.uViewRotProj, 1, GL_FALSE, &viewRotProj[0][0]);
+    const Vec4 top = sky.GetColor("_TopColor"), horizon = sky.GetColor("_HorizonColor"),
+               bottom = sky.GetColor("_BottomColor");
+    glUniform4fv(p.uTop, 1, &top[0]);
+    glUniform4fv(p.uHorizon, 1, &horizon[0]);
+    glUniform4fv(p.uBottom, 1, &bottom[0]);
+    glUniform1f(p.uExponent, sky.GetFloat("_Exponent"));
+    if (!skyDome->GlVertexArray()) return;
+    glDrawElements(GL_TRIANGLES, GLsizei(skyDome->indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+    stats.drawCalls++;
+    stats.triangles += skyDome->triangleCount();
+  }
+
+  void Upload() {
+    if (streamIndices.empty()) return;
+    glBindVertexArray(streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVertices.size() * sizeof(Mesh::GpuVertex)), streamVertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIndices.size() * sizeof(uint32_t)), streamIndices.data(),
+                 GL_STREAM_DRAW);
+  }
+
+  /// Every GL state the frame relies on, set afresh: other code (the UI,
+  /// tools) may leave anything behind.
+  void ResetState() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    blendState = 0;
+    cullState = 1;
+    frontState = 0;
+    boundTexture = 0;
+    haveProgram = false;
+    boundMaterial = nullptr;
+  }
+
+  void Frame() {
+    stats = {};
+    if (!Graphics::available() || !EnsureGl()) return;
+    ++frame;
+    ResetState();
+    const glm::ivec2 size = Graphics::drawableSize();
+    Camera* cam = Camera::main();
+    const glm::ivec4 vp = Graphics::viewport();
+    const bool drawing = cam && vp.z > 0 && vp.w > 0;
+    // Black bars only where the canvas does not reach: one clear when it fills the drawable.
+    const bool bars = !drawing || vp.x > 0 || vp.y > 0 || vp.z < size.x || vp.w < size.y;
+    if (bars) {
+      glViewport(0, 0, size.x, size.y);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!drawing) return;
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+    const Vec4 bg = cam->backgroundColor();
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Mat4 view = cam->ViewMatrix();
+    const Mat4 proj = cam->ProjectionMatrix(float(vp.z) / float(vp.w));
+    viewProj = proj * view;
+    const Mat4 camWorld = glm::inverse(view);
+    cameraPos = Vec3(camWorld[3]);
+    cameraRight = glm::normalize(Vec3(camWorld[0]));
+    cameraUp = glm::normalize(Vec3(camWorld[1]));
+    cameraForward = glm::normalize(Vec3(camWorld[2]));
+    ExtractPlanes();
+    if (Light* l = lights.empty() ? nullptr : lights.front()) {
+      lightDir = -glm::normalize(l->direction());
+      lightColor = Vec3(l->color()) * l->intensity();
+    } else {
+      lightDir = Vec3(0, 1, 0);
+      lightColor = Vec3(0.0f);
+    }
+
+    opaque.clear();
+    transparent.clear();
+    ordered.clear();
+    streamVertices.clear();
+    streamIndices.clear();
+    CollectMeshes();
+    CollectSprites();
+    CollectParticles();
+    BatchOpaque();
+    const size_t skyAt = ordered.size(), shadowAt = ordered.size();
+    CollectShadows();
+    const bool haveShadows = ordered.size() > shadowAt;
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    ordered.insert(ordered.end(), transparent.begin(), transparent.end());
+    Upload();
+
+    const Material* sky = nullptr;
+    if (auto* box = cam->gameObject()->GetComponent<Skybox>(); box && box->enabled() && box->material())
+      sky = box->material().get();
+    if (!sky && settings.skybox) sky = settings.skybox.get();
+    if (sky && sky->shader() != ShaderKind::Sky) sky = nullptr;
+
+    for (size_t i = 0; i <= ordered.size(); ++i) {
+      if (i == skyAt && sky) DrawSky(*sky, view, proj);
+      if (i == ordered.size()) break;
+      const bool shadow = haveShadows && i == shadowAt;
+      if (shadow) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+      }
+      Draw(ordered[i]);
+      if (shadow) glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    CheckGl("frame");
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Render() { impl_->Frame(); }
+
+void Renderer::OnReset() {
+  impl_->meshRenderers.clear();
+  impl_->sprites.clear();
+  impl_->particleSystems.clear();
+  impl_->shadows.clear();
+  impl_->lights.clear();
+  impl_->settings = {};
+}
+
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+bool Renderer::dynamicBatching() const { return impl_->batching; }
+void Renderer::dynamicBatching(bool on) { impl_->batching = on; }
+RenderSettingsState& Renderer::settings() { return impl_->settings; }
+
+void Renderer::Add(MeshRenderer* r) { impl_->meshRenderers.push_back(r); }
+void Renderer::Remove(MeshRenderer* r) { RemoveFrom(impl_->meshRenderers, r); }
+void Renderer::Add(SpriteRenderer* s) { impl_->sprites.push_back(s); }
+void Renderer::Remove(SpriteRenderer* s) { RemoveFrom(impl_->sprites, s); }
+void Renderer::Add(ParticleSystem* p) { impl_->particleSystems.push_back(p); }
+void Renderer::Remove(ParticleSystem* p) { RemoveFrom(impl_->particleSystems, p); }
+void Renderer::Add(BlobShadow* b) { impl_->shadows.push_back(b); }
+void Renderer::Remove(BlobShadow* b) { RemoveFrom(impl_->shadows, b); }
+void Renderer::Add(Light* l) { impl_->lights.push_back(l); }
+void Renderer::Remove(Light* l) { RemoveFrom(impl_->lights, l); }
+Light* Renderer::mainLight() const { return impl_->lights.empty() ? nullptr : impl_->lights.front(); }
+
+}  // namespace engine

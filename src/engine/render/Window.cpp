@@ -1,0 +1,328 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Input.h"
+#include "engine/render/FrameTimeOverlay.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+bool MapKey(SDL_Keycode k, Key& out) {
+  switch (k) {
+    case SDLK_SPACE:
+      out = Key::Space;
+      return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's back button
+      out = Key::Escape;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      out = Key::Return;
+      return true;
+    case SDLK_BACKSPACE:
+      out = Key::Backspace;
+      return true;
+    case SDLK_LEFT:
+      out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDLK_F1:
+      out = Key::F1;
+      return true;
+    case SDLK_F2:
+      out = Key::F2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MapButton(Uint8 b, Key& out) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      out = Key::GamepadSouth;
+      return true;
+    case SDL_CONTROLLER_BUTTON_START:
+      out = Key::GamepadStart;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<SdlPlatform> Fail(std::string reason, std::string* whyNot, bool quitSdl) {
+  Log::Info("No window: {}", reason);
+  if (whyNot) *whyNot = std::move(reason);
+  if (quitSdl) SDL_QuitSubSystem(kSubsystems);
+  return nullptr;
+}
+
+}  // namespace
+
+// --- Window ----------------------------------------------------------------
+
+std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* whyNot) {
+  if (Graphics::available()) return Fail("a GL window is already open", whyNot, false);
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(kSubsystems) != 0)
+    return Fail(std::string("cannot start SDL video: ") + SDL_GetError(), whyNot, false);
+
+  SDL_GL_ResetAttributes();
+#ifdef KORVANTA_GLES
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  SDL_Window* w =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!w) return Fail(std::string("cannot create a GL window: ") + SDL_GetError(), whyNot, true);
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) {
+    std::string reason = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    SDL_DestroyWindow(w);
+    return Fail(std::move(reason), whyNot, true);
+  }
+#ifndef KORVANTA_GLES
+  if (epoxy_gl_version() < 33) {
+    std::string reason = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                         std::to_string(epoxy_gl_version() % 10) + " is older than 3.3";
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+    return Fail(std::move(reason), whyNot, true);
+  }
+#endif
+
+  auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform());
+  platform->window_ = std::unique_ptr<Window>(new Window());
+  Window& win = *platform->window_;
+  win.window_ = w;
+  win.context_ = ctx;
+  win.vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  Graphics::SetAvailable(true);
+  win.SyncSizes();
+  Log::Info("Window {}x{}: {} ({})", o.width, o.height, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+  // Gamepads are optional: without the subsystem the window still works.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    platform->controllerSubsystem_ = true;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i))
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) platform->controllers_.push_back(c);
+  }
+  platform->overlay_ = std::make_unique<FrameTimeOverlay>();
+  return platform;
+}
+
+Window::~Window() {
+  Graphics::SetAvailable(false);
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(kSubsystems);
+}
+
+glm::ivec2 Window::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+void Window::title(const std::string& t) { SDL_SetWindowTitle(window_, t.c_str()); }
+
+void Window::SyncSizes() {
+  Graphics::SetDrawableSize(drawableSize());
+  const glm::ivec2 s = size();
+  Input::screenSize(Vec2(float(s.x), float(s.y)));
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+// --- SdlPlatform -----------------------------------------------------------
+
+SdlPlatform::~SdlPlatform() {
+  // GL objects owned here go before the context does.
+  overlay_.reset();
+  for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+  if (controllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  window_.reset();
+}
+
+int SdlPlatform::PointerIdFor(long long finger, bool create) {
+  for (size_t i = 0; i < fingers_.size(); ++i)
+    if (fingerUsed_[i] && fingers_[i] == finger) return int(i) + 1;
+  if (!create) return -1;
+  for (size_t i = 0; i < fingers_.size(); ++i)
+    if (!fingerUsed_[i]) {
+      fingerUsed_[i] = true;
+      fingers_[i] = finger;
+      return int(i) + 1;
+    }
+  return -1;  // more fingers than we track
+}
+
+void SdlPlatform::ReleasePointerId(long long finger) {
+  for (size_t i = 0; i < fingers_.size(); ++i)
+    if (fingerUsed_[i] && fingers_[i] == finger) fingerUsed_[i] = false;
+}
+
+void SdlPlatform::PollEvents() {
+  // Someone has to clear the screen even in a scene with nothing to draw.
+  Runtime::GetSystem<Renderer>();
+  const glm::ivec2 winSize = window_->size();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Application::Quit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        Application::Pause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        Application::Pause(false);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            Application::Quit();
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Application::Pause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            Application::Pause(false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            window_->SyncSizes();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        Input::InjectPointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
+                             Vec2(float(e.button.x), float(e.button.y)), 0);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Input::InjectPointer(PointerEvent::Type::Move, Vec2(float(e.motion.x), float(e.motion.y)), 0);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        // Touch positions come normalised to the window.
+        const Vec2 p(e.tfinger.x * float(winSize.x), e.tfinger.y * float(winSize.y));
+        const long long finger = (long long)e.tfinger.fingerId;
+        const int id = PointerIdFor(finger, e.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        const auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                          : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                   : PointerEvent::Type::Move;
+        Input::InjectPointer(type, p, id);
+        if (e.type == SDL_FINGERUP) ReleasePointerId(finger);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        Key k;
+        if (!MapKey(e.key.keysym.sym, k)) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (k == Key::F1 && down) overlayVisible_ = !overlayVisible_;
+        Input::InjectKey(k, down);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        Input::InjectText(e.text.text);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+            SDL_GameControllerClose(*it);
+            controllers_.erase(it);
+            break;
+          }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        Key k;
+        if (MapButton(e.cbutton.button, k)) Input::InjectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool SdlPlatform::OpenURL(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Error("Cannot open address {}: {}", url, SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+double SdlPlatform::FrameSeconds() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  double dt = 1.0 / 60.0;
+  if (lastCounter_ != 0) dt = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
+  if (overlay_) overlay_->Record(dt);
+  return dt;
+}
+
+void SdlPlatform::Present() {
+  if (overlayVisible_ && overlay_) {
+    const Renderer* r = Runtime::TryGetSystem<Renderer>();
+    overlay_->Draw(r ? r->stats().drawCalls : 0, r ? r->stats().triangles : 0);
+  }
+  window_->Swap();
+}
+
+void SdlPlatform::textInput(bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); }
+
+}  // namespace engine

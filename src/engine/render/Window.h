@@ -1,0 +1,104 @@
+// The desktop (and phone) window: SDL2 with an OpenGL 3.3 core context
+// through libepoxy, and SdlPlatform, the engine::Platform backed by it.
+//
+// Window::Open returns null with a reason when there is no display or no
+// usable GL (the caller then stays headless). SDL_VIDEODRIVER=offscreen
+// gives a context with no display at all (Mesa's software renderer).
+// While a window is open Graphics::available() is true and its drawable
+// size is kept current.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/platform/Application.h"
+
+struct SDL_Window;
+struct _SDL_GameController;
+
+namespace engine {
+
+class SdlPlatform;
+class FrameTimeOverlay;
+
+struct WindowOptions {
+  int width = 540;  // window pixels; portrait by default
+  int height = 960;
+  std::string title = "Korvanta";
+  bool resizable = true;
+  bool vsync = true;
+  bool hidden = false;  // for tools and tests that only read pixels back
+};
+
+class Window {
+ public:
+  /// Opens a window with a GL context made current; null (and `whyNot`
+  /// filled in and logged) when that is impossible here.
+  static std::unique_ptr<SdlPlatform> Open(const WindowOptions& options = {}, std::string* whyNot = nullptr);
+
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Window size in window pixels (pointer coordinates).
+  glm::ivec2 size() const;
+  /// Drawable size in pixels (larger than size() on high-DPI screens).
+  glm::ivec2 drawableSize() const;
+  void title(const std::string& t);
+  bool vsync() const { return vsync_; }
+  /// Updates Graphics and Input with the current sizes.
+  void SyncSizes();
+  void Swap();
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  Window() = default;
+  friend class SdlPlatform;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  ~SdlPlatform() override;
+
+  bool headless() const override { return false; }
+  /// SDL events into Input (pointers, keys, text, gamepad) and into the
+  /// app's quit and pause; F1 also toggles the frame-time overlay.
+  void PollEvents() override;
+  /// Through SDL_OpenURL (the system's handler; never a shell).
+  bool OpenURL(const std::string& url) override;
+  /// Measured real time since the previous call, at most kMaxFrameSeconds.
+  double FrameSeconds() override;
+  /// Draws the overlay if shown, then swaps.
+  void Present() override;
+
+  static constexpr double kMaxFrameSeconds = 0.1;
+
+  Window& window() { return *window_; }
+  bool overlayVisible() const { return overlayVisible_; }
+  void overlayVisible(bool on) { overlayVisible_ = on; }
+  /// Text input events (on a phone this shows the keyboard).
+  void textInput(bool on);
+
+ private:
+  friend class Window;
+  SdlPlatform() = default;
+  int PointerIdFor(long long finger, bool create);
+  void ReleasePointerId(long long finger);
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<FrameTimeOverlay> overlay_;
+  bool overlayVisible_ = false;
+  unsigned long long lastCounter_ = 0;
+  std::vector<_SDL_GameController*> controllers_;
+  bool controllerSubsystem_ = false;     // we started SDL's gamepad support
+  std::array<long long, 10> fingers_{};  // SDL finger id per pointer id 1..10 (0: free)
+  std::array<bool, 10> fingerUsed_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#include "AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_count{0};
+}  // namespace
+
+namespace engine::testing {
+#ifdef __SANITIZE_ADDRESS__
+bool AllocationCountingAvailable() { return false; }
+#else
+bool AllocationCountingAvailable() { return true; }
+#endif
+void CountAllocations(bool on) {
+  if (on) g_count = 0;
+  g_counting = on;
+}
+long AllocationCount() { return g_count.load(); }
+}  // namespace engine::testing
+
+#ifndef __SANITIZE_ADDRESS__
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_count++;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
