@@ -22,6 +22,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
+#include "ui/Screens.h"
 
 namespace {
 
@@ -139,10 +140,11 @@ int main(int argc, char** argv) {
     engine::Input::BeginFrame();
     engine::Runtime::Frame(p.FrameSeconds());
     ++ran;
-    if (pressPlay && !pressed && GameManager::Instance && engine::SceneManager::GetActiveScene().buildIndex() ==
-                                                                int(SceneId::GameScene)) {
-      pressed = true;
-      GameManager::Instance->StartGamePlay();
+    if (pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
+      if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel && ui->homePanel->started()) {
+        pressed = true;
+        ui->homePanel->OnButtonPlay();
+      }
     }
     if (!screenshot.empty() && ran == frames) {
       if (!engine::Screenshot::WritePng(screenshot)) result = 1;

@@ -3,6 +3,7 @@
 #include "common/PoolManager.h"
 #include "content/Backdrop.h"
 #include "content/Content.h"
+#include "content/Course.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -12,7 +13,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/GameDefine.h"
+#include "engine/assets/Templates.h"
 #include "game/GameManager.h"
+#include "racers/CharacterProgress.h"
+#include "racers/EnemyController.h"
+#include "racers/PlayerController.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -105,7 +110,22 @@ InGamePanel* BuildInGame(GameObject* parent) {
   Place(from, Vec2(-1100, 300));
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
   Place(to, Vec2(1100, 300));
+  // The racers' bars, top to bottom: AI racer 0, AI racer 1, the player.
+  std::vector<Ref<CharacterProgress>> bars;
+  const Vec4 barColors[3] = {Vec4(1.0f, 0.55f, 0.15f, 1.0f), Vec4(0.75f, 0.35f, 0.9f, 1.0f), Vec4(0.2f, 0.55f, 1.0f, 1.0f)};
+  for (int b = 0; b < 3; ++b) {
+    Image* back = UiFactory::CreateImage(g, "Progress" + std::to_string(b), "pill",
+                                         Vec2(CharacterProgress::maxSize, 26), Vec4(0, 0, 0, 0.35f));
+    Place(back->gameObject(), Vec2(0, 720 - 40 * b));
+    Image* fill = UiFactory::CreateImage(back->gameObject(), "Fill", "pill", Vec2(0, 0), barColors[b]);
+    RectTransform* fr = RectTransform::Of(fill->gameObject());
+    fr->pivot(Vec2(0.0f, 0.5f));
+    fr->SetLayout(Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
+    bars.emplace_back(back->gameObject()->AddComponentWith<CharacterProgress>(
+        [&](CharacterProgress& c) { c.imgProgess = fr; }));
+  }
   auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
+    i.characterProgresses = bars;
     i.btnPause = pause;
     i.txtCurLevel = level;
     i.txtRound = round;
@@ -176,7 +196,7 @@ void BuildGameScene(Scene&) {
   GameDefine::RegisterLayers();
   Log::Info("Scene: game");
   BuildBackdrop();
-  GameObject::Create("MapManger")->AddComponent<MapManger>();
+  BuildCourse();
 }
 
 }  // namespace
@@ -190,6 +210,8 @@ void RegisterScenes() {
 void RegisterContent() {
   RegisterScenes();
   RegisterPopupTemplates();
+  RegisterCourseTemplates();
+  RegisterRacerTemplates();
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
+#include "racers/CharacterProgress.h"
 #include "shop/ShopData.h"
 
 using engine::Action;
@@ -105,6 +106,7 @@ void InGamePanel::VisitRefs(engine::RefVisitor& v) {
   v(imgTitle);
   v(startPosAnim);
   v(endPosAnim);
+  v(characterProgresses);
 }
 
 // ---- Count-down -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 class HomePanel;
 class InGamePanel;
+class CharacterProgress;
 class CountDownPanel;
 class ShopPanel;
 
@@ -60,6 +61,8 @@ class InGamePanel : public GameCommon::UI::FrameBase {
   engine::Ref<engine::Transform> startPosAnim;
   engine::Ref<engine::Transform> endPosAnim;
   engine::Vec3 posTitle{0.0f};
+  /// The racers' progress bars: 0 and 1 the AI racers, 2 the player.
+  std::vector<engine::Ref<CharacterProgress>> characterProgresses;
 
   void Awake() override;
   void Start() override;

@@ -19,8 +19,8 @@
 
 namespace engine {
 
-Image Screenshot::Capture() {
-  Image img;
+PixelImage Screenshot::Capture() {
+  PixelImage img;
   if (!Graphics::available()) return img;
   const glm::ivec2 size = Graphics::drawableSize();
   if (size.x <= 0 || size.y <= 0) return img;
@@ -44,7 +44,7 @@ Image Screenshot::Capture() {
   return img;
 }
 
-bool Screenshot::WritePng(const Image& image, const std::string& path) {
+bool Screenshot::WritePng(const PixelImage& image, const std::string& path) {
   if (image.empty()) {
     Log::Error("Screenshot: nothing to write to {}", path);
     return false;

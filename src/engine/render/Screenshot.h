@@ -10,7 +10,7 @@
 namespace engine {
 
 /// RGBA8 pixels, top row first.
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
@@ -23,10 +23,10 @@ struct Image {
 class Screenshot {
  public:
   /// The whole drawable; empty without a GL context.
-  static Image Capture();
+  static PixelImage Capture();
   /// Captures and writes a PNG; false (and logged) on failure.
   static bool WritePng(const std::string& path);
-  static bool WritePng(const Image& image, const std::string& path);
+  static bool WritePng(const PixelImage& image, const std::string& path);
 };
 
 }  // namespace engine

@@ -48,7 +48,7 @@ struct Rgb {
   float r, g, b;
 };
 
-Rgb PixelAt(const Image& img, glm::ivec2 p) {
+Rgb PixelAt(const PixelImage& img, glm::ivec2 p) {
   const uint8_t* px = img.At(p.x, p.y);
   return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f};
 }
@@ -99,7 +99,7 @@ MeshRenderer* AddMesh(const char* name, std::shared_ptr<Mesh> mesh, std::shared_
 class RenderSceneTest : public ::testing::Test {
  protected:
   void SetUp() override { KORVANTA_REQUIRE_GL(); }
-  Image Draw() {
+  PixelImage Draw() {
     Runtime::GetSystem<Renderer>();  // as the window's event pump makes sure of each frame
     world.Frames(1);
     return Screenshot::Capture();
@@ -181,7 +181,7 @@ struct CourseScene {
 
 TEST_F(RenderSceneTest, CourseSceneShowsSkyWaterRacerGlassAndSparks) {
   CourseScene scene;
-  const Image img = Draw();
+  const PixelImage img = Draw();
   ASSERT_EQ(img.width, Graphics::drawableSize().x);
   ASSERT_EQ(img.height, Graphics::drawableSize().y);
   if (const char* dir = std::getenv("KORVANTA_SHOT_DIR")) Screenshot::WritePng(img, std::string(dir) + "/course.png");
@@ -245,7 +245,7 @@ TEST_F(RenderSceneTest, CourseSceneShowsSkyWaterRacerGlassAndSparks) {
 
   // The waves move with game time.
   world.Seconds(1.0);
-  const Image later = Screenshot::Capture();
+  const PixelImage later = Screenshot::Capture();
   int moved = 0;
   const glm::ivec2 w = PixelOf(scene.camera, scene.nearWater);
   for (int y = w.y - 20; y < w.y + 20; ++y)
@@ -279,7 +279,7 @@ TEST_F(RenderSceneTest, SpritesFaceTheCameraShowTheirTextureUprightAndBlend) {
   for (const Row& r : rows) {
     sprite->uvRect(r.uvRect);
     sprite->color(r.tint);
-    const Image img = Draw();
+    const PixelImage img = Draw();
     // Half a metre above and below the centre along the camera's up.
     const Vec3 up = cam->transform()->up() * 0.5f;
     const Rgb top = PixelAt(img, PixelOf(cam, up)), bottom = PixelAt(img, PixelOf(cam, -up));
@@ -301,7 +301,7 @@ TEST_F(RenderSceneTest, LetterboxesOtherAspectsWithBlackBars) {
   // Wider than 9:16 gives side bars, taller gives bars above and below.
   for (const Row& r : {Row{{540, 800}, {10, 400}, {270, 400}}, Row{{400, 960}, {200, 20}, {200, 480}}}) {
     Graphics::SetDrawableSize(r.drawable);
-    const Image img = Draw();
+    const PixelImage img = Draw();
     const Rgb bar = PixelAt(img, r.bar), inside = PixelAt(img, r.inside);
     EXPECT_LT(bar.r + bar.g + bar.b, 0.05f) << r.drawable.x << "x" << r.drawable.y;
     EXPECT_GT(inside.r + inside.g + inside.b, 2.9f) << r.drawable.x << "x" << r.drawable.y;
@@ -323,7 +323,7 @@ TEST_F(RenderSceneTest, SmallMeshesSharingAMaterialBatchAndHiddenOnesAreCulled) 
   };
   for (const Row& r : {Row{true, 1}, Row{false, 20}}) {
     renderer.dynamicBatching(r.batching);
-    const Image img = Draw();
+    const PixelImage img = Draw();
     EXPECT_EQ(renderer.stats().drawCalls, r.drawCalls) << "batching " << r.batching;
     EXPECT_EQ(renderer.stats().triangles, 20 * box->triangleCount());
     EXPECT_EQ(renderer.stats().culledRenderers, 1);
@@ -342,7 +342,7 @@ TEST_F(RenderSceneTest, MirroredAndDoubleSidedSurfacesShowTheirFronts) {
   auto quadMat = Material::Create(ShaderKind::Unlit, {0, 1, 0, 1});
   MeshRenderer* back = AddMesh("Back", MeshFactory::Quad(Vec2(1.0f)), quadMat, {1.5f, 0, 0});
   back->transform()->eulerAngles({0, 180, 0});
-  Image img = Draw();
+  PixelImage img = Draw();
   const Rgb mirrored = PixelAt(img, PixelOf(cam, {-1.5f, 0, 0}));
   EXPECT_GT(mirrored.r, 0.9f);
   EXPECT_GT(PixelAt(img, PixelOf(cam, {1.5f, 0, 0})).r, 0.3f) << "back face culled: the background shows";
@@ -396,7 +396,7 @@ TEST_F(RenderSceneTest, ScreenshotsAreTopDownAndWriteAsPng) {
   sky->SetColor("_BottomColor", {0, 0, 1, 1});
   sky->SetFloat("_Exponent", 0.01f);
   RenderSettings::skybox(sky);
-  const Image img = Draw();
+  const PixelImage img = Draw();
   EXPECT_GT(PixelAt(img, {5, 5}).r, 0.9f);
   EXPECT_GT(PixelAt(img, {5, img.height - 5}).b, 0.9f);
 
@@ -413,17 +413,17 @@ TEST_F(RenderSceneTest, ScreenshotsAreTopDownAndWriteAsPng) {
   stbi_image_free(back);
   std::filesystem::remove(path);
   LogCapture log;
-  EXPECT_FALSE(Screenshot::WritePng(Image{}, path));
+  EXPECT_FALSE(Screenshot::WritePng(PixelImage{}, path));
   EXPECT_EQ(log.CountContaining("Screenshot: nothing to write"), 1);
 }
 
 TEST_F(RenderSceneTest, FrameTimeOverlayDrawsItsBars) {
   MakeCamera({0, 0, -5}, {0, 0, 0});
-  const Image before = Draw();
+  const PixelImage before = Draw();
   FrameTimeOverlay overlay;
   for (int i = 0; i < FrameTimeOverlay::kFrames; ++i) overlay.Record(i % 2 ? 0.012 : 0.045);
   overlay.Draw(30, 20000);
-  const Image after = Screenshot::Capture();
+  const PixelImage after = Screenshot::Capture();
   // Short frames show as green bars, long ones as red, in the bottom-left corner.
   int green = 0, red = 0, changed = 0;
   for (int y = after.height - 60; y < after.height - 10; ++y)

@@ -1,0 +1,198 @@
+// Road pieces, checkpoints, camera triggers, traps and trigger pieces.
+// Roads run along +z of their object from its origin; a piece's end is
+// where the next one of the chain starts (straight: 30 ahead; curves: a
+// quarter circle of radius 15 ending 15 to the side; ramp: 20 ahead, 3 up).
+#include <cmath>
+
+#include "content/Course.h"
+#include "content/Palette.h"
+#include "engine/assets/Templates.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/spline/SplinePath.h"
+#include "game/GameDefine.h"
+#include "racers/CharacterController.h"
+#include "world/CameraInfo.h"
+#include "world/LevelData.h"
+
+using namespace engine;
+
+namespace content {
+
+namespace {
+
+constexpr Vec4 kRoadTop{0.93f, 0.93f, 0.96f, 1.0f};
+constexpr Vec4 kRoadSide{0.98f, 0.45f, 0.35f, 1.0f};
+constexpr Vec4 kHammer{0.85f, 0.2f, 0.25f, 1.0f};
+constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
+
+std::shared_ptr<Material> Mat(const Vec4& c, const char* name) {
+  return Material::Create(ShaderKind::Lit, c, name);
+}
+
+void Visual(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+            Vec3 localPos = Vec3(0.0f)) {
+  GameObject* g = GameObject::Create(name, parent);
+  g->transform()->localPosition(localPos);
+  auto* r = g->AddComponent<MeshRenderer>();
+  r->mesh(std::move(mesh));
+  r->material(std::move(mat));
+}
+
+std::unique_ptr<GameObject> RoadPiece(const std::string& name, int id, std::vector<Vec3> points) {
+  auto root = GameObject::CreateDetached(name);
+  root->layer(int(LayerInGame::Road));
+  auto* path = root->AddComponent<SplinePath>();
+  path->points(std::move(points));
+  auto* road = root->AddComponentWith<Road>([&](Road& r) {
+    r.id = id;
+    r.splinePath = path;
+  });
+  (void)road;
+  // Sample the path about every metre for the look and the surface.
+  const int n = std::max(2, int(std::ceil(path->Length())) + 1);
+  std::vector<RoadSample> samples;
+  std::vector<Vec3> verts;
+  std::vector<int> idx;
+  for (int i = 0; i < n; ++i) {
+    const SplineSample s = path->EvaluateLocal(double(i) / double(n - 1));
+    samples.push_back({s.position, s.right, s.up});
+    verts.push_back(s.position - s.right * (kRoadWidth * 0.5f));
+    verts.push_back(s.position + s.right * (kRoadWidth * 0.5f));
+    if (i > 0) {
+      const int a = 2 * (i - 1), b = a + 1, c = a + 2, d = a + 3;
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+  }
+  auto* renderer = root->AddComponent<MeshRenderer>();
+  RoadRibbonSettings settings;
+  settings.width = kRoadWidth;
+  renderer->mesh(MeshFactory::RoadRibbon(samples, settings));
+  renderer->materials({Mat(kRoadTop, "RoadTop"), Mat(kRoadSide, "RoadSide")});
+  root->AddComponent<MeshCollider>()->SetMesh(std::move(verts), std::move(idx));
+  return root;
+}
+
+std::vector<Vec3> Arc(float side) {
+  std::vector<Vec3> p;
+  for (int i = 0; i <= 6; ++i) {
+    const float a = float(i) / 6.0f * 1.5707964f;
+    p.emplace_back(side * (kCurveRadius - kCurveRadius * std::cos(a)), 0.0f, kCurveRadius * std::sin(a));
+  }
+  return p;
+}
+
+/// A box trigger across the road, `depth` along it.
+std::unique_ptr<GameObject> TriggerPiece(const std::string& name, LayerInGame layer, const std::string& tag,
+                                         Vec3 size = Vec3(kRoadWidth + 1.0f, 3.0f, 0.6f)) {
+  auto root = GameObject::CreateDetached(name);
+  root->layer(int(layer));
+  root->tag(tag);
+  auto* box = root->AddComponent<BoxCollider>();
+  box->isTrigger(true);
+  box->size(size);
+  box->center(Vec3(0.0f, size.y * 0.5f, 0.0f));
+  return root;
+}
+
+std::unique_ptr<GameObject> Hammer(const std::string& name, const std::string& tag) {
+  auto root = TriggerPiece(name, LayerInGame::Trap, tag, Vec3(1.4f, 2.0f, 1.4f));
+  root->AddComponentWith<TrapId>([](TrapId& t) { t.id = 0; });
+  Visual(root.get(), "Handle", MeshFactory::Cylinder(0.12f, 2.6f, 8), Mat(kWood, "Wood"), Vec3(0, 2.3f, 0));
+  Visual(root.get(), "Head", MeshFactory::RoundedBox(Vec3(1.4f, 1.0f, 1.0f), 0.12f), Mat(kHammer, "Hammer"),
+         Vec3(0, 1.0f, 0));
+  return root;
+}
+
+std::unique_ptr<GameObject> OffsetPiece(const std::string& name, bool root, Vec2 target) {
+  auto g = TriggerPiece(name, LayerInGame::ChangceStateOffset, "");
+  g->AddComponentWith<ChangeOffset>([&](ChangeOffset& o) {
+    o.isSetRootPosition = root;
+    o.isChangePosition = !root;
+    o.isPosY = false;
+    o.offsetPositon = target;
+  });
+  return g;
+}
+
+void Add(const std::string& name, std::function<std::unique_ptr<GameObject>()> build) {
+  Templates::Register(name, std::move(build));
+}
+
+}  // namespace
+
+void SetUpCollisionMatrix() {
+  GameDefine::RegisterLayers();
+  const int ground = int(LayerInGame::PlayerOnGround);
+  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::PlayerOnGround})
+    Physics::IgnoreLayerCollision(ground, int(l));
+}
+
+void RegisterCourseTemplates() {
+  Add("RoadStraight", [] { return RoadPiece("RoadStraight", 0, {{0, 0, 0}, {0, 0, kStraightLength * 0.5f}, {0, 0, kStraightLength}}); });
+  Add("RoadCurveLeft", [] { return RoadPiece("RoadCurveLeft", 1, Arc(-1.0f)); });
+  Add("RoadCurveRight", [] { return RoadPiece("RoadCurveRight", 2, Arc(1.0f)); });
+  Add("RoadRamp", [] { return RoadPiece("RoadRamp", 3, {{0, 0, 0}, {0, 0, 4}, {0, 3, 16}, {0, 3, 20}}); });
+
+  Add("Checkpoint", [] {
+    auto g = TriggerPiece("Checkpoint", LayerInGame::ReviveInfor, "");
+    g->AddComponent<RevivePosition>();
+    Visual(g.get(), "Flag", MeshFactory::Cylinder(0.08f, 2.4f, 6), Mat(palette::kGo, "Flag"),
+           Vec3(kRoadWidth * 0.5f + 0.3f, 1.2f, 0));
+    return g;
+  });
+  Add("CameraTrigger", [] {
+    auto g = TriggerPiece("CameraTrigger", LayerInGame::CameraState, "");
+    g->AddComponent<CameraInfo>();
+    return g;
+  });
+
+  Add("TrapHammer", [] { return Hammer("TrapHammer", ""); });
+  Add("TrapHammerNoForce", [] { return Hammer("TrapHammerNoForce", TagName(TagInGame::TrapNotAddForce)); });
+
+  Add("TriggerNextRoad", [] { return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad)); });
+  Add("TriggerUnfollowRoad", [] { return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad)); });
+  Add("TriggerIncrease", [] { return TriggerPiece("TriggerIncrease", LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase)); });
+  struct StatePiece {
+    const char* name;
+    StateAnim state;
+  };
+  for (StatePiece p : {StatePiece{"TriggerSlide", StateAnim::SlideAll}, StatePiece{"TriggerNormal", StateAnim::Normal},
+                       StatePiece{"TriggerClimb", StateAnim::ClimbAll}, StatePiece{"TriggerStair", StateAnim::StairAll},
+                       StatePiece{"TriggerCrawl", StateAnim::CrawlAll}, StatePiece{"TriggerSit", StateAnim::SitAll}}) {
+    const std::string name = p.name;
+    const std::string tag = StateAnimName(p.state);
+    Add(name, [name, tag] { return TriggerPiece(name, LayerInGame::ChangeState, tag); });
+  }
+  Add("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
+  Add("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
+}
+
+GameObject* CreateTarget(GameObject* parent) {
+  GameObject* g = GameObject::Create("Target", parent);
+  g->layer(int(LayerInGame::Target));
+  GameObject* effect = GameObject::Create("WinEffect", g);
+  Visual(effect, "Confetti", MeshFactory::Torus(1.2f, 0.15f), Mat(palette::kAccent, "Confetti"), Vec3(0, 3.5f, 0));
+  effect->SetActive(false);
+  Visual(g, "Arch", MeshFactory::Box(Vec3(kRoadWidth + 1.0f, 0.4f, 0.4f)), Mat(palette::kBanner, "Arch"),
+         Vec3(0, 3.2f, 0));
+  auto* box = g->AddComponent<BoxCollider>();
+  box->isTrigger(true);
+  box->size(Vec3(kRoadWidth + 1.0f, 3.0f, 1.0f));
+  box->center(Vec3(0, 1.5f, 0));
+  g->AddComponentWith<CameraInfo>([](CameraInfo& c) { c.stateCamera = StateCamera::Win; });
+  return g;
+}
+
+GameObject* CreateStartPlatform(GameObject* parent) {
+  GameObject* g = GameObject::Create("StartRoad", parent);
+  g->layer(int(LayerInGame::Road));
+  Visual(g, "Platform", MeshFactory::Box(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f)), Mat(palette::kMuted, "Platform"),
+         Vec3(0, -0.2f, -2.0f));
+  return g;
+}
+
+}  // namespace content

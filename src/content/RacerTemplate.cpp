@@ -1,0 +1,81 @@
+// The racer templates. Root: the racer's controller, its path follower and
+// its body (rotations and height frozen while the road carries it), with a
+// small solid probe at the feet for landing off the road. First child: the
+// model holder; its first child the model, carrying the look's relay and
+// the trigger capsule that meets the course; the model's first child the
+// animated rig with the ragdoll's bodies and joints below it.
+#include "content/Course.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/anim/RacerAnimations.h"
+#include "engine/assets/Templates.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/HumanoidLook.h"
+#include "engine/spline/SplineFollower.h"
+#include "game/GameDefine.h"
+#include "racers/CharacterCollider.h"
+#include "racers/EnemyController.h"
+#include "racers/PlayerController.h"
+#include "racers/SkinModel.h"
+
+using namespace engine;
+
+namespace content {
+
+namespace {
+
+void SetLayerBelow(GameObject* g, int layer) {
+  g->layer(layer);
+  for (int i = 0; i < g->transform()->childCount(); ++i) SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
+}
+
+template <class C>
+std::unique_ptr<GameObject> Racer(const std::string& name, LayerInGame layer, const Vec4& color) {
+  auto root = GameObject::CreateDetached(name);
+  GameObject* holder = GameObject::Create("ModelHolder", root.get());
+  GameObject* skin = GameObject::Create("Model", holder);
+  GameObject* rig = GameObject::Create("Rig", skin);
+  BuildHumanoidRig(rig);
+  BuildHumanoidLook(rig, color);
+  auto* animator = rig->AddComponent<Animator>();
+  static const std::shared_ptr<const AnimatorController> controller = MakeRacerAnimatorController();
+  animator->controller(controller);
+  SetLayerBelow(root.get(), int(layer));
+  rig->AddComponent<Ragdoll>()->Build(rig->transform());
+
+  auto* capsule = skin->AddComponent<CapsuleCollider>();
+  capsule->isTrigger(true);
+  capsule->radius(0.35f);
+  capsule->height(1.8f);
+  capsule->center(Vec3(0.0f, 0.9f, 0.0f));
+  auto* relay = skin->AddComponent<CharacterCollider>();
+  relay->controller = root.get();
+  skin->AddComponentWith<SkinModel>([&](SkinModel& m) { m.col = relay; });
+
+  GameObject* ground = GameObject::Create("Ground", root.get());
+  ground->layer(int(LayerInGame::PlayerOnGround));
+  auto* probe = ground->AddComponent<SphereCollider>();
+  probe->radius(0.25f);
+  probe->center(Vec3(0.0f, 0.3f, 0.0f));
+
+  auto* follower = root->AddComponent<SplineFollower>();
+  follower->follow(true);
+  auto* body = root->AddComponent<Rigidbody>();
+  body->mass(60.0f);
+  body->constraints(RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY);
+  root->AddComponent<C>();
+  return root;
+}
+
+}  // namespace
+
+void RegisterRacerTemplates() {
+  Templates::Register("RacerPlayer",
+                      [] { return Racer<PlayerController>("Player", LayerInGame::Player, Vec4(0.2f, 0.55f, 1.0f, 1.0f)); });
+  Templates::Register("RacerEnemy",
+                      [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy, Vec4(1.0f, 0.55f, 0.15f, 1.0f)); });
+}
+
+}  // namespace content
