@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     engine::Platform& p = engine::Application::platform();
     p.PollEvents();
     engine::Input::BeginFrame();
-    engine::Runtime::Frame(p.FrameSeconds());
+    // Screenshots step the virtual clock so the same frame count shows the same moment.
+    engine::Runtime::Frame(screenshot.empty() ? p.FrameSeconds() : engine::Time::kHeadlessFrame);
     ++ran;
     if (pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
       if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel && ui->homePanel->started()) {
