@@ -1,0 +1,25 @@
+// Button: raises onClick when pressed and released over itself while
+// interactable. Code-added click listeners can be removed again (by handle,
+// or all at once); listeners bound when the button was built stay.
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+class Button : public Selectable, public IPointerClickHandler {
+ public:
+  Button() = default;
+  Button(const Button&) = default;
+
+  UiEvent<> onClick;
+
+  /// Clicks from code, as a tap would (nothing happens if not interactable).
+  void Press();
+
+  void OnPointerClick(PointerEventData& e) override;
+  void VisitRefs(RefVisitor& v) override;
+};
+
+}  // namespace engine

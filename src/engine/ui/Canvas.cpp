@@ -1,0 +1,131 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Graphics.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace engine {
+
+namespace {
+
+// Enabled canvases with the sequence number of their enabling, so that
+// canvases of equal sorting order keep a stable order.
+class CanvasRegistry : public System {
+ public:
+  struct Entry {
+    Ref<Canvas> canvas;
+    uint64_t seq;
+  };
+  std::vector<Entry> entries;
+  uint64_t nextSeq = 1;
+
+  void OnReset() override { entries.clear(); }
+};
+
+}  // namespace
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* g = gameObject() ? gameObject()->parent() : nullptr; g; g = g->parent())
+    if (g->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* found = const_cast<Canvas*>(this);
+  for (GameObject* g = gameObject() ? gameObject()->parent() : nullptr; g; g = g->parent())
+    if (auto* c = g->GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+RectTransform* Canvas::rectTransform() const { return RectTransform::Find(gameObject()); }
+
+glm::ivec2 Canvas::drawableSize() {
+  if (Graphics::available()) return Graphics::drawableSize();
+  const Vec2 s = Input::screenSize();
+  return {int(s.x + 0.5f), int(s.y + 0.5f)};
+}
+
+glm::ivec4 Canvas::viewport() {
+  if (Graphics::available()) return Graphics::viewport();
+  // Same letterbox rule as Graphics::viewport(), applied to the window size.
+  const glm::ivec2 d = drawableSize();
+  const float want = kReferenceWidth / kReferenceHeight;
+  const float have = d.y > 0 ? float(d.x) / float(d.y) : want;
+  if (have > want) {
+    const int w = int(float(d.y) * want + 0.5f);
+    return {(d.x - w) / 2, 0, w, d.y};
+  }
+  const int h = int(float(d.x) / want + 0.5f);
+  return {0, (d.y - h) / 2, d.x, h};
+}
+
+float Canvas::scaleFactor() {
+  const glm::ivec4 vp = viewport();
+  return vp.z > 0 ? float(vp.z) / kReferenceWidth : 1.0f;
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 px) {
+  const Vec2 window = Input::screenSize();
+  const glm::ivec2 drawable = drawableSize();
+  const Vec2 toDrawable(window.x > 0 ? float(drawable.x) / window.x : 1.0f, window.y > 0 ? float(drawable.y) / window.y : 1.0f);
+  const Vec2 d(px.x * toDrawable.x, float(drawable.y) - px.y * toDrawable.y);
+  const glm::ivec4 vp = viewport();
+  if (vp.z <= 0 || vp.w <= 0) return Vec2(0.0f);
+  return (d - Vec2(vp.x, vp.y)) / Vec2(vp.z, vp.w) * referenceSize();
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 c) {
+  const glm::ivec4 vp = viewport();
+  const Vec2 d = Vec2(vp.x, vp.y) + c / referenceSize() * Vec2(vp.z, vp.w);
+  const Vec2 window = Input::screenSize();
+  const glm::ivec2 drawable = drawableSize();
+  const Vec2 toWindow(drawable.x > 0 ? window.x / float(drawable.x) : 1.0f, drawable.y > 0 ? window.y / float(drawable.y) : 1.0f);
+  return {d.x * toWindow.x, (float(drawable.y) - d.y) * toWindow.y};
+}
+
+void Canvas::Awake() {
+  RectTransform::Of(gameObject());
+  // A canvas brings the UI's services into the frame.
+  Runtime::GetSystem<EventSystem>();
+  Runtime::GetSystem<UiRenderer>();
+}
+
+void Canvas::OnEnable() {
+  auto& reg = Runtime::GetSystem<CanvasRegistry>();
+  reg.entries.push_back({Ref<Canvas>(this), reg.nextSeq++});
+}
+
+void Canvas::OnDisable() {
+  if (auto* reg = Runtime::TryGetSystem<CanvasRegistry>())
+    std::erase_if(reg->entries, [this](const CanvasRegistry::Entry& e) { return e.canvas == this || !e.canvas; });
+}
+
+std::vector<Canvas*> Canvas::ActiveCanvases() {
+  std::vector<Canvas*> out;
+  auto* reg = Runtime::TryGetSystem<CanvasRegistry>();
+  if (!reg) return out;
+  std::vector<std::pair<const CanvasRegistry::Entry*, Canvas*>> live;
+  for (auto& e : reg->entries)
+    if (Canvas* c = e.canvas.get(); c && c->isActiveAndEnabled()) live.push_back({&e, c});
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    if (a.second->sortingOrder() != b.second->sortingOrder()) return a.second->sortingOrder() < b.second->sortingOrder();
+    return a.first->seq < b.first->seq;
+  });
+  out.reserve(live.size());
+  for (auto& l : live) out.push_back(l.second);
+  return out;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : ActiveCanvases())
+    if (c->isRootCanvas()) UiLayout::Run(c);
+}
+
+}  // namespace engine

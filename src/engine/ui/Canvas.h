@@ -1,0 +1,63 @@
+// Canvas: the root of a UI tree, laid out at the 1080 x 1920 reference size
+// and scaled to fit the letterboxed viewport. Canvases draw in sorting
+// order (then in the order they were enabled); a canvas nested inside
+// another is drawn and hit-tested as a separate layer with its own order.
+//
+// Canvas space: canvas units, origin at the bottom left of the canvas, y up.
+// Pointer positions (window pixels, y down) map into it through the same
+// letterbox viewport the renderer draws with.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Canvas final : public Component {
+ public:
+  static constexpr float kReferenceWidth = 1080.0f;
+  static constexpr float kReferenceHeight = 1920.0f;
+  static Vec2 referenceSize() { return {kReferenceWidth, kReferenceHeight}; }
+
+  Canvas() = default;
+  Canvas(const Canvas&) = default;
+
+  int sortingOrder() const { return sortingOrder_; }
+  void sortingOrder(int order) { sortingOrder_ = order; }
+  /// Not inside another canvas.
+  bool isRootCanvas() const;
+  /// The outermost canvas this one belongs to (itself when it is a root).
+  Canvas* rootCanvas() const;
+  RectTransform* rectTransform() const;
+
+  /// The letterboxed viewport in drawable pixels (x, y, w, h; y up). It is
+  /// Graphics::viewport() when a context is up; headless, the window size
+  /// from Input stands in for the drawable.
+  static glm::ivec4 viewport();
+  static glm::ivec2 drawableSize();
+  /// Drawable pixels per canvas unit.
+  static float scaleFactor();
+  /// Window pixels (origin top left, y down) -> canvas units.
+  static Vec2 ScreenToCanvas(Vec2 windowPixels);
+  static Vec2 CanvasToScreen(Vec2 canvasPoint);
+
+  /// Enabled canvases in draw order (bottom first).
+  static std::vector<Canvas*> ActiveCanvases();
+  /// Runs the layout pass of every canvas now; it otherwise runs before
+  /// input handling and before drawing each frame.
+  static void ForceUpdateCanvases();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int sortingOrder_ = 0;
+};
+
+}  // namespace engine

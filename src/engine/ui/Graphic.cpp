@@ -1,0 +1,41 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+RectTransform* Graphic::rectTransform() const { return RectTransform::Find(gameObject()); }
+
+Canvas* Graphic::canvas() const {
+  RectTransform* rt = rectTransform();
+  return rt ? rt->canvas() : nullptr;
+}
+
+void Graphic::Awake() { RectTransform::Of(gameObject()); }
+
+bool CanvasGroup::AllowsInteraction(const GameObject* go) {
+  std::vector<CanvasGroup*> found;
+  for (const GameObject* g = go; g; g = g->parent()) {
+    const std::vector<CanvasGroup*>* groups = nullptr;
+    if (const RectTransform* rt = RectTransform::Find(g)) {
+      groups = &rt->parts().groups;
+    } else {
+      found.clear();
+      g->GetComponents<CanvasGroup>(found);
+      groups = &found;
+    }
+    bool stop = false;
+    for (CanvasGroup* cg : *groups) {
+      if (!cg->enabled()) continue;
+      if (!cg->interactable()) return false;
+      if (cg->ignoreParentGroups()) stop = true;
+    }
+    if (stop) break;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,274 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiWalk.h"
+
+namespace engine {
+
+namespace {
+
+// Desktop GL gets this version line; the bodies use only GLSL ES 3.00 features.
+constexpr const char* kVersionLine = "#version 330 core\n";
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSlot;
+layout(location = 4) in vec4 aClip;
+uniform vec2 uCanvasSize;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vPosition;
+flat out float vSlot;
+flat out vec4 vClip;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vPosition = aPosition;
+  vSlot = aSlot;
+  vClip = aClip;
+  gl_Position = vec4(aPosition / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// One texture: the usual case, as sprites and glyphs share an atlas.
+constexpr const char* kFragmentShader1 = R"(
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vPosition;
+flat in float vSlot;
+flat in vec4 vClip;
+uniform sampler2D uTex0;
+out vec4 fragColor;
+void main() {
+  if (vPosition.x < vClip.x || vPosition.y < vClip.y || vPosition.x > vClip.z || vPosition.y > vClip.w) discard;
+  fragColor = textureLod(uTex0, vUv, 0.0) * vColor;
+}
+)";
+
+// Up to four textures picked per vertex (sampler arrays cannot be indexed
+// by a variable within GLSL ES 3.00). Software renderers run every branch,
+// so calls with one texture use the shader above.
+constexpr const char* kFragmentShader4 = R"(
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vPosition;
+flat in float vSlot;
+flat in vec4 vClip;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform sampler2D uTex3;
+out vec4 fragColor;
+void main() {
+  if (vPosition.x < vClip.x || vPosition.y < vClip.y || vPosition.x > vClip.z || vPosition.y > vClip.w) discard;
+  vec4 t;
+  if (vSlot < 0.5) t = textureLod(uTex0, vUv, 0.0);
+  else if (vSlot < 1.5) t = textureLod(uTex1, vUv, 0.0);
+  else if (vSlot < 2.5) t = textureLod(uTex2, vUv, 0.0);
+  else t = textureLod(uTex3, vUv, 0.0);
+  fragColor = t * vColor;
+}
+)";
+
+unsigned Compile(unsigned kind, const char* body) {
+  const GLuint s = glCreateShader(kind);
+  const char* parts[2] = {kVersionLine, body};
+  glShaderSource(s, 2, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+    Log::Error("UI shader does not compile: {}", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() { ReleaseGl(); }
+
+void UiRenderer::OnReset() { ReleaseGl(); }
+
+void UiRenderer::ReleaseGl() {
+  if (Graphics::available()) {
+    if (program_) glDeleteProgram(program_);
+    if (program4_) glDeleteProgram(program4_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+  }
+  program_ = program4_ = vao_ = vbo_ = ibo_ = 0;
+}
+
+void UiRenderer::Render() {
+  BuildBatches();
+  if (Graphics::available()) Draw();
+}
+
+void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bool isStart, float scale) {
+  if (!go->activeInHierarchy()) return;
+  if (!isStart) UiEnterChild(go, rt, s);
+  if (s.alpha <= 0.0f || s.clip.width <= 0.0f || s.clip.height <= 0.0f) return;
+  if (rt) {
+    for (Graphic* g : rt->parts().graphics) {
+      if (!g->alive() || !g->isActiveAndEnabled()) continue;
+      batcher_.BeginGraphic(Affine2::From(s.toCanvas), s.alpha, s.clip, scale, s.rect);
+      g->Populate(batcher_);
+      ++stats_.graphics;
+    }
+  }
+  for (auto& ch : go->children()) {
+    const RectTransform* crt = RectTransform::Find(ch.get());
+    if (UiIsNestedCanvas(crt)) continue;  // its own layer, in its own order
+    Walk(ch.get(), crt, s, false, scale);
+  }
+}
+
+void UiRenderer::BuildBatches() {
+  batcher_.Clear();
+  stats_ = {};
+  const std::vector<Canvas*> canvases = Canvas::ActiveCanvases();
+  if (!canvases.empty()) Canvas::ForceUpdateCanvases();
+  const float scale = Canvas::scaleFactor();
+  for (Canvas* c : canvases) {
+    ++stats_.canvases;
+    Walk(c->gameObject(), RectTransform::Find(c->gameObject()), UiCanvasStart(c), true, scale);
+  }
+  for (auto& call : batcher_.drawCalls())
+    if (call.indexCount > 0) ++stats_.drawCalls;
+  stats_.vertices = int(batcher_.vertices().size());
+  stats_.triangles = int(batcher_.indices().size() / 3);
+  stats_.culled = batcher_.culled();
+}
+
+unsigned UiRenderer::Link(const char* fragmentBody, int slots, int& canvasSizeLocation) {
+  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentBody);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
+  glLinkProgram(prog);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
+    Log::Error("UI shader does not link: {}", log);
+    glDeleteProgram(prog);
+    return 0;
+  }
+  glUseProgram(prog);
+  canvasSizeLocation = glGetUniformLocation(prog, "uCanvasSize");
+  for (int i = 0; i < slots; ++i) glUniform1i(glGetUniformLocation(prog, ("uTex" + std::to_string(i)).c_str()), i);
+  return prog;
+}
+
+bool UiRenderer::EnsureGl() {
+  if (program_) return true;
+  if (glFailed_) return false;
+  program_ = Link(kFragmentShader1, 1, uCanvasSize_);
+  program4_ = program_ ? Link(kFragmentShader4, UiDrawCall::kSlots, uCanvasSize4_) : 0;
+  if (!program_ || !program4_) {
+    if (program_) glDeleteProgram(program_);
+    program_ = 0;
+    glFailed_ = true;
+    return false;
+  }
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  const GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, slot)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, clip)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiRenderer::Draw() {
+  if (!Graphics::available() || batcher_.indices().empty()) return;
+  if (!EnsureGl()) return;
+  const glm::ivec4 vp = Graphics::viewport();
+  glViewport(vp.x, vp.y, vp.z, vp.w);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  glUseProgram(program4_);
+  glUniform2f(uCanvasSize4_, Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+  glUseProgram(program_);
+  glUniform2f(uCanvasSize_, Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+  unsigned current = program_;
+  glBindVertexArray(vao_);
+  const auto& v = batcher_.vertices();
+  const auto& idx = batcher_.indices();
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+
+  for (const UiDrawCall& call : batcher_.drawCalls()) {
+    if (call.indexCount == 0) continue;
+    const unsigned want = call.textureCount > 1 ? program4_ : program_;
+    if (want != current) glUseProgram(current = want);
+    const int slots = call.textureCount > 1 ? UiDrawCall::kSlots : 1;
+    for (int i = 0; i < slots; ++i) {
+      Texture* t = call.textures[size_t(i < call.textureCount ? i : 0)];
+      glActiveTexture(GLenum(GL_TEXTURE0 + i));
+      glBindTexture(GL_TEXTURE_2D, t ? t->GlId() : 0);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(call.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(call.firstIndex) * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+  glDepthMask(GL_TRUE);
+#ifndef NDEBUG
+  if (const GLenum err = glGetError(); err != GL_NO_ERROR) Log::Error("UI draw left GL error 0x{:x}", unsigned(err));
+#endif
+}
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+// Batch building without a GL context: draw order, few draw calls, culling
+// and clipping, and the geometry of sliced and filled images.
+#include <algorithm>
+
+#include "UiFixture.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/PointerReceiver.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiRenderer.h"
+
+using namespace engine;
+using namespace engine::uitest;
+
+namespace {
+
+using Batches = UiFixture;
+
+const UiBatcher& Build() {
+  UiRenderer::Instance().BuildBatches();
+  return UiRenderer::Instance().batcher();
+}
+
+// Vertices whose colour is exactly `c` (a marker colour per graphic).
+std::vector<UiVertex> WithColor(const UiBatcher& b, Vec4 c) {
+  std::vector<UiVertex> out;
+  const uint32_t packed = UiBatcher::PackColor(c);
+  for (auto& v : b.vertices())
+    if (v.color == packed) out.push_back(v);
+  return out;
+}
+
+Rect Bounds(const std::vector<UiVertex>& vs) {
+  Vec2 mn(1e9f), mx(-1e9f);
+  for (auto& v : vs) {
+    mn = glm::min(mn, v.position);
+    mx = glm::max(mx, v.position);
+  }
+  return Rect::MinMax(mn, mx);
+}
+
+TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
+  UiFactory::CreatePanel(root, "Background", Vec4(0.1f, 0.2f, 0.3f, 1.0f));
+  for (int i = 0; i < 6; ++i) {
+    Button* b = MakeButton("Button " + std::to_string(i), Vec2(540, 300 + 220 * i), Vec2(600, 160));
+    (void)b;
+  }
+  UiFactory::CreateSlider(root, "Music", Vec2(600, 60));
+  UiFactory::CreateInputField(root, "Name", "Your name", Vec2(600, 100));
+  UiFactory::CreateProgressBar(root, "Progress", Vec2(500, 50), Vec4(1.0f), Vec4(0.2f, 0.9f, 0.2f, 1.0f));
+  UiFactory::CreateIconButton(root, "Pause", "icon_pause", Vec2(120));
+  UiFactory::CreateText(root, "Coins", "1200 <sprite=0>", 60, Vec2(400, 100));
+  UiFactory::CreateTouchSurface(root, "Run", true);
+  Frame();
+  const UiRenderStats& s = UiRenderer::Instance().stats();
+  EXPECT_EQ(s.drawCalls, 1);
+  EXPECT_EQ(UiRenderer::Instance().batcher().drawCalls()[0].textureCount, 1)
+      << "sprites, glyphs and plain rectangles share the one atlas texture";
+  EXPECT_GT(s.triangles, 100);
+
+  // More distinct textures than a call has slots start a second call, in order.
+  for (int i = 0; i < 4; ++i) {
+    auto tex = std::make_shared<Texture>(4, 4);
+    Image* img = UiFactory::CreateImage(root, "Picture", "", Vec2(50));
+    img->sprite(Sprite::Create(tex));
+  }
+  Frame();
+  EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 2);
+  const auto& calls = UiRenderer::Instance().batcher().drawCalls();
+  EXPECT_EQ(calls[1].firstIndex, calls[0].firstIndex + calls[0].indexCount);
+}
+
+TEST_F(Batches, DrawOrderFollowsCanvasOrderThenHierarchy) {
+  const Vec4 a(1, 0, 0, 1), b(0, 1, 0, 1), c(0, 0, 1, 1), top(1, 1, 0, 1);
+  Canvas* over = UiFactory::CreateCanvas("Over", 3);
+  UiFactory::CreateImage(over->gameObject(), "top", "", Vec2(100), top);
+  Image* first = UiFactory::CreateImage(root, "first", "", Vec2(100), a);
+  UiFactory::CreateImage(first->gameObject(), "child", "", Vec2(50), b);
+  UiFactory::CreateImage(root, "second", "", Vec2(100), c);
+  const UiBatcher& batch = Build();
+  auto firstIndex = [&](Vec4 col) {
+    const uint32_t p = UiBatcher::PackColor(col);
+    for (size_t i = 0; i < batch.vertices().size(); ++i)
+      if (batch.vertices()[i].color == p) return int(i);
+    return -1;
+  };
+  EXPECT_LT(firstIndex(a), firstIndex(b)) << "parent under its child";
+  EXPECT_LT(firstIndex(b), firstIndex(c)) << "earlier sibling's subtree under a later sibling";
+  EXPECT_LT(firstIndex(c), firstIndex(top)) << "higher sorting order on top";
+  over->sortingOrder(-1);
+  Build();
+  EXPECT_GT(firstIndex(a), firstIndex(top));
+}
+
+TEST_F(Batches, HiddenAndClippedGeometryIsDropped) {
+  const Vec4 row(0.5f, 0.25f, 1, 1), faded(0.25f, 0.5f, 1, 1), invisible(1, 0.5f, 0.25f, 0);
+  ScrollRect* list = UiFactory::CreateScrollView(root, "List", Vec2(800, 400));
+  Centre(list->gameObject()->GetComponent<RectTransform>(), Vec2(540, 960));  // 760..1160
+  RectTransform* content = list->content();
+  content->gameObject()->AddComponent<VerticalLayoutGroup>();
+  content->gameObject()->AddComponentWith<ContentSizeFitter>(
+      [](ContentSizeFitter& f) { f.verticalFit = ContentSizeFitter::FitMode::PreferredSize; });
+  for (int i = 0; i < 10; ++i) UiFactory::CreateImage(content->gameObject(), "row", "", Vec2(800, 100), row);
+  UiFactory::CreateImage(root, "transparent", "", Vec2(100), invisible);
+  GameObject* groupObj = UiFactory::CreateObject("group", root);
+  groupObj->AddComponent<CanvasGroup>()->alpha(0.0f);
+  UiFactory::CreateImage(groupObj, "in faded group", "", Vec2(100), faded);
+  Frame();
+
+  const UiBatcher& b = UiRenderer::Instance().batcher();
+  const auto rows = WithColor(b, row);
+  EXPECT_EQ(rows.size(), 4u * 4u) << "only the four rows inside the viewport are emitted";
+  for (auto& v : rows) {
+    EXPECT_NEAR(v.clip.y, 760.0f, 1e-3f);
+    EXPECT_NEAR(v.clip.w, 1160.0f, 1e-3f);
+  }
+  EXPECT_TRUE(WithColor(b, Vec4(invisible.x, invisible.y, invisible.z, 0)).empty());
+  EXPECT_TRUE(WithColor(b, faded).empty());
+  EXPECT_GE(UiRenderer::Instance().stats().culled, 6);
+
+  // Half a row scrolled into view is emitted and left to the clip rect.
+  content->anchoredPosition(Vec2(0, 50));
+  Frame();
+  EXPECT_EQ(WithColor(UiRenderer::Instance().batcher(), row).size(), 5u * 4u);
+}
+
+TEST_F(Batches, SlicedImagesKeepTheirCorners) {
+  const Vec4 mark(0.5f, 0.5f, 0.75f, 1);
+  Image* img = UiFactory::CreateImage(root, "panel", "panel", Vec2(600, 300), mark);
+  ASSERT_EQ(img->type(), Image::Type::Sliced);
+  Centre(img->rectTransform(), Vec2(540, 960));
+  auto vs = WithColor(Build(), mark);
+  ASSERT_EQ(vs.size(), 9u * 4u);
+  const Vec4 border = img->sprite()->border;
+  // The bottom-left quad is exactly the border's size in canvas units.
+  const Rect corner = Bounds({vs.begin(), vs.begin() + 4});
+  EXPECT_NEAR(corner.width, border.x, 1e-3f);
+  EXPECT_NEAR(corner.height, border.y, 1e-3f);
+  EXPECT_NEAR(Bounds(vs).width, 600.0f, 1e-3f);
+
+  img->fillCenter(false);
+  EXPECT_EQ(WithColor(Build(), mark).size(), 8u * 4u);
+
+  // Smaller than its borders: the corners shrink together and still meet.
+  img->fillCenter(true);
+  img->rectTransform()->sizeDelta(Vec2(48, 300));
+  vs = WithColor(Build(), mark);
+  EXPECT_NEAR(Bounds(vs).width, 48.0f, 1e-3f);
+  EXPECT_NEAR(Bounds({vs.begin(), vs.begin() + 4}).width, 24.0f, 1e-3f);
+}
+
+TEST_F(Batches, FilledImagesShowTheirFillAmount) {
+  const Vec4 mark(0.75f, 0.5f, 0.5f, 1);
+  Image* img = UiFactory::CreateImage(root, "fill", "circle", Vec2(400, 200), mark);
+  Centre(img->rectTransform(), Vec2(540, 960));  // 340..740 x 860..1060
+  img->type(Image::Type::Filled);
+  const Vec4 uv = img->sprite()->uv();
+
+  struct Case {
+    const char* why;
+    Image::FillMethod method;
+    int origin;
+    float amount;
+    Rect bounds;
+  };
+  const Case cases[] = {
+      {"left quarter", Image::FillMethod::Horizontal, Image::kOriginLeft, 0.25f, {340, 860, 100, 200}},
+      {"right quarter", Image::FillMethod::Horizontal, Image::kOriginRight, 0.25f, {640, 860, 100, 200}},
+      {"bottom half", Image::FillMethod::Vertical, Image::kOriginBottom, 0.5f, {340, 860, 400, 100}},
+      {"top half", Image::FillMethod::Vertical, Image::kOriginTop, 0.5f, {340, 960, 400, 100}},
+      {"radial quarter clockwise from the top", Image::FillMethod::Radial360, Image::kRadialTop, 0.25f, {540, 960, 200, 100}},
+      {"radial half clockwise from the bottom", Image::FillMethod::Radial360, Image::kRadialBottom, 0.5f,
+       {340, 860, 200, 200}},
+  };
+  for (const auto& c : cases) {
+    img->fillMethod(c.method);
+    img->fillOrigin(c.origin);
+    img->fillAmount(c.amount);
+    const auto vs = WithColor(Build(), mark);
+    ASSERT_FALSE(vs.empty()) << c.why;
+    const Rect r = Bounds(vs);
+    EXPECT_NEAR(r.x, c.bounds.x, 1e-2f) << c.why;
+    EXPECT_NEAR(r.y, c.bounds.y, 1e-2f) << c.why;
+    EXPECT_NEAR(r.width, c.bounds.width, 1e-2f) << c.why;
+    EXPECT_NEAR(r.height, c.bounds.height, 1e-2f) << c.why;
+  }
+  // The horizontal fill shows the matching part of the sprite, not a squeezed whole.
+  img->fillMethod(Image::FillMethod::Horizontal);
+  img->fillOrigin(Image::kOriginLeft);
+  img->fillAmount(0.25f);
+  float maxU = 0.0f;
+  for (auto& v : WithColor(Build(), mark)) maxU = std::max(maxU, v.uv.x);
+  EXPECT_NEAR(maxU, uv.x + (uv.z - uv.x) * 0.25f, 1e-6f);
+
+  img->fillAmount(0.0f);
+  EXPECT_TRUE(WithColor(Build(), mark).empty());
+}
+
+TEST_F(Batches, AspectAndNativeSizeFollowTheSprite) {
+  const Vec4 mark(0.25f, 0.75f, 0.5f, 1);
+  auto tex = std::make_shared<Texture>(320, 156);
+  Image* banner = UiFactory::CreateImage(root, "banner", "", Vec2(100), mark);
+  Centre(banner->rectTransform(), Vec2(540, 960));
+  // As a downloaded picture is shown: a sprite over the texture with its corner at the origin.
+  banner->overrideSprite(Sprite::Create(tex, Rect(0, 0, 320, 156), Vec2(0, 0)));
+  banner->SetNativeSize();
+  EXPECT_NEAR(banner->rectTransform()->rect().width, 320.0f, 1e-3f);
+  EXPECT_NEAR(banner->rectTransform()->rect().height, 156.0f, 1e-3f);
+
+  banner->rectTransform()->sizeDelta(Vec2(640, 640));
+  banner->preserveAspect(true);
+  const Rect r = Bounds(WithColor(Build(), mark));
+  EXPECT_NEAR(r.width, 640.0f, 1e-3f);
+  EXPECT_NEAR(r.height, 312.0f, 1e-3f);
+  EXPECT_NEAR(r.center().y, 960.0f, 1e-3f);
+}
+
+}  // namespace
