@@ -5,6 +5,12 @@
 // draw per mesh, one trivial shader) for the renderer's overhead.
 // Targets (design): 30 fps or more, at most 60 draws and 60,000 triangles,
 // and within 1.2x of the bare loop.
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiRenderer.h"
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -192,6 +198,29 @@ void Finish() {
   glFinish();
 }
 
+// The race's screen over the course: the in-game overlay (pause button,
+// level label, three progress bars, title banner) plus coin counter and a
+// full-width button row, as a full screen of UI.
+void BuildOverlay() {
+  Canvas* canvas = UiFactory::CreateCanvas("Overlay", 10);
+  GameObject* root = canvas->gameObject();
+  auto place = [](GameObject* g, Vec2 p) { RectTransform::Of(g)->anchoredPosition(p); };
+  place(UiFactory::CreateIconButton(root, "Pause", "icon_pause", {140, 140})->gameObject(), {-420, 840});
+  place(UiFactory::CreateText(root, "Level", "Level 12", 64, {500, 100})->gameObject(), {0, 840});
+  for (int i = 0; i < 3; ++i)
+    place(UiFactory::CreateProgressBar(root, "Bar", {500, 40}, {0, 0, 0, 0.35f}, {1, 0.6f, 0.1f, 1})->gameObject(),
+          {0, 720.0f - 60.0f * float(i)});
+  Image* banner = UiFactory::CreateImage(root, "Title", "pill", {700, 160}, {0.98f, 0.32f, 0.38f, 1});
+  place(banner->gameObject(), {0, 300});
+  UiFactory::CreateText(banner->gameObject(), "Round", "Round 1", 80, {680, 150});
+  Image* coins = UiFactory::CreateImage(root, "Coins", "pill", {360, 110}, {0, 0, 0, 0.35f});
+  place(coins->gameObject(), {300, 620});
+  UiFactory::CreateImage(coins->gameObject(), "Icon", "icon_coin", {90, 90});
+  UiFactory::CreateText(coins->gameObject(), "Value", "1250 <sprite=0>", 56, {220, 100});
+  for (int i = 0; i < 3; ++i)
+    place(UiFactory::CreateButton(root, "Button", "GO", {300, 140})->gameObject(), {-340.0f + 340.0f * float(i), -800});
+}
+
 void BM_CourseFrame(benchmark::State& state) {
   if (!BenchWindow()) {
     state.SkipWithError("no GL context");
@@ -199,6 +228,7 @@ void BM_CourseFrame(benchmark::State& state) {
   }
   TestWorld world;
   Course course;
+  if (state.range(1) != 0) BuildOverlay();
   Renderer& renderer = Runtime::GetSystem<Renderer>();
   renderer.dynamicBatching(state.range(0) != 0);
   for (int i = 0; i < 10; ++i) world.Frames(1);
@@ -212,9 +242,19 @@ void BM_CourseFrame(benchmark::State& state) {
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   state.counters["triangles"] = renderer.stats().triangles;
   state.counters["culled"] = renderer.stats().culledRenderers;
+  if (state.range(1) != 0) {
+    state.counters["uiDrawCalls"] = UiRenderer::Instance().stats().drawCalls;
+    state.counters["uiTriangles"] = UiRenderer::Instance().stats().triangles;
+  }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CourseFrame)->Arg(1)->Arg(0)->ArgName("batching")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CourseFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->ArgNames({"batching", "ui"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 constexpr const char* kBareVertex = R"(
 layout(location = 0) in vec3 aPosition;
