@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/RaceSim.h"
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -116,6 +117,17 @@ int main(int argc, char** argv) {
       engine::Application::SetPlatform(std::move(platform));
       windowed = true;
       engine::Runtime::GetSystem<engine::AudioSystem>().OpenDevice();
+    } else if (screenshot.empty()) {
+      // Without a display the game cannot be played by hand: a bot plays the level instead.
+      std::printf("korvanta: no display (%s); playing a headless race with the bot instead\n", why.c_str());
+      engine::Prefs::Close();
+      sim::Options o;
+      o.level = level > 0 ? level : 1;
+      if (seeded) o.seed = seed;
+      engine::Log::SetConsole(false);
+      const sim::Result r = sim::RunLevel(o);
+      std::fputs(sim::ToText(r).c_str(), stdout);
+      return r.ok ? 0 : 1;
     } else {
       engine::Log::Info("korvanta: no display ({}); running headless instead", why);
     }

@@ -1,9 +1,12 @@
-// The game scene's course and racers, linked to the level builder.
+// The game scene's course and racers, linked to the level builder, with the
+// camera rig following the player's racer and the bonus level's coin layer.
+#include "content/Bonus.h"
 #include "content/Course.h"
 #include "engine/assets/Templates.h"
 #include "racers/CharacterProgress.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
+#include "world/LevelBonus.h"
 #include "world/MapManger.h"
 
 using namespace engine;
@@ -28,6 +31,11 @@ MapManger* BuildCourse(std::vector<Ref<CharacterProgress>> bars) {
     e->name("Enemy" + std::to_string(i));
     enemies.emplace_back(e->GetComponent<EnemyController>());
   }
+  SetUpPlayerSounds(player);
+  BuildCameraRig(player, target);
+  auto* coins = GameObject::Create("Coins", course)->AddComponentWith<LevelBonus>([](LevelBonus& b) {
+    b.coin = Templates::Find("Coin");
+  });
   return GameObject::Create("MapManger")->AddComponentWith<MapManger>([&](MapManger& m) {
     m.tranRoads = roads->transform();
     m.tranTraps = traps->transform();
@@ -37,6 +45,7 @@ MapManger* BuildCourse(std::vector<Ref<CharacterProgress>> bars) {
     m.tranStartRoad = start->transform();
     m.player = player;
     m.enemies = enemies;
+    m.levelBonus = coins;
     m.characterProgresses = std::move(bars);
   });
 }

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/SplinePath.h"
 #include "game/GameDefine.h"
+#include "obstacles/MoveObject.h"
 #include "racers/CharacterController.h"
 #include "world/CameraInfo.h"
 #include "world/LevelData.h"
@@ -152,6 +153,18 @@ void RegisterCourseTemplates() {
 
   Add("TrapHammer", [] { return Hammer("TrapHammer", ""); });
   Add("TrapHammerNoForce", [] { return Hammer("TrapHammerNoForce", TagName(TagInGame::TrapNotAddForce)); });
+  // A hammer that lifts clear of the road and slams down again, on a loop.
+  Add("TrapHammerLift", [] {
+    auto root = Hammer("TrapHammerLift", "");
+    root->AddComponentWith<MoveObject>([](MoveObject& m) {
+      m.distanceMove = Vec3(0.0f, 3.2f, 0.0f);
+      m.speed = 0.5f;
+      m.speedBack = 0.35f;
+      m.timeDelay = 1.2f;
+      m.isStart = true;
+    });
+    return root;
+  });
 
   Add("TriggerNextRoad", [] { return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad)); });
   Add("TriggerUnfollowRoad", [] { return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad)); });

@@ -2,6 +2,7 @@
 // screens, both kept across loads) and game (the level builder and the course).
 #include "common/PoolManager.h"
 #include "content/Backdrop.h"
+#include "content/Bonus.h"
 #include "content/Content.h"
 #include "content/Course.h"
 #include "content/Palette.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
@@ -17,6 +19,7 @@
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
 #include "racers/EnemyController.h"
+#include "racers/GameController.h"
 #include "racers/PlayerController.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
@@ -197,6 +200,12 @@ void BuildGameScene(Scene&) {
   Log::Info("Scene: game");
   BuildBackdrop();
   BuildCourse();
+  // The run control: a full-screen touch surface under every screen of the start scene.
+  Canvas* canvas = UiFactory::CreateCanvas("GameCanvas", 0);
+  GameObject* surface = UiFactory::CreateObject("GameController", canvas->gameObject());
+  RectTransform::Of(surface)->Stretch();
+  surface->AddComponent<RaycastZone>();
+  surface->AddComponentWith<GameController>([](GameController& g) { g.runSurface(true); });
 }
 
 }  // namespace
@@ -212,6 +221,7 @@ void RegisterContent() {
   RegisterPopupTemplates();
   RegisterCourseTemplates();
   RegisterRacerTemplates();
+  RegisterBonusTemplates();
 }
 
 }  // namespace content

@@ -1,20 +1,54 @@
-// An AI racer. This much is what the level builder and the race start need
-// of it (easy mode and speed, starting to run, the finish decision and the
-// restart after a revive); the look-ahead for traps comes with the AI.
+// An AI racer: it looks a short way ahead for traps and waits for a while
+// when it sees one, with randomised patience (so it sometimes runs into a
+// trap and sometimes waits too long); an easy racer is slower and reacts on
+// a third of its steps only. On a moving platform it waits while there is no
+// ground just ahead; after a knock-down it restarts by itself. Each draws a
+// random look; in a second round the opponent wears the first round's winner's.
 #pragma once
 
+#include "engine/physics/Physics.h"
 #include "racers/CharacterController.h"
+
+struct ShopData;
 
 class EnemyController : public CharacterController {
  public:
+  engine::RaycastHit hit;
+  bool isHitDeteck = false;
+  bool isOnGround = false;
+  /// Look-ahead distance, world units.
+  float distanceDeteck = 1.5f;
+  /// Fixed steps since it last stopped for a trap (or gave up waiting).
+  int checkStop = 0;
+  /// Fixed steps since it last ran again on a clear way.
+  int checkMove = 0;
+  /// The catalogue the looks are drawn from; the shop catalogue when not set.
+  const ShopData* skinEnemy = nullptr;
+  /// Steps of running before it may stop for a trap.
+  float timeStop = 0.0f;
+  /// Steps of standing on a clear way before it runs again.
+  float timeMove = 0.0f;
   bool ezLevel = false;
+  /// Game time at which the racer reached the target; negative before.
+  double reachedTargetAt = -1.0;
+
+  /// Steps after which a racer waiting at a trap runs anyway.
+  static constexpr int kGiveUpSteps = 150;
 
   /// Easy mode runs at 6.5, the normal AI at 7.2.
   void SetLevelMap(bool ezLevel);
   /// The race started: run.
   void StartPlay() { Move(); }
 
+  void Start() override;
+  void FixedUpdate() override;
   void Revive() override;
   void CheckWin() override;
   void Win() override;
+  void UpdateAllSkin() override;
+
+  /// The look-ahead and the decisions it leads to (one fixed step's worth).
+  void CheckTrap();
+  /// The ground test while riding a moving object.
+  void CheckGround();
 };

@@ -1,6 +1,8 @@
 #include "ui/Screens.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/Tweens.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
@@ -26,6 +28,17 @@ void UIManager::VisitRefs(engine::RefVisitor& v) {
   v(howtousePanel);
   v(moreApp);
   v(moreAppFull);
+}
+
+// The result screens are plain panels until their own screens are built;
+// showing them is all a race's end needs of them.
+void UIManager::ShowWin() {
+  engine::Log::Info("==== Show Win");
+  if (winPanel) winPanel->Show(nullptr);
+}
+
+void UIManager::ShowLoss() {
+  if (lossPanel) lossPanel->Show(nullptr);
 }
 
 // ---- Home ------------------------------------------------------------------------
@@ -67,6 +80,14 @@ void InGamePanel::Awake() {
 void InGamePanel::Start() {
   FrameBase::Start();
   Bind(btnPause, this, &InGamePanel::OnButtonPause);
+}
+
+void InGamePanel::Update() {
+  using engine::Input;
+  using engine::Key;
+  if (!Input::GetKeyDown(Key::Escape) && !Input::GetKeyDown(Key::GamepadStart)) return;
+  if (!GameManager::Instance || GameManager::Instance->stateGame != StateGame::Playing) return;
+  if (btnPause && btnPause->gameObject()->activeInHierarchy()) btnPause->Press();
 }
 
 void InGamePanel::OnButtonPause() {

@@ -36,6 +36,11 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   engine::Ref<GameCommon::UI::FrameBase> moreApp;
   engine::Ref<GameCommon::UI::FrameBase> moreAppFull;
 
+  /// The player won a normal level: shows the win screen.
+  void ShowWin();
+  /// The player lost the race: shows the loss screen.
+  void ShowLoss();
+
   void VisitRefs(engine::RefVisitor& v) override;
 };
 
@@ -66,6 +71,8 @@ class InGamePanel : public GameCommon::UI::FrameBase {
 
   void Awake() override;
   void Start() override;
+  /// Escape (or a gamepad's start button) presses the pause button during a race.
+  void Update() override;
   void OnButtonPause();
   void SetUpTextTitle(const std::string& title);
   void PlayAnimTitle();

@@ -1,6 +1,6 @@
-// An obstacle that can be shown see-through. The level builder gives every
-// listed one its own look back; the touch that fades it comes with the
-// trigger props.
+// An obstacle that turns see-through when the player's fade probe touches
+// it (so the racer stays visible behind it) and keeps that look until the
+// level builder gives every listed obstacle its own look back.
 #pragma once
 
 #include <memory>
@@ -20,5 +20,10 @@ class FadeObstacle : public engine::Component {
   void SetRootMaterial() {
     if (mesh) mesh->materials(startMaterial);
   }
+  /// Authoring aid: the renderer's current materials become the obstacle's own.
+  void SetMaterialRoot() {
+    if (mesh) startMaterial = mesh->materials();
+  }
+  void OnTriggerEnter(engine::Collider* other) override;
   void VisitRefs(engine::RefVisitor& v) override { v(mesh); }
 };

@@ -13,6 +13,7 @@
 #include "ui/Screens.h"
 #include "world/CameraInfo.h"
 #include "world/FadeObstacle.h"
+#include "world/LevelBonus.h"
 
 using namespace engine;
 using GameCommon::PoolManager;
@@ -57,6 +58,7 @@ void MapManger::VisitRefs(RefVisitor& v) {
   v(tranformRevive);
   v(tranformCameraState);
   v(fadeObstacles);
+  v(levelBonus);
   v(player);
   v(enemies);
   for (auto& c : characterBoad) v(c);
@@ -92,7 +94,12 @@ void MapManger::LoadMap() {
   SetTranform(tranStartRoad.get(), curData->startRoad.position, curData->startRoad.rotation, curData->startRoad.scale);
   if (tranTarget)
     if (auto* cam = tranTarget->gameObject()->GetComponent<CameraInfo>()) cam->SetCamera();
-  // Bonus coins are laid by the bonus level's coin layer, which is not part of this build yet.
+  if (curData->isLevelBonus) {
+    if (levelBonus)
+      levelBonus->SetLevelCoins(curData->coinInfos);
+    else if (!curData->coinInfos.empty())
+      Log::Error("MapManger: bonus level {} has coins but the scene has no coin layer", curLevel + 1);
+  }
 }
 
 void MapManger::LoadRoad() {

@@ -18,6 +18,7 @@ class CharacterProgress;
 class EnemyController;
 class FadeObstacle;
 class GameManager;
+class LevelBonus;
 class PlayerController;
 
 class MapManger : public engine::Component {
@@ -36,7 +37,10 @@ class MapManger : public engine::Component {
   engine::Ref<engine::Transform> tranStartRoad;
   engine::Ref<engine::Transform> tranformRevive;
   engine::Ref<engine::Transform> tranformCameraState;
+  /// Coins collected on a bonus level in this load of the game scene.
   int CoinsBonus = 0;
+  /// Lays a bonus level's coins.
+  engine::Ref<LevelBonus> levelBonus;
   std::vector<engine::Ref<FadeObstacle>> fadeObstacles;
   engine::Ref<PlayerController> player;
   /// Exactly two AI racers.

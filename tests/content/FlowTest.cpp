@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "game/DataCache.h"
@@ -129,6 +130,27 @@ TEST_F(FlowTest, PlayRunsTheCountDownThenTheRace) {
   EXPECT_TRUE(ui().inGamePanel->gameObject()->activeSelf());
   EXPECT_EQ(ui().inGamePanel->txtRound->text(), "Round 1");
   EXPECT_EQ(ui().inGamePanel->txtCurLevel->text(), "Level 1");
+}
+
+TEST_F(FlowTest, EscapePausesOnlyDuringARace) {
+  Boot();
+  auto press = [&](Key k) {
+    Input::InjectKey(k, true);
+    Input::BeginFrame();
+    world->Frames(1);
+    Input::InjectKey(k, false);
+    Input::BeginFrame();
+    world->Frames(1);
+  };
+  press(Key::Escape);
+  EXPECT_FALSE(ui().pausePanel->gameObject()->activeSelf()) << "not on the home screen";
+  ui().homePanel->OnButtonPlay();
+  CountDown();
+  ASSERT_EQ(gm().stateGame, StateGame::Playing);
+  press(Key::GamepadStart);
+  EXPECT_TRUE(ui().pausePanel->gameObject()->activeSelf());
+  EXPECT_FALSE(ui().inGamePanel->gameObject()->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
 }
 
 TEST_F(FlowTest, NextLevelAndRounds) {

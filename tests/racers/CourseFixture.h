@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/Bonus.h"
 #include "content/Course.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/TestWorld.h"
@@ -33,7 +34,8 @@ struct CourseFixture : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = engine::Assets::Root();
-    std::filesystem::copy_file(oldRoot + "/PrefabsCache.json", dir + "/assets/PrefabsCache.json");
+    for (const char* f : {"PrefabsCache", "ShopData"})
+      std::filesystem::copy_file(oldRoot + "/" + f + ".json", dir + "/assets/" + f + ".json");
     engine::Assets::SetRoot(dir + "/assets");
     AssetDataCache::Unload();
     PrefabsCache::Unload();
@@ -47,6 +49,7 @@ struct CourseFixture : ::testing::Test {
     bars.clear();
     content::RegisterCourseTemplates();
     content::RegisterRacerTemplates();
+    content::RegisterBonusTemplates();
     // The flow controller as data only: inactive, so it never loads scenes.
     engine::GameObject* g = engine::GameObject::Create("GameManager");
     g->SetActive(false);

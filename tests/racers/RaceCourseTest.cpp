@@ -148,7 +148,7 @@ TEST_F(RaceCourseTest, RunsTheCourseThroughEveryKindOfTrigger) {
   map->tranTraps->GetChild(3)->gameObject()->SetActive(false);
   player->Move();
   ASSERT_TRUE(RunUntil([&] { return player->curStatePlay != StatePlay::None; }));
-  EXPECT_EQ(player->curStatePlay, StatePlay::GoTarget);
+  EXPECT_EQ(player->curStatePlay, StatePlay::Win) << "first of two: it qualifies";
   EXPECT_EQ(player->indexBroadWin, 0);
   EXPECT_EQ(gm->numComplete, 1);
   EXPECT_EQ(BarWidth(), 492.0f);

@@ -1,0 +1,353 @@
+#include "app/RaceSim.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "content/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/EventSystem.h"
+#include "game/DataCache.h"
+#include "game/GameDefine.h"
+#include "game/GameManager.h"
+#include "racers/EnemyController.h"
+#include "racers/PlayerController.h"
+#include "ui/Screens.h"
+#include "world/LevelData.h"
+#include "world/MapManger.h"
+
+using namespace engine;
+
+namespace sim {
+
+namespace {
+
+constexpr double kFrame = Time::kHeadlessFrame;
+// Where the bot's finger rests: below every button of the in-game screen.
+constexpr Vec2 kTouchPoint{540.0f, 1500.0f};
+// The bot looks further ahead than the AI (it sees the whole road) and
+// stops when a trap is this close; after waiting this long it tries anyway.
+constexpr float kBotLookAhead = 2.5f;
+constexpr double kBotPatienceSeconds = 2.0;
+constexpr double kBotCommitSeconds = 1.0;
+// Frames allowed for the scenes to load and the home screen to come up.
+constexpr int kBootFrames = 600;
+
+struct Tracked {
+  Ref<CharacterController> racer;
+  bool player = false;
+  int knockDowns = 0;
+  bool down = false;
+};
+
+class Run {
+ public:
+  Run(const Options& o, Observer* obs) : opt_(o), observer_(obs) {}
+
+  Result Play() {
+    Result r;
+    r.level = opt_.level;
+    AssetDataCache* list = AssetDataCache::Instance();
+    const int index = opt_.level - 1;
+    if (!list || index < 0 || index >= int(list->levelNames.size())) {
+      r.error = "level " + std::to_string(opt_.level) + " is not in the level list (" +
+                std::to_string(list ? list->levelNames.size() : 0) + " levels)";
+      return r;
+    }
+    const LevelData* data = list->GetLevelData(index);
+    if (!data) {
+      r.error = "level " + std::to_string(opt_.level) + " (" + list->levelNames[size_t(index)] +
+                ") did not load: " + FirstError();
+      return r;
+    }
+    r.levelName = data->assetName;
+    r.bonus = data->isLevelBonus;
+    DataCache::CurrentLevel(index);
+    r.coinsBefore = DataCache::TotalCoins();
+
+    content::RegisterContent();
+    SceneManager::LoadScene(int(SceneId::Loading));
+    for (int round = 1; round <= 2; ++round) {
+      RoundResult rr;
+      rr.round = round;
+      if (!PlayRound(rr, r.error)) return r;
+      r.rounds.push_back(rr);
+      GameManager* gm = GameManager::Instance.get();
+      const bool second = opt_.rounds && rr.state == "Win" && gm && gm->curZone == 0 && data->numCharacter == 3 &&
+                          gm->indexWin >= 1;
+      if (!second) break;
+      // What the win screen's Next does: the second round's game scene.
+      gm->SetValueNextLevel();
+    }
+    r.totalCoins = DataCache::TotalCoins();
+    r.ok = true;
+    return r;
+  }
+
+ private:
+  std::string FirstError() const {
+    for (const LogLine& l : log_.lines())
+      if (l.level == LogLevel::Error) return l.text;
+    return "unknown error";
+  }
+
+  void Step() { Runtime::Frame(kFrame); }
+
+  bool PlayRound(RoundResult& rr, std::string& error) {
+    // Up to the home screen of a freshly loaded game scene, then Play.
+    HomePanel* home = nullptr;
+    for (int i = 0; i < kBootFrames && !home; ++i) {
+      Step();
+      UIManager* ui = UIManager::Instance();
+      if (SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene) && ui && ui->homePanel &&
+          ui->homePanel->started() && ui->homePanel->gameObject()->activeSelf() && MapManger::Instance &&
+          PlayerController::Instance && PlayerController::Instance->isSetUp())
+        home = ui->homePanel.get();
+    }
+    if (!home) {
+      error = "the game scene did not come up: " + FirstError();
+      return false;
+    }
+    MapManger* map = MapManger::Instance.get();
+    GameManager* gm = GameManager::Instance.get();
+    UIManager* ui = UIManager::Instance();
+    if (!map->curData) {
+      error = "the level builder found no level: " + FirstError();
+      return false;
+    }
+    tracked_.clear();
+    tracked_.push_back({map->player, true});
+    for (auto& e : map->enemies)
+      if (e && e->gameObject()->activeSelf()) tracked_.push_back({e, false});
+    if (ui->winPanel) ui->winPanel->gameObject()->SetActive(false);
+    if (ui->lossPanel) ui->lossPanel->gameObject()->SetActive(false);
+    if (ui->levelBonusPanel) ui->levelBonusPanel->gameObject()->SetActive(false);
+
+    home->OnButtonPlay();
+    // The hold and the bot put the finger down at once and keep it there through the count-down.
+    pressed_ = false;
+    waited_ = committed_ = 0.0;
+    if (opt_.player != Policy::Idle) Press(true);
+
+    double raceStart = -1.0;
+    const std::string* screen = nullptr;
+    static const std::string kWin = "win", kLoss = "loss", kBonus = "bonus";
+    const int maxFrames = int(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
+    for (int i = 0; i < maxFrames && !screen; ++i) {
+      Step();
+      const double now = Time::timeAsDouble();
+      if (raceStart < 0.0 && gm->stateGame == StateGame::Playing) {
+        raceStart = now;
+        if (observer_) observer_->RaceStarted();
+      }
+      if (raceStart >= 0.0) {
+        if (observer_) observer_->Frame();
+        Track();
+        if (opt_.player == Policy::Bot) Bot();
+        if (gm->stateGame == StateGame::Playing && now - raceStart > opt_.limitSeconds) break;
+      }
+      if (ui->winPanel && ui->winPanel->gameObject()->activeSelf()) screen = &kWin;
+      else if (ui->lossPanel && ui->lossPanel->gameObject()->activeSelf()) screen = &kLoss;
+      else if (ui->levelBonusPanel && ui->levelBonusPanel->gameObject()->activeSelf()) screen = &kBonus;
+    }
+    if (pressed_) Press(false);
+    if (!screen) {
+      error = raceStart < 0.0 ? "the race did not start"
+                              : "level " + std::to_string(opt_.level) + " did not finish within " +
+                                    Fixed(opt_.limitSeconds, 0) + " s of game time";
+      return false;
+    }
+    rr.screen = *screen;
+    rr.state = gm->stateGame == StateGame::Win ? "Win" : gm->stateGame == StateGame::Loss ? "Loss" : "None";
+    rr.raceSeconds = Round(Time::timeAsDouble() - raceStart);
+    for (const Tracked& t : tracked_) {
+      RacerResult res;
+      CharacterController* c = t.racer.get();
+      if (!c) continue;
+      res.name = c->nameCharacter.empty() ? c->gameObject()->name() : c->nameCharacter;
+      res.isPlayer = t.player;
+      res.knockDowns = t.knockDowns;
+      double at = -1.0;
+      if (auto* p = dynamic_cast<PlayerController*>(c)) at = p->reachedTargetAt;
+      if (auto* e = dynamic_cast<EnemyController*>(c)) at = e->reachedTargetAt;
+      res.finishTime = at >= 0.0 ? Round(at - raceStart) : -1.0;
+      if (t.player && map->curData->isLevelBonus) res.coins = map->CoinsBonus;
+      else if (t.player && rr.state == "Win") res.coins = GameDefine::coinsWin;
+      for (size_t k = 0; k < gm->characterBoard.size(); ++k)
+        if (gm->characterBoard[k].get() == c) res.place = int(k) + 1;
+      if (map->curData->isLevelBonus && at >= 0.0) res.place = 1;
+      rr.racers.push_back(res);
+    }
+    return true;
+  }
+
+  void Track() {
+    for (Tracked& t : tracked_) {
+      if (!t.racer) continue;
+      const bool down = t.racer->curStateAlive == StateAlive::Die;
+      if (down && !t.down) ++t.knockDowns;
+      t.down = down;
+    }
+  }
+
+  void Press(bool down) {
+    pressed_ = down;
+    EventSystem::Instance().ProcessPointer(0, down ? PointerEvent::Type::Down : PointerEvent::Type::Up, kTouchPoint);
+  }
+
+  // Waits in front of a trap like a careful player, and tries its luck once
+  // it has waited long enough (a trap may never clear).
+  void Bot() {
+    PlayerController* p = PlayerController::Instance.get();
+    if (!p || GameManager::Instance->stateGame != StateGame::Playing) return;
+    if (committed_ > 0.0) {
+      committed_ -= kFrame;
+      if (!pressed_) Press(true);
+      return;
+    }
+    Transform* t = p->transform();
+    const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+    const bool trap = p->curStateAlive != StateAlive::Die &&
+                      Physics::BoxCast(t->position() + Up(), Vec3(0.5f, 1.0f, 0.5f), t->forward(), t->rotation(),
+                                       kBotLookAhead, mask);
+    if (!trap) {
+      waited_ = 0.0;
+      if (!pressed_) Press(true);
+      return;
+    }
+    if (pressed_) Press(false);
+    waited_ += kFrame;
+    if (waited_ >= kBotPatienceSeconds) {
+      waited_ = 0.0;
+      committed_ = kBotCommitSeconds;
+    }
+  }
+
+  static double Round(double s) { return std::round(s * 1000.0) / 1000.0; }
+  static std::string Fixed(double v, int digits) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", digits, v);
+    return b;
+  }
+
+  Options opt_;
+  Observer* observer_;
+  LogCapture log_;
+  std::vector<Tracked> tracked_;
+  bool pressed_ = false;
+  double waited_ = 0.0, committed_ = 0.0;
+};
+
+}  // namespace
+
+const char* PolicyName(Policy p) {
+  switch (p) {
+    case Policy::Hold: return "hold";
+    case Policy::Idle: return "idle";
+    default: return "bot";
+  }
+}
+
+bool ParsePolicy(const std::string& s, Policy& out) {
+  for (Policy p : {Policy::Hold, Policy::Bot, Policy::Idle})
+    if (s == PolicyName(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+int LevelCount() {
+  AssetDataCache* list = AssetDataCache::Instance();
+  return list ? int(list->levelNames.size()) : 0;
+}
+
+Result RunLevel(const Options& options) { return RunLevel(options, nullptr); }
+
+Result RunLevel(const Options& options, Observer* observer) {
+  // The player's real data is never touched: a settings folder of the run's own.
+  char tmpl[] = "/tmp/korvanta-sim-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (dir) Prefs::Open(dir);
+  Application::Reset();
+  Runtime::Reset();
+  // Every run starts from the game's launch state: the name library is
+  // reordered by each race's draws, so it goes back to its shipped order.
+  static const std::vector<std::string> launchNames = GameDefine::namesLib;
+  GameDefine::namesLib = launchNames;
+  Random::InitState(options.seed);
+  Result r;
+  {
+    Run run(options, observer);
+    r = run.Play();
+  }
+  Runtime::Reset();
+  Application::Reset();
+  Prefs::Close();
+  if (dir) std::filesystem::remove_all(dir);
+  return r;
+}
+
+std::string ToText(const Result& r) {
+  auto time = [](double s) { return s < 0.0 ? std::string("-") : fmt::format("{:.2f}", s); };
+  std::string out = fmt::format("level {} ({}){}\n", r.level, r.levelName, r.bonus ? ", bonus level" : "");
+  if (!r.ok) return out + "  did not complete: " + r.error + "\n";
+  for (const RoundResult& rr : r.rounds) {
+    out += fmt::format("  round {}: {} ({} screen) after {:.2f} s of race\n", rr.round, rr.state, rr.screen, rr.raceSeconds);
+    out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", "place", "racer", "", "finish", "downs", "coins");
+    for (const RacerResult& x : rr.racers)
+      out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-", x.name,
+                         x.isPlayer ? "(you)" : "", time(x.finishTime), x.knockDowns, x.coins);
+  }
+  return out + fmt::format("  coins: {} -> {}\n", r.coinsBefore, r.totalCoins);
+}
+
+std::string ToJson(const Result& r) {
+  nlohmann::ordered_json j;
+  j["level"] = r.level;
+  j["ok"] = r.ok;
+  if (!r.ok) j["error"] = r.error;
+  j["asset"] = r.levelName;
+  j["bonus"] = r.bonus;
+  j["rounds"] = nlohmann::ordered_json::array();
+  for (const RoundResult& rr : r.rounds) {
+    nlohmann::ordered_json jr;
+    jr["round"] = rr.round;
+    jr["state"] = rr.state;
+    jr["screen"] = rr.screen;
+    jr["raceSeconds"] = rr.raceSeconds;
+    jr["racers"] = nlohmann::ordered_json::array();
+    for (const RacerResult& x : rr.racers) {
+      nlohmann::ordered_json jx;
+      jx["name"] = x.name;
+      jx["player"] = x.isPlayer;
+      jx["place"] = x.place;
+      if (x.finishTime >= 0.0)
+        jx["finishTime"] = x.finishTime;
+      else
+        jx["finishTime"] = nullptr;
+      jx["knockDowns"] = x.knockDowns;
+      jx["coins"] = x.coins;
+      jr["racers"].push_back(jx);
+    }
+    j["rounds"].push_back(jr);
+  }
+  j["coinsBefore"] = r.coinsBefore;
+  j["totalCoins"] = r.totalCoins;
+  return j.dump(2);
+}
+
+}  // namespace sim

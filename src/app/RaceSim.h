@@ -1,0 +1,78 @@
+// The headless race simulator behind korvanta-sim (and korvanta's fallback
+// without a display): plays a level with the real game code on the virtual
+// clock, drives the player's touch control by a policy, and reports what
+// happened. The player's data lives in a temporary folder for the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class Policy { Hold, Bot, Idle };
+
+struct Options {
+  /// Counting from 1, as the player sees levels.
+  int level = 1;
+  /// Also play the second round when the first leads to one.
+  bool rounds = false;
+  uint64_t seed = 1;
+  Policy player = Policy::Bot;
+  /// Game seconds a round may take from the start of the race.
+  double limitSeconds = 180.0;
+};
+
+struct RacerResult {
+  std::string name;
+  bool isPlayer = false;
+  /// 1 = first on the finishing board; 0 = no place (a bonus run that did not reach the target).
+  int place = 0;
+  /// Game seconds from the start of the race to the target; negative: did not reach it.
+  double finishTime = -1.0;
+  int knockDowns = 0;
+  int coins = 0;
+};
+
+struct RoundResult {
+  int round = 1;
+  /// "Win" or "Loss": the game's state when the result screen came up.
+  std::string state;
+  /// Which result screen came up: "win", "loss" or "bonus".
+  std::string screen;
+  double raceSeconds = 0.0;
+  std::vector<RacerResult> racers;
+};
+
+struct Result {
+  bool ok = false;
+  /// Why the run did not complete (ok false).
+  std::string error;
+  int level = 0;
+  std::string levelName;
+  bool bonus = false;
+  std::vector<RoundResult> rounds;
+  int coinsBefore = 0;
+  int totalCoins = 0;
+};
+
+/// How many levels the shipped level list holds.
+int LevelCount();
+/// Plays one level in a fresh engine. Leaves the engine reset afterwards.
+Result RunLevel(const Options& options);
+/// The result as JSON text (stable key order, rounded times): equal runs give equal text.
+std::string ToJson(const Result& r);
+/// The result as the simulator's text report.
+std::string ToText(const Result& r);
+const char* PolicyName(Policy p);
+bool ParsePolicy(const std::string& s, Policy& out);
+
+/// Hooks for benchmarks: called once when the race starts and after every frame of it.
+struct Observer {
+  virtual ~Observer() = default;
+  virtual void RaceStarted() {}
+  virtual void Frame() {}
+};
+Result RunLevel(const Options& options, Observer* observer);
+
+}  // namespace sim

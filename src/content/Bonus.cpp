@@ -1,0 +1,98 @@
+#include "content/Bonus.h"
+
+#include "content/Palette.h"
+#include "engine/assets/Templates.h"
+#include "engine/audio/AudioLibrary.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/GameDefine.h"
+#include "racers/PlayerController.h"
+#include "world/CameraController.h"
+#include "world/CameraInfo.h"
+
+using namespace engine;
+
+namespace content {
+
+void RegisterBonusTemplates() {
+  Templates::Register("Coin", [] {
+    auto g = GameObject::CreateDetached("Coin");
+    g->layer(int(LayerInGame::Coins));
+    auto* c = g->AddComponent<SphereCollider>();
+    c->isTrigger(true);
+    c->radius(0.6f);
+    GameObject* look = GameObject::Create("Look", g.get());
+    look->transform()->localEulerAngles(Vec3(90.0f, 0.0f, 0.0f));
+    auto* r = look->AddComponent<MeshRenderer>();
+    r->mesh(MeshFactory::Cylinder(0.45f, 0.1f, 16));
+    r->material(Material::Create(ShaderKind::Lit, Vec4(1.0f, 0.8f, 0.15f, 1.0f), "Coin"));
+    return g;
+  });
+  Templates::Register("CoinEffect", [] {
+    auto g = GameObject::CreateDetached("CoinEffect");
+    g->AddComponentWith<ParticleSystem>([](ParticleSystem& p) {
+      ParticleSettings& s = p.settings();
+      s.emissionRate = 0.0f;
+      s.lifetime = 0.6f;
+      s.startSpeed = 3.0f;
+      s.startSize = 0.18f;
+      s.endSize = 0.05f;
+      s.startColor = palette::kAccent;
+      s.spreadAngle = 180.0f;
+      s.maxParticles = 24;
+      s.playOnAwake = false;
+    });
+    return g;
+  });
+}
+
+CameraController* BuildCameraRig(PlayerController* player, GameObject* winPreset) {
+  GameObject* rig = GameObject::Create("CameraRig");
+  // Framed like the normal preset: from above and behind, the racer held a little low.
+  rig->transform()->eulerAngles(Vec3(23.5f, 0.0f, 0.0f));
+  GameObject* vcamObject = GameObject::Create("VirtualCamera", rig);
+  auto* vcam = vcamObject->AddComponentWith<VirtualCamera>([&](VirtualCamera& v) {
+    v.follow(player ? player->transform() : nullptr);
+    v.cameraDistance(33.0f);
+    v.screenX(0.5f);
+    v.screenY(0.6f);
+    v.fieldOfView(50.0f);
+    v.damping(Vec3(0.1f, 0.2f, 0.2f));
+  });
+  auto* controller = rig->AddComponentWith<CameraController>([&](CameraController& c) {
+    c.cam = vcam;
+    c.cameraIf = winPreset ? winPreset->GetComponent<CameraInfo>() : nullptr;
+  });
+  if (player) player->cameraFollow = controller;
+  return controller;
+}
+
+void SetUpPlayerSounds(PlayerController* player) {
+  if (!player) return;
+  GameObject* root = player->gameObject();
+  if (!player->audioSource) {
+    auto* main = root->GetComponent<AudioSource>();
+    if (!main) main = root->AddComponentWith<AudioSource>([](AudioSource& a) { a.playOnAwake(false); });
+    player->audioSource = main;
+  }
+  if (!player->audioEfx) {
+    GameObject* efx = GameObject::Create("AudioEfx", root);
+    player->audioEfx = efx->AddComponentWith<AudioSource>([](AudioSource& a) {
+      a.playOnAwake(false);
+      a.volume(0.8f);
+    });
+  }
+  player->runClip = AudioLibrary::Get("footstep");
+  player->hitClip = AudioLibrary::Get("hit");
+  player->winClip = AudioLibrary::Get("win");
+  player->lossClip = AudioLibrary::Get("loss");
+  player->coinClip = AudioLibrary::Get("coin");
+  player->parCoins = Templates::Find("CoinEffect");
+}
+
+}  // namespace content

@@ -1,0 +1,14 @@
+#include "world/FadeObstacle.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "game/GameDefine.h"
+#include "world/MapManger.h"
+
+void FadeObstacle::OnTriggerEnter(engine::Collider* other) {
+  if (!other || other->gameObject()->layer() != int(LayerInGame::PlayerCheckFade)) return;
+  if (mesh) mesh->materials(fadeMaterial);
+  // Listed once per touch: restoring twice is the same as once.
+  if (MapManger::Instance) MapManger::Instance->fadeObstacles.emplace_back(this);
+  engine::Log::Info("=====> {}     {}", other->gameObject()->name(), other->gameObject()->tag());
+}
