@@ -111,8 +111,11 @@ class Run {
     HomePanel* home = nullptr;
     for (int i = 0; i < kBootFrames && !home; ++i) {
       Step();
+      // Ask for the screen manager only once the game scene is up: before, the
+      // request would log that no scene holds one.
+      if (SceneManager::GetActiveScene().buildIndex() != int(SceneId::GameScene)) continue;
       UIManager* ui = UIManager::Instance();
-      if (SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene) && ui && ui->homePanel &&
+      if (ui && ui->homePanel &&
           ui->homePanel->started() && ui->homePanel->gameObject()->activeSelf() && MapManger::Instance &&
           PlayerController::Instance && PlayerController::Instance->isSetUp())
         home = ui->homePanel.get();

@@ -159,3 +159,59 @@ TEST_F(PlayerRaceTest, TouchCountsOnlyWhilePlayingAndAHeldFingerStartsTheRace) {
   world->Seconds(0.3);
   EXPECT_EQ(player->curStateAlive, StateAlive::Stop) << "input is ignored after the race";
 }
+
+TEST_F(PlayerRaceTest, AtEffectsVolumeZeroTheRacerRunsAndFallsInSilence) {
+  DataCache::VolumExfect(0.0f);
+  Start(Level(2, false));
+  Canvas* canvas = UiFactory::CreateCanvas("Game", 0);
+  GameController* touch = UiFactory::CreateObject("Touch", canvas->gameObject())->AddComponent<GameController>();
+  world->Frames(1);
+  ASSERT_TRUE(player->audioSource && player->audioEfx);
+  PointerEventData e;
+  touch->OnPointerDown(e);
+  world->Seconds(0.3);
+  EXPECT_EQ(player->curStateAlive, StateAlive::Move);
+  EXPECT_FALSE(player->audioSource->isPlaying());
+  EXPECT_EQ(player->audioSource->clip(), nullptr) << "no sound is even set up";
+  player->PlayAudioEfx(player->coinClip);
+  EXPECT_EQ(player->audioEfx->oneShotCount(), 0);
+  player->SetDiedState(nullptr);
+  EXPECT_FALSE(player->audioSource->isPlaying()) << "no knock-down sound";
+  touch->OnPointerUp(e);
+
+  // Stopping still silences a sound started before the volume went to 0.
+  DataCache::VolumExfect(1.0f);
+  player->PlaySound(player->winClip, true);
+  ASSERT_TRUE(player->audioSource->isPlaying());
+  DataCache::VolumExfect(0.0f);
+  player->Stop();
+  EXPECT_FALSE(player->audioSource->isPlaying());
+}
+
+TEST_F(PlayerRaceTest, AFingerLiftedWhileKnockedDownStopsNothingAndDecidesTheRevive) {
+  DataCache::VolumExfect(1.0f);
+  for (bool liftWhileDown : {true, false}) {
+    SCOPED_TRACE(liftWhileDown ? "lifted while down" : "held through the knock-down");
+    Fresh();
+    Start(Level(2, false));
+    Canvas* canvas = UiFactory::CreateCanvas("Game", 0);
+    GameController* touch = UiFactory::CreateObject("Touch", canvas->gameObject())->AddComponent<GameController>();
+    world->Frames(1);
+    PointerEventData e;
+    touch->OnPointerDown(e);
+    world->Seconds(0.3);
+    ASSERT_EQ(player->curStateAlive, StateAlive::Move);
+    player->SetDiedState(nullptr);
+    ASSERT_EQ(player->audioSource->clip(), player->hitClip);
+    if (liftWhileDown) {
+      touch->OnPointerUp(e);
+      EXPECT_FALSE(touch->isDown);
+      EXPECT_EQ(player->curStateAlive, StateAlive::Die) << "no stop while down";
+      EXPECT_TRUE(player->audioSource->isPlaying()) << "the knock-down sound plays on";
+    }
+    ASSERT_TRUE(RunUntil([&] { return player->curStateAlive != StateAlive::Die; }, 10.0));
+    world->Seconds(0.2);
+    EXPECT_EQ(player->curStateAlive, liftWhileDown ? StateAlive::Stop : StateAlive::Move)
+        << "a finger still down runs the revived racer at once";
+  }
+}

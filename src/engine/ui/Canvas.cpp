@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <deque>
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -107,25 +108,46 @@ void Canvas::OnDisable() {
     std::erase_if(reg->entries, [this](const CanvasRegistry::Entry& e) { return e.canvas == this || !e.canvas; });
 }
 
+void Canvas::ActiveCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  auto* reg = Runtime::TryGetSystem<CanvasRegistry>();
+  if (!reg) return;
+  // Entries are kept in registration order, so an insertion sort by sorting
+  // order alone keeps that order among equals (and allocates nothing).
+  for (auto& e : reg->entries) {
+    Canvas* c = e.canvas.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    out.push_back(c);
+    for (size_t i = out.size() - 1; i > 0 && out[i - 1]->sortingOrder() > out[i]->sortingOrder(); --i)
+      std::swap(out[i - 1], out[i]);
+  }
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
   std::vector<Canvas*> out;
-  auto* reg = Runtime::TryGetSystem<CanvasRegistry>();
-  if (!reg) return out;
-  std::vector<std::pair<const CanvasRegistry::Entry*, Canvas*>> live;
-  for (auto& e : reg->entries)
-    if (Canvas* c = e.canvas.get(); c && c->isActiveAndEnabled()) live.push_back({&e, c});
-  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-    if (a.second->sortingOrder() != b.second->sortingOrder()) return a.second->sortingOrder() < b.second->sortingOrder();
-    return a.first->seq < b.first->seq;
-  });
-  out.reserve(live.size());
-  for (auto& l : live) out.push_back(l.second);
+  ActiveCanvases(out);
   return out;
 }
 
+bool Canvas::AnyActiveCanvas() {
+  auto* reg = Runtime::TryGetSystem<CanvasRegistry>();
+  if (!reg) return false;
+  for (auto& e : reg->entries)
+    if (Canvas* c = e.canvas.get(); c && c->isActiveAndEnabled()) return true;
+  return false;
+}
+
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : ActiveCanvases())
-    if (c->isRootCanvas()) UiLayout::Run(c);
+  // One kept list per nesting depth: layout runs every frame and must not allocate.
+  static std::deque<std::vector<Canvas*>> lists;  // a deque: growing it keeps outer lists in place
+  static size_t depth = 0;
+  if (lists.size() <= depth) lists.resize(depth + 1);
+  std::vector<Canvas*>& list = lists[depth];
+  ActiveCanvases(list);
+  ++depth;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i]->isRootCanvas()) UiLayout::Run(list[i]);
+  --depth;
 }
 
 }  // namespace engine

@@ -48,6 +48,10 @@ class Canvas final : public Component {
 
   /// Enabled canvases in draw order (bottom first).
   static std::vector<Canvas*> ActiveCanvases();
+  /// The same into `out` (cleared first): no allocation once `out` has grown
+  /// to the number of canvases, so per-frame callers keep one vector.
+  static void ActiveCanvases(std::vector<Canvas*>& out);
+  static bool AnyActiveCanvas();
   /// Runs the layout pass of every canvas now; it otherwise runs before
   /// input handling and before drawing each frame.
   static void ForceUpdateCanvases();

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include <deque>
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -52,7 +53,17 @@ bool HitWalk(GameObject* go, const RectTransform* rt, UiNodeState s, Vec2 p, boo
 
 template <class F>
 void RaycastCanvases(Vec2 p, F&& found) {
-  const std::vector<Canvas*> canvases = Canvas::ActiveCanvases();
+  // A kept list per nesting depth, so a raycast per pointer event allocates nothing.
+  static std::deque<std::vector<Canvas*>> lists;  // a deque: growing it keeps outer lists in place
+  static size_t depth = 0;
+  if (lists.size() <= depth) lists.resize(depth + 1);
+  std::vector<Canvas*>& canvases = lists[depth];
+  Canvas::ActiveCanvases(canvases);
+  struct Depth {
+    size_t& d;
+    explicit Depth(size_t& x) : d(++x) {}
+    ~Depth() { --d; }
+  } nested(depth);
   for (size_t i = canvases.size(); i-- > 0;) {
     Canvas* c = canvases[i];
     if (HitWalk(c->gameObject(), RectTransform::Find(c->gameObject()), UiCanvasStart(c), p, true, found)) return;
@@ -334,7 +345,7 @@ void EventSystem::Keys() {
 void EventSystem::BeginFrame() {
   std::erase_if(holds_, [](const Hold& h) { return !h.receiver || !h.receiver->isActiveAndEnabled(); });
   std::erase_if(receivers_, [](const Ref<PointerReceiver>& r) { return !r; });
-  if (Canvas::ActiveCanvases().empty()) return;
+  if (!Canvas::AnyActiveCanvas()) return;
   Canvas::ForceUpdateCanvases();
   // Input's list may grow if a handler injects events; take this frame's as they are.
   const std::vector<PointerEvent> events = Input::pointerEvents();

@@ -146,7 +146,8 @@ void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bo
 void UiRenderer::BuildBatches() {
   batcher_.Clear();
   stats_ = {};
-  const std::vector<Canvas*> canvases = Canvas::ActiveCanvases();
+  std::vector<Canvas*>& canvases = canvases_;
+  Canvas::ActiveCanvases(canvases);
   if (!canvases.empty()) Canvas::ForceUpdateCanvases();
   const float scale = Canvas::scaleFactor();
   for (Canvas* c : canvases) {

@@ -53,6 +53,7 @@ class UiRenderer : public System {
   unsigned program_ = 0, program4_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uCanvasSize_ = -1, uCanvasSize4_ = -1;
   bool glFailed_ = false;
+  std::vector<Canvas*> canvases_;  // kept between frames: no allocation per frame
 };
 
 }  // namespace engine
