@@ -53,10 +53,11 @@ VirtualCamera* CameraSystem::LiveVirtualCamera() const {
 }
 
 void CameraSystem::LateUpdate() {
-  // A brain's work may enable or disable cameras; walk a copy.
-  const std::vector<Ref<CameraBrain>> brains = brains_;
+  // A brain's work may enable or disable cameras; walk a copy (kept between
+  // frames, so the copy allocates nothing once it has grown).
+  brainsScratch_ = brains_;
   const float dt = Time::deltaTime();
-  for (auto& r : brains)
+  for (auto& r : brainsScratch_)
     if (CameraBrain* b = r.get(); b && b->isActiveAndEnabled()) b->UpdateCamera(dt);
 }
 
@@ -64,6 +65,7 @@ void CameraSystem::OnReset() {
   cameras_.clear();
   virtualCameras_.clear();
   brains_.clear();
+  brainsScratch_.clear();
 }
 
 }  // namespace engine

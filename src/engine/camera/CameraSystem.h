@@ -38,6 +38,7 @@ class CameraSystem : public System {
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<VirtualCamera>> virtualCameras_;
   std::vector<Ref<CameraBrain>> brains_;
+  std::vector<Ref<CameraBrain>> brainsScratch_;
 };
 
 }  // namespace engine
