@@ -4,12 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -164,6 +166,20 @@ struct SettingsStore::Impl {
     return objects == 0 ? SQLITE_OK : SQLITE_MISMATCH;
   }
 
+  // SQLite gives up at once, without the busy handler, where waiting could
+  // deadlock (two processes switching a new file to WAL together, say). Try
+  // again for as long as the busy timeout allows before calling it a failure,
+  // so a second process opening the store never falls back to memory.
+  int ExecRetrying(const char* sql) {
+    int rc = SQLITE_OK;
+    for (int waited = 0;; waited += 5) {
+      rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+      const int primary = rc & 0xff;
+      if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waited >= kBusyTimeoutMs) return rc;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // Opens `file` (":memory:" for the in-memory fallback) and readies the
   // cached statements.
   Outcome Connect(const std::string& file, std::string& why) {
@@ -200,11 +216,9 @@ struct SettingsStore::Impl {
       default: return FailFromDb(why, "schema");
     }
 
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-      return FailFromDb(why, "journal mode");
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
-      return FailFromDb(why, "synchronous mode");
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return FailFromDb(why, "table");
+    if (ExecRetrying("PRAGMA journal_mode=WAL") != SQLITE_OK) return FailFromDb(why, "journal mode");
+    if (ExecRetrying("PRAGMA synchronous=FULL") != SQLITE_OK) return FailFromDb(why, "synchronous mode");
+    if (ExecRetrying(kSchema) != SQLITE_OK) return FailFromDb(why, "table");
 
     const struct {
       sqlite3_stmt** slot;
