@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/RaceSim.h"
 #include "engine/core/Log.h"
 
@@ -34,11 +35,6 @@ void Usage() {
       "does not finish within the limit; 2 for a bad command line.\n");
 }
 
-[[noreturn]] void Fail(const std::string& msg) {
-  std::fprintf(stderr, "korvanta-sim: %s (try --help)\n", msg.c_str());
-  std::exit(2);
-}
-
 std::string Time(double s) {
   if (s < 0.0) return "-";
   char b[32];
@@ -51,47 +47,37 @@ std::string Time(double s) {
 int main(int argc, char** argv) {
   sim::Options o;
   bool all = false, json = false, verbose = false, haveLevel = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Fail(a + " needs a value");
-      return argv[++i];
-    };
-    auto number = [&]() -> long long {
-      const std::string v = value();
-      char* end = nullptr;
-      const long long n = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end) Fail(a + " needs a whole number, not '" + v + "'");
-      return n;
-    };
+  app::CommandLine cl(argc, argv, "korvanta-sim");
+  while (cl.Next()) {
+    const std::string& a = cl.arg();
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
     } else if (a == "--level") {
-      o.level = int(number());
+      o.level = int(cl.Number());
       haveLevel = true;
-      if (o.level < 1) Fail("--level counts from 1");
+      if (o.level < 1) cl.Fail("--level counts from 1");
     } else if (a == "--all") {
       all = true;
     } else if (a == "--rounds") {
       o.rounds = true;
     } else if (a == "--seed") {
-      o.seed = (unsigned long long)number();
+      o.seed = (unsigned long long)cl.Number();
     } else if (a == "--player") {
-      const std::string p = value();
-      if (!sim::ParsePolicy(p, o.player)) Fail("--player is hold, bot or idle, not '" + p + "'");
+      const std::string p = cl.Value();
+      if (!sim::ParsePolicy(p, o.player)) cl.Fail("--player is hold, bot or idle, not '" + p + "'");
     } else if (a == "--json") {
       json = true;
     } else if (a == "--limit") {
-      o.limitSeconds = double(number());
-      if (o.limitSeconds <= 0) Fail("--limit must be positive");
+      o.limitSeconds = double(cl.Number());
+      if (o.limitSeconds <= 0) cl.Fail("--limit must be positive");
     } else if (a == "--verbose") {
       verbose = true;
     } else {
-      Fail("unknown option '" + a + "'");
+      cl.Fail("unknown option '" + a + "'");
     }
   }
-  if (all == haveLevel) Fail("give either --level N or --all");
+  if (all == haveLevel) cl.Fail("give either --level N or --all");
   engine::Log::SetConsole(verbose);
 
   if (!all) {

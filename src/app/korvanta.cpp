@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/RaceSim.h"
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
@@ -47,11 +48,6 @@ void Usage() {
       "  --help             show this text\n");
 }
 
-[[noreturn]] void Fail(const std::string& msg) {
-  std::fprintf(stderr, "korvanta: %s (try --help)\n", msg.c_str());
-  std::exit(2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,40 +57,30 @@ int main(int argc, char** argv) {
   int level = 0;
   unsigned long long seed = 0;
   bool seeded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Fail(a + " needs a value");
-      return argv[++i];
-    };
-    auto number = [&]() -> long long {
-      const std::string v = value();
-      char* end = nullptr;
-      const long long n = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end) Fail(a + " needs a whole number, not '" + v + "'");
-      return n;
-    };
+  app::CommandLine cl(argc, argv, "korvanta");
+  while (cl.Next()) {
+    const std::string& a = cl.arg();
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
     } else if (a == "--headless") {
       headless = true;
     } else if (a == "--frames") {
-      frames = long(number());
+      frames = long(cl.Number());
     } else if (a == "--screenshot") {
-      screenshot = value();
+      screenshot = cl.Value();
     } else if (a == "--level") {
-      level = int(number());
-      if (level < 1) Fail("--level counts from 1");
+      level = int(cl.Number());
+      if (level < 1) cl.Fail("--level counts from 1");
     } else if (a == "--play") {
       pressPlay = true;
     } else if (a == "--data") {
-      dataDir = value();
+      dataDir = cl.Value();
     } else if (a == "--seed") {
-      seed = (unsigned long long)number();
+      seed = (unsigned long long)cl.Number();
       seeded = true;
     } else {
-      Fail("unknown option '" + a + "'");
+      cl.Fail("unknown option '" + a + "'");
     }
   }
 

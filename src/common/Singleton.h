@@ -76,20 +76,38 @@ class SingletonMono : public engine::Component {
  protected:
   /// The manager's own start-up; runs once, for the copy that is the instance.
   virtual void OnAwake() {}
+  /// The record, after `initialize` has found or made one if none is alive.
+  static T* InstanceOr(void (*initialize)()) {
+    if (!instance) initialize();
+    return instance.get();
+  }
+  /// Records the first active T of the loaded scenes; false if there is none.
+  static bool FindInScenes() {
+    instance = engine::FindObjectOfType<T>();
+    return bool(instance);
+  }
   static inline engine::Ref<T> instance;
+};
+
+/// The kept-alive form of a kind: marks the object as kept across scene
+/// loads before the kind's creation step (so a second copy is marked too,
+/// before it removes itself).
+template <class Kind>
+class KeptAlive : public Kind {
+ public:
+  void Awake() override {
+    engine::SceneManager::MarkPersistent(this->gameObject());
+    Kind::Awake();
+  }
 };
 
 template <class T>
 class SingletonBind : public SingletonMono<T> {
  public:
-  static T* Instance() {
-    if (!SingletonMono<T>::instance) Initialize();
-    return SingletonMono<T>::instance.get();
-  }
+  static T* Instance() { return SingletonMono<T>::InstanceOr(&Initialize); }
   static void Initialize() {
     if (SingletonMono<T>::instance) return;
-    SingletonMono<T>::instance = engine::FindObjectOfType<T>();
-    if (!SingletonMono<T>::instance)
+    if (!SingletonMono<T>::FindInScenes())
       engine::Log::Error("[Singleton] Class {} must be added to scene before run!", FullTypeName<T>());
   }
 
@@ -98,25 +116,14 @@ class SingletonBind : public SingletonMono<T> {
 };
 
 template <class T>
-class SingletonBindAlive : public SingletonBind<T> {
- public:
-  void Awake() override {
-    engine::SceneManager::MarkPersistent(this->gameObject());
-    SingletonBind<T>::Awake();
-  }
-};
+class SingletonBindAlive : public KeptAlive<SingletonBind<T>> {};
 
 template <class T>
 class SingletonFree : public SingletonMono<T> {
  public:
-  static T* Instance() {
-    if (!SingletonMono<T>::instance) Initialize();
-    return SingletonMono<T>::instance.get();
-  }
+  static T* Instance() { return SingletonMono<T>::InstanceOr(&Initialize); }
   static void Initialize() {
-    if (SingletonMono<T>::instance) return;
-    SingletonMono<T>::instance = engine::FindObjectOfType<T>();
-    if (SingletonMono<T>::instance) return;
+    if (SingletonMono<T>::instance || SingletonMono<T>::FindInScenes()) return;
     engine::Log::Warning("[Singleton] Class {} not found! Create empty instance", FullTypeName<T>());
     engine::GameObject* go = engine::GameObject::Create(ShortTypeName<T>());
     T* added = go->AddComponent<T>();
@@ -128,21 +135,12 @@ class SingletonFree : public SingletonMono<T> {
 };
 
 template <class T>
-class SingletonFreeAlive : public SingletonFree<T> {
- public:
-  void Awake() override {
-    engine::SceneManager::MarkPersistent(this->gameObject());
-    SingletonFree<T>::Awake();
-  }
-};
+class SingletonFreeAlive : public KeptAlive<SingletonFree<T>> {};
 
 template <class T>
 class SingletonResources : public SingletonMono<T> {
  public:
-  static T* Instance() {
-    if (!SingletonMono<T>::instance) Initialize();
-    return SingletonMono<T>::instance.get();
-  }
+  static T* Instance() { return SingletonMono<T>::InstanceOr(&Initialize); }
   static void Initialize() {
     if (SingletonMono<T>::instance) return;
     const std::string path = TemplatePath();
@@ -163,12 +161,6 @@ class SingletonResources : public SingletonMono<T> {
 };
 
 template <class T>
-class SingletonResourcesAlive : public SingletonResources<T> {
- public:
-  void Awake() override {
-    engine::SceneManager::MarkPersistent(this->gameObject());
-    SingletonResources<T>::Awake();
-  }
-};
+class SingletonResourcesAlive : public KeptAlive<SingletonResources<T>> {};
 
 }  // namespace GameCommon

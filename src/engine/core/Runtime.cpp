@@ -366,23 +366,24 @@ CoroutineId Runtime::StartCoroutine(Component* owner, Coroutine c) {
   return id;
 }
 
-void Runtime::StopCoroutine(Component* owner, CoroutineId id) {
+namespace {
+// Ends the owner's coroutine `id`, or all of its coroutines for id 0. One
+// that is running right now ends at its next wait.
+void StopOwned(Component* owner, CoroutineId id) {
   for (auto& e : S().coroutines) {
-    if (e->id == id && e->ownerRaw == owner && e->h) {
+    if (e->ownerRaw == owner && e->h && (id == 0 || e->id == id)) {
       e->cancelled = true;
       if (!e->running) RuntimeAccess::DestroyCoroutine(*e);
     }
   }
+}
+}  // namespace
+
+void Runtime::StopCoroutine(Component* owner, CoroutineId id) {
+  if (id != 0) StopOwned(owner, id);
 }
 
-void Runtime::StopCoroutines(Component* owner) {
-  for (auto& e : S().coroutines) {
-    if (e->ownerRaw == owner && e->h) {
-      e->cancelled = true;
-      if (!e->running) RuntimeAccess::DestroyCoroutine(*e);
-    }
-  }
-}
+void Runtime::StopCoroutines(Component* owner) { StopOwned(owner, 0); }
 
 System* Runtime::FindSystem(std::type_index t) {
   for (auto& e : S().systems)
