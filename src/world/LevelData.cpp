@@ -83,6 +83,10 @@ std::unique_ptr<AssetDataCache>& LevelsHeld() {
   static std::unique_ptr<AssetDataCache> p;
   return p;
 }
+std::string& LevelsProblem() {
+  static std::string problem;
+  return problem;
+}
 
 engine::GameObject* FindTemplate(const std::vector<std::string>& names, int index, const char* what) {
   if (index < 0 || index >= int(names.size())) {
@@ -123,18 +127,21 @@ bool ReadData(DataReader& r, LevelList& v) { return r.Get("levels", v.levels); }
 AssetDataCache* AssetDataCache::Instance() {
   auto& held = LevelsHeld();
   if (held) return held.get();
-  auto list = engine::Assets::Load<LevelList>("AssetDataCache");
+  std::string& problem = LevelsProblem();
+  problem.clear();
+  auto list = engine::Assets::Load<LevelList>("AssetDataCache", &problem);
   if (!list) return nullptr;
   held = std::make_unique<AssetDataCache>();
   held->levelNames = list->levels;
   const PrefabsCache* prefabs = PrefabsCache::Instance();
   for (const std::string& name : list->levels) {
-    auto level = engine::Assets::Load<LevelData>(name);
+    auto level = engine::Assets::Load<LevelData>(name, &problem);
     if (!level) break;  // logged by the loader; this level and the rest are absent
     level->assetName = name;
     const std::string bad = ValidateLevel(*level, prefabs);
     if (!bad.empty()) {
       engine::Log::Error("{}", bad);
+      problem = bad;
       break;
     }
     held->levelData.push_back(std::move(*level));
@@ -142,7 +149,12 @@ AssetDataCache* AssetDataCache::Instance() {
   return held.get();
 }
 
-void AssetDataCache::Unload() { LevelsHeld().reset(); }
+void AssetDataCache::Unload() {
+  LevelsHeld().reset();
+  LevelsProblem().clear();
+}
+
+const std::string& AssetDataCache::LoadProblem() { return LevelsProblem(); }
 
 const LevelData* AssetDataCache::GetLevelData(int i) const {
   if (i < 0 || i >= int(levelData.size())) return nullptr;

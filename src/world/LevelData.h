@@ -129,6 +129,10 @@ class AssetDataCache {
 
   static AssetDataCache* Instance();
   static void Unload();
+  /// Why the list holds fewer levels than it names, or failed to load at
+  /// all: the first problem met, naming the file and the field. Empty when
+  /// every listed level loaded (or nothing was loaded yet).
+  static const std::string& LoadProblem();
 
   /// The level at `indexLevel`, or null past the end.
   const LevelData* GetLevelData(int indexLevel) const;

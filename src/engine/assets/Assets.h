@@ -25,21 +25,22 @@ class Assets {
   /// Parsed JSON, or none with the reason in `error`.
   static std::optional<nlohmann::json> LoadJson(const std::string& name, std::string* error = nullptr);
 
-  /// Loads and reads a record through its ReadData(DataReader&, T&).
+  /// Loads and reads a record through its ReadData(DataReader&, T&). On
+  /// failure the reason (file and field) is logged and, when asked, kept in
+  /// `error`.
   template <class T>
-  static std::optional<T> Load(const std::string& name) {
+  static std::optional<T> Load(const std::string& name, std::string* error = nullptr) {
     std::string err;
-    auto j = LoadJson(name, &err);
-    if (!j) {
-      Log::Error("{}", err);
+    auto fail = [&](std::string why) -> std::optional<T> {
+      Log::Error("{}", why);
+      if (error) *error = std::move(why);
       return std::nullopt;
-    }
+    };
+    auto j = LoadJson(name, &err);
+    if (!j) return fail(err);
     DataReader r(*j, PathOf(name));
     T out{};
-    if (!ReadData(r, out) || !r.ok()) {
-      Log::Error("{}", r.error().empty() ? PathOf(name) + ": invalid" : r.error());
-      return std::nullopt;
-    }
+    if (!ReadData(r, out) || !r.ok()) return fail(r.error().empty() ? PathOf(name) + ": invalid" : r.error());
     return out;
   }
 };
