@@ -1,5 +1,9 @@
 #include "game/DataCache.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/prefs/Prefs.h"
 
 using engine::Prefs;
@@ -23,6 +27,17 @@ int DataCache::CurrentDeco() { return Prefs::GetInt(kCurrentDeco, 0); }
 void DataCache::CurrentDeco(int v) { Prefs::SetInt(kCurrentDeco, v); }
 int DataCache::TotalCoins() { return Prefs::GetInt(kTotalCoins, 0); }
 void DataCache::TotalCoins(int v) { Prefs::SetInt(kTotalCoins, v); }
+
+int DataCache::AddCoins(int amount) {
+  const int total = std::max(SaturatingAdd(TotalCoins(), amount), 0);
+  TotalCoins(total);
+  return total;
+}
+
+int DataCache::SaturatingAdd(int a, int b) {
+  const int64_t sum = int64_t(a) + int64_t(b);
+  return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 bool DataCache::RemovedAds() { return ReadBool(kRemovedAds); }
 void DataCache::RemovedAds(bool v) { WriteBool(kRemovedAds, v); }
 bool DataCache::RatedApp() { return ReadBool(kRatedApp); }

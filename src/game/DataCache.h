@@ -38,6 +38,11 @@ class DataCache : public engine::Component {
   static void CurrentDeco(int v);
   static int TotalCoins();
   static void TotalCoins(int v);
+  /// Adds `amount` to the coin total in one write and returns the new total,
+  /// held to 0..the largest int the store holds (a reward never wraps the
+  /// total, and never leaves it below 0). Spending callers check first that
+  /// the player can pay.
+  static int AddCoins(int amount);
   static bool RemovedAds();
   static void RemovedAds(bool v);
   static bool RatedApp();
@@ -51,6 +56,11 @@ class DataCache : public engine::Component {
   static std::string StateSkinKey(int id) { return kStateSkin + std::to_string(id); }
   static StateSkin GetStateSkin(int id);
   static void SetStateSkin(int id, StateSkin state);
+
+  /// `a + b` held to the range of the store's integer instead of wrapping:
+  /// every sum on a stored int (coins, level index, the shown level number)
+  /// goes through here, since a save may hold any value.
+  static int SaturatingAdd(int a, int b);
 
   /// Writes the first-play defaults once per install.
   static void SetUpFirstPlay();

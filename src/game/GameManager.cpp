@@ -67,10 +67,20 @@ std::string GameManager::RaceTitle() const {
   return "Round " + std::to_string(curZone + 1);
 }
 
+bool GameManager::CanStartRace() const {
+  return uiManager && uiManager->countDownPanel && MapManger::Instance && MapManger::Instance->curData;
+}
+
 void GameManager::StartGamePlay() {
   UIManager* ui = uiManager.get();
   if (!ui || !ui->countDownPanel) {
     Log::Error("GameManager: no count-down screen to start the race with");
+    return;
+  }
+  if (!MapManger::Instance || !MapManger::Instance->curData) {
+    // No course was built (no level loaded): a count-down would start a race
+    // that can never end. The notice says why instead.
+    ShowEndOfContent();
     return;
   }
   ui->countDownPanel->StartCountDown([] {
@@ -94,18 +104,43 @@ void GameManager::NextLevel() {
   if (indexWin >= 1 && level && level->numCharacter == 3 && curZone == 0) {
     curZone = 1;
   } else {
-    DataCache::CurrentLevel(DataCache::CurrentLevel() + 1);
+    // One write of the final index: a kill between two writes must not leave
+    // an index past the end in the save.
+    SettleLevel(DataCache::SaturatingAdd(DataCache::CurrentLevel(), 1));
     curZone = 0;
   }
 }
 
-void GameManager::CheckLevelMax() {
+void GameManager::CheckLevelMax() { PlayableLevel(); }
+
+int GameManager::PlayableLevel() { return SettleLevel(DataCache::CurrentLevel()); }
+
+int GameManager::SettleLevel(int wanted) {
   AssetDataCache* list = AssetDataCache::Instance();
-  const int current = DataCache::CurrentLevel();
-  if (list && !list->isLevelMax(current)) return;
-  // Past the end (or no usable level list): play the last level again.
-  if (current > 0) DataCache::CurrentLevel(current - 1);
-  if (UIManager* ui = UIManager::Instance(); ui && ui->noticePanel)
+  const int count = list ? list->count() : 0;
+  if (count == 0) {
+    const std::string& problem = AssetDataCache::LoadProblem();
+    Log::Error("GameManager: no level can be played: {}", problem.empty() ? "the level list is empty" : problem);
+    ShowEndOfContent();
+    return -1;
+  }
+  int index = wanted;
+  if (wanted < 0) {
+    index = 0;
+  } else if (list->isLevelMax(wanted)) {
+    index = count - 1;
+    ShowEndOfContent();
+  }
+  if (index != wanted) Log::Info("GameManager: level index {} is not in the level list; playing level {}", wanted, index + 1);
+  if (index != DataCache::CurrentLevel()) DataCache::CurrentLevel(index);
+  return index;
+}
+
+void GameManager::ShowEndOfContent() {
+  // The flow's own screen manager first: asking the singleton would make an
+  // empty one in a scene that has none.
+  UIManager* ui = Instance && Instance->uiManager ? Instance->uiManager.get() : UIManager::Recorded();
+  if (ui && ui->noticePanel)
     ui->noticePanel->ShowNotice("", "You completed all level,we will update later. Thank you!", nullptr);
 }
 

@@ -51,7 +51,19 @@ class GameManager : public engine::Component {
   void StartGame();
   void SetValueNextLevel();
   void SetValueReplay();
+  /// End-of-content check on the stored level index (see PlayableLevel).
   void CheckLevelMax();
+  /// The stored level index made to name a level that loaded, and returned.
+  /// A save may hold anything (a kill between writes, an older version with
+  /// more levels, a level file gone bad), so every read that builds a race
+  /// goes through here: past the end gives the last level that loaded, with
+  /// the end-of-content notice, as completing the last level does; below 0
+  /// gives the first level. The store is written only when the value
+  /// changes. -1 when no level loaded at all: the notice is shown and the
+  /// reason logged. Works with or without a flow controller.
+  static int PlayableLevel();
+  /// A course is built and the count-down screen is there, so Play can start a race.
+  bool CanStartRace() const;
   /// Keeps one selected item per kind, the latest last.
   void UpdateCurSkin(const ShopItem* shopItem);
   /// Copies the winner's look and name for a second round.
@@ -69,6 +81,9 @@ class GameManager : public engine::Component {
  private:
   void NextLevel();
   engine::Coroutine LoadRoutine();
+  /// Stores the playable level nearest `wanted` in one write; see PlayableLevel.
+  static int SettleLevel(int wanted);
+  static void ShowEndOfContent();
 };
 
 /// The loading screen of the loading scene: starts the app.

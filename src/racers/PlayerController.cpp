@@ -150,7 +150,7 @@ void PlayerController::Win() {
     }).SetTarget(this);
   } else {
     if (map) map->SetUpBoardCharacter();
-    DataCache::TotalCoins(DataCache::TotalCoins() + GameDefine::coinsWin);
+    DataCache::AddCoins(GameDefine::coinsWin);
     Ref<UIManager> ui = uimanager;
     Tweens::DelayedCall(kWinResultSeconds, [ui] {
       if (ui) ui->ShowWin();
@@ -174,8 +174,7 @@ void PlayerController::Loss() {
 }
 
 void PlayerController::SetBonusLevelEnd() {
-  const int coins = MapManger::Instance ? MapManger::Instance->CoinsBonus : 0;
-  DataCache::TotalCoins(DataCache::TotalCoins() + coins);
+  DataCache::AddCoins(MapManger::Instance ? MapManger::Instance->CoinsBonus : 0);
   if (uimanager && uimanager->inGamePanel) uimanager->inGamePanel->Hide();
   if (uimanager && uimanager->levelBonusPanel) uimanager->levelBonusPanel->Show(nullptr);
 }
@@ -191,7 +190,7 @@ void PlayerController::ColliCheck(Collider* other) {
       cameraFollow->ChangeCamera(*info, kCameraChangeSeconds);
   } else if (go->layer() == int(LayerInGame::Coins)) {
     PlayAudioEfx(coinClip);
-    if (MapManger::Instance) MapManger::Instance->CoinsBonus += kCoinValue;
+    if (MapManger* map = MapManger::Instance.get()) map->CoinsBonus = DataCache::SaturatingAdd(map->CoinsBonus, kCoinValue);
     if (parCoins) {
       if (GameObject* fx = PoolManager::Spawn(parCoins.get(), nullptr, go->transform()->position())) {
         if (auto* ps = fx->GetComponent<ParticleSystem>()) ps->Play();

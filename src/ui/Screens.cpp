@@ -56,8 +56,11 @@ void HomePanel::Show(Action actionClose) {
 }
 
 void HomePanel::OnButtonPlay() {
-  Hide();
-  if (GameManager::Instance) GameManager::Instance->StartGamePlay();
+  GameManager* gm = GameManager::Instance.get();
+  if (!gm) return;
+  // Without a course the home screen stays: the flow shows why instead of a count-down.
+  if (gm->CanStartRace()) Hide();
+  gm->StartGamePlay();
 }
 
 void HomePanel::SetUpText() {
@@ -98,7 +101,7 @@ void InGamePanel::OnButtonPause() {
 
 void InGamePanel::SetUpTextTitle(const std::string& title) {
   if (txtRound) txtRound->text(title);
-  if (txtCurLevel) txtCurLevel->text("Level " + std::to_string(DataCache::CurrentLevel() + 1));
+  if (txtCurLevel) txtCurLevel->text("Level " + std::to_string(DataCache::SaturatingAdd(DataCache::CurrentLevel(), 1)));
 }
 
 void InGamePanel::PlayAnimTitle() {

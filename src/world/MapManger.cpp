@@ -67,14 +67,13 @@ void MapManger::VisitRefs(RefVisitor& v) {
 }
 
 void MapManger::LoadLevelValue() {
-  curLevel = DataCache::CurrentLevel();
+  // The save may name a level that is not there; the flow repairs it (and
+  // tells the player) before anything is laid, so a course always has a level.
+  curLevel = GameManager::PlayableLevel();
   AssetDataCache* list = AssetDataCache::Instance();
-  curData = list ? list->GetLevelData(curLevel) : nullptr;
+  curData = list && curLevel >= 0 ? list->GetLevelData(curLevel) : nullptr;
   levelData = curData;
-  if (!curData) {
-    Log::Error("MapManger: level {} is not in the level list", curLevel);
-    return;
-  }
+  if (!curData) return;
   const int curZone = gamemanager ? gamemanager->curZone : 0;
   numberCharacter = curData->numCharacter == 3 && curZone == 0 ? 3 : 2;
   Log::Info("Build level {} ({}), {} racers", curLevel + 1, curData->assetName, numberCharacter);

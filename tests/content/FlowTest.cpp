@@ -3,8 +3,11 @@
 // player's data across restarts.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/PoolManager.h"
 #include "content/Content.h"
@@ -74,6 +77,50 @@ struct FlowTest : ::testing::Test {
   UIManager& ui() { return *UIManager::Instance(); }
   /// Runs the count-down to its end (3 s of digits, the fill over 4 s).
   void CountDown() { world->Seconds(4.2); }
+  /// The shipped three levels again, with the level list reloaded.
+  void RestoreLevels() {
+    Write("levels/three", Level(3, false));
+    Write("levels/two", Level(2, false));
+    Write("levels/bonus", Level(1, true));
+    AssetDataCache::Unload();
+  }
+  /// Quits and starts the game's engine again on the same data folder.
+  void Restart() {
+    world.reset();
+    Prefs::Close();
+    world = std::make_unique<TestWorld>();
+    ASSERT_TRUE(Prefs::Open(dir + "/data"));
+  }
+  bool NoticeUp() { return ui().noticePanel->gameObject()->activeSelf(); }
+};
+
+const char* kEndOfContent = "You completed all level,we will update later. Thank you!";
+const char* kLevelNames[] = {"levels/three", "levels/two", "levels/bonus"};
+
+// Records every value written under CURRENT_LEVEL, as the data file sees it:
+// a trigger in the file itself, so writes the game makes are caught too.
+struct LevelWrites {
+  sqlite3* db = nullptr;
+  explicit LevelWrites(const std::string& file) {
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_busy_timeout(db, 2000);
+    Exec("CREATE TABLE level_writes (value)");
+    for (const char* on : {"INSERT", "UPDATE"})
+      Exec(std::string("CREATE TRIGGER level_on_") + on + " AFTER " + on +
+           " ON settings WHEN new.key = 'CURRENT_LEVEL' BEGIN INSERT INTO level_writes VALUES (new.value); END");
+  }
+  ~LevelWrites() { sqlite3_close(db); }
+  void Exec(const std::string& sql) { EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  /// The values written since the last call.
+  std::vector<int> Take() {
+    std::vector<int> values;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM level_writes ORDER BY rowid", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) values.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    Exec("DELETE FROM level_writes");
+    return values;
+  }
 };
 
 }  // namespace
@@ -194,18 +241,100 @@ TEST_F(FlowTest, NextLevelAndRounds) {
 
 TEST_F(FlowTest, BonusTitleAndEndOfContent) {
   Boot();
-  DataCache::CurrentLevel(2);
+  LevelWrites writes(dir + "/data/prefs.db");
+  DataCache::CurrentLevel(1);
+  gm().indexWin = 0;
+  writes.Take();
+  gm().SetValueNextLevel();
+  EXPECT_EQ(writes.Take(), std::vector<int>{2}) << "the next level's index is written once";
+  world->Frames(2);
   EXPECT_EQ(gm().RaceTitle(), "Level Bonus");
+  EXPECT_FALSE(NoticeUp());
   for (int time = 0; time < 2; ++time) {
     SCOPED_TRACE(time);
     gm().indexWin = 0;
     gm().SetValueNextLevel();
+    EXPECT_EQ(writes.Take(), std::vector<int>{}) << "no index past the end reaches the file, even for a moment";
     world->Frames(2);
     EXPECT_EQ(DataCache::CurrentLevel(), 2) << "the last level is played again";
-    EXPECT_TRUE(ui().noticePanel->gameObject()->activeSelf());
-    EXPECT_EQ(ui().noticePanel->txtContent->text(), "You completed all level,we will update later. Thank you!");
+    EXPECT_TRUE(NoticeUp());
+    EXPECT_EQ(ui().noticePanel->txtContent->text(), kEndOfContent);
     ui().noticePanel->Hide();
   }
+}
+
+TEST_F(FlowTest, AnyStoredLevelIndexStartsAPlayableRace) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* why;
+    int stored;
+    const char* brokenFile;  // written empty
+    const char* missingFile;
+    int want;
+    bool notice;
+  } cases[] = {
+      {"one past the last (a kill inside next level)", 3, nullptr, nullptr, 2, true},
+      {"the largest stored int", kMax, nullptr, nullptr, 2, true},
+      {"negative", -1, nullptr, nullptr, 0, false},
+      {"-7", -7, nullptr, nullptr, 0, false},
+      {"the current level's file empty: the last level that loaded", 1, "levels/two", nullptr, 0, true},
+      {"the current level's file missing", 2, nullptr, "levels/bonus", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RestoreLevels();
+    if (c.brokenFile) Write(c.brokenFile, "");
+    if (c.missingFile) std::filesystem::remove(dir + "/assets/" + c.missingFile + ".json");
+    Restart();
+    DataCache::CurrentLevel(c.stored);
+    LogCapture log;
+    Boot();
+    EXPECT_EQ(DataCache::CurrentLevel(), c.want) << "repaired in the save";
+    const int racers = c.want == 0 ? 3 : 2;
+    EXPECT_EQ(log.Count("Build level " + std::to_string(c.want + 1) + " (" + kLevelNames[c.want] + "), " +
+                        std::to_string(racers) + " racers"),
+              1);
+    ASSERT_TRUE(MapManger::Instance);
+    EXPECT_EQ(MapManger::Instance->roadsInMap.size(), 1u) << "a course to race on";
+    EXPECT_EQ(NoticeUp(), c.notice);
+    if (c.notice) {
+      EXPECT_EQ(ui().noticePanel->txtContent->text(), kEndOfContent);
+    }
+    ui().noticePanel->Hide();
+    ui().homePanel->btnPlay->Press();
+    CountDown();
+    EXPECT_EQ(gm().stateGame, StateGame::Playing);
+    EXPECT_EQ(ui().inGamePanel->txtCurLevel->text(), "Level " + std::to_string(c.want + 1));
+  }
+  // The level label itself never wraps, whatever the save holds.
+  DataCache::CurrentLevel(kMax);
+  ui().inGamePanel->SetUpTextTitle("Round 1");
+  EXPECT_EQ(ui().inGamePanel->txtCurLevel->text(), "Level 2147483647");
+}
+
+TEST_F(FlowTest, NoPlayableLevelShowsTheNoticeAndPlayStartsNoCountDown) {
+  Write("levels/three", "{");
+  AssetDataCache::Unload();
+  DataCache::CurrentLevel(1);
+  LogCapture log;
+  Boot();
+  ASSERT_FALSE(AssetDataCache::LoadProblem().empty());
+  EXPECT_EQ(log.Count("GameManager: no level can be played: " + AssetDataCache::LoadProblem()), 1);
+  EXPECT_TRUE(NoticeUp());
+  EXPECT_EQ(ui().noticePanel->txtContent->text(), kEndOfContent);
+  EXPECT_EQ(DataCache::CurrentLevel(), 1) << "the player's progress is kept for when the content is mended";
+  ui().noticePanel->Hide();
+  ui().homePanel->btnPlay->Press();
+  EXPECT_TRUE(ui().homePanel->gameObject()->activeSelf()) << "the home screen stays";
+  EXPECT_FALSE(ui().countDownPanel->gameObject()->activeSelf());
+  EXPECT_TRUE(NoticeUp()) << "Play says why nothing starts";
+  CountDown();
+  EXPECT_EQ(gm().stateGame, StateGame::None);
+  // A replay (the pause or loss screen's) cannot start one either.
+  gm().SetValueReplay();
+  world->Frames(4);
+  EXPECT_FALSE(ui().countDownPanel->gameObject()->activeSelf());
+  EXPECT_EQ(gm().stateGame, StateGame::None);
 }
 
 TEST_F(FlowTest, ReplayFromRoundTwoGoesStraightToTheCountDown) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/prefs/Prefs.h"
 #include "game/DataCache.h"
@@ -72,4 +73,37 @@ TEST_F(DataCacheTest, EncodingsAndDefaults) {
   EXPECT_EQ(DataCache::CurrentLevel(), 12);
   EXPECT_EQ(DataCache::TotalCoins(), 1234);
   EXPECT_TRUE(DataCache::RemovedAds());
+}
+
+TEST_F(DataCacheTest, SumsOnStoredIntsSaturate) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Sum {
+    int a, b, want;
+    const char* why;
+  } sums[] = {
+      {41, 1, 42, "an ordinary sum"},
+      {kMax, 1, kMax, "a stored level index at the top: its next level and its shown number"},
+      {kMax - 50, 100, kMax, "partly over"},
+      {kMin, -1, kMin, "below the bottom"},
+      {kMax, kMin, -1, "opposite signs never saturate"},
+  };
+  for (const Sum& s : sums) EXPECT_EQ(DataCache::SaturatingAdd(s.a, s.b), s.want) << s.why;
+
+  struct Reward {
+    int stored, amount, want;
+    const char* why;
+  } rewards[] = {
+      {250, 100, 350, "a win"},
+      {kMax, 100, kMax, "the largest total plus a win stays there instead of wrapping"},
+      {kMax - 30, 300, kMax, "a bonus result past the top"},
+      {-500, 100, 0, "a damaged negative total is not left below 0 by a reward"},
+      {50, -80, 0, "never below 0"},
+      {0, 0, 0, "a bonus run with no coins"},
+  };
+  for (const Reward& r : rewards) {
+    DataCache::TotalCoins(r.stored);
+    EXPECT_EQ(DataCache::AddCoins(r.amount), r.want) << r.why;
+    EXPECT_EQ(Prefs::GetInt("TOTALCOINS"), r.want) << r.why;
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "../racers/CourseFixture.h"
 #include "engine/core/Random.h"
@@ -129,4 +130,22 @@ TEST_F(LevelBuilderTest, RandomNameDrawsDistinctNamesAndKeepsTheLibrary) {
         << "drawn names go back at the end";
   }
   EXPECT_EQ(sorted(GameDefine::namesLib), before);
+}
+
+TEST_F(LevelBuilderTest, RaceRewardsStopAtTheLargestStoredInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const int two = AddLevel(LevelJson(2));
+  const int bonus = AddLevel(LevelJson(1, true));
+  MapManger* m = Build(two);
+  gm->stateGame = StateGame::Playing;
+  DataCache::TotalCoins(kMax);
+  m->player->Win();
+  EXPECT_EQ(DataCache::TotalCoins(), kMax) << "a win's 100 coins do not wrap the total";
+
+  Fresh();
+  m = Build(bonus);
+  m->CoinsBonus = 300;
+  DataCache::TotalCoins(kMax - 100);
+  m->player->SetBonusLevelEnd();
+  EXPECT_EQ(DataCache::TotalCoins(), kMax) << "nor do a bonus run's coins";
 }
