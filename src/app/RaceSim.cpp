@@ -74,9 +74,15 @@ class Run {
     r.levelName = list->levelNames[size_t(index)];
     const LevelData* data = list->GetLevelData(index);
     if (!data) {
-      // The list stops at its first broken level, so this one or an earlier one is the cause.
-      r.error = "level " + std::to_string(opt_.level) + " (" + r.levelName + ") did not load: " +
-                (problem.empty() ? FirstError() : problem);
+      // The list stops at its first broken level: this one, or an earlier one that holds back the rest.
+      const int broken = list->count() + 1;
+      const std::string why = problem.empty() ? FirstError() : problem;
+      r.error = "level " + std::to_string(opt_.level) + " (" + r.levelName + ") ";
+      if (broken == opt_.level)
+        r.error += "did not load: " + why;
+      else
+        r.error += "is not played: the level list stops at level " + std::to_string(broken) + " (" +
+                   list->levelNames[size_t(broken - 1)] + "): " + why;
       return r;
     }
     r.bonus = data->isLevelBonus;
