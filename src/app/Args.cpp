@@ -112,13 +112,14 @@ std::string GameUsage() {
       "data alone.\n"
       "\n"
       "  --headless         run the game without a window, on the virtual clock\n"
-      "  --frames N         stop after N frames, 1 to {} (default: 600 headless or\n"
-      "                     with --screenshot, no limit in a window)\n"
+      "  --frames N         stop after N frames, 1 to {} (default: 600\n"
+      "                     headless or with --screenshot, no limit in a window)\n"
       "  --screenshot FILE  render the frames (a hidden window; works with\n"
       "                     SDL_VIDEODRIVER=offscreen) and write the last one as PNG\n"
-      "  --level N          start at level N (counting from 1, at most the number of\n"
-      "                     levels in the list; with --screenshot the player's own\n"
-      "                     progress is left alone)\n"
+      "  --level N          start at level N, counting from 1, at most the number of\n"
+      "                     playable levels in the list (the player's progress is\n"
+      "                     not touched when N is refused; with --screenshot it is\n"
+      "                     left alone anyway)\n"
       "  --play             press Play on the home screen once it is up\n"
       "  --data DIR         keep the player's progress in DIR\n"
       "                     (default: $XDG_DATA_HOME/korvanta or ~/.local/share/korvanta)\n"
@@ -127,8 +128,8 @@ std::string GameUsage() {
       "  --seed S           seed of the game's random draws, 0 to {}\n"
       "  --help             show this text\n"
       "\n"
-      "Exit status: 0 on success, 1 when a screenshot or the bot race failed, 2 for a\n"
-      "bad command line.\n",
+      "Exit status: 0 on success; 1 when a screenshot or the bot race failed; 2 for a\n"
+      "bad command line, a level past the list or an asset folder without a list.\n",
       limits::kMaxFrames, limits::kMaxSeed);
 }
 
@@ -140,29 +141,32 @@ std::string SimUsage() {
       "Plays Korvanta levels headless, with the game's own code on the virtual clock,\n"
       "and reports each racer's place, finish time, knock-downs and coins, the game's\n"
       "resulting state and the coin total. The player's data is kept in a temporary\n"
-      "folder: your own progress is never touched.\n"
+      "folder named after the process (the next run removes those of killed runs):\n"
+      "your own progress is never touched.\n"
       "\n"
-      "  --level N        the level to play, counting from 1\n"
+      "  --level N        the level to play, counting from 1 (1 to {})\n"
       "  --all            every level of the level list, as a table (both rounds where\n"
       "                   there are two), with game seconds per wall second on stderr\n"
       "  --rounds         also play the second round when the first leads to one\n"
-      "  --seed S         seed of the game's random draws, 0 to {} (default 1);\n"
-      "                   equal seeds give equal runs\n"
+      "  --seed S         seed of the game's random draws, 0 to {}\n"
+      "                   (default 1); equal seeds give equal runs\n"
       "  --player P       hold: always pressing; bot: waits for traps like a careful\n"
       "                   player (default); idle: never presses\n"
-      "  --late SECONDS   the player starts pressing SECONDS after the start, 0 to {}\n"
-      "                   (default 0; with hold or bot)\n"
+      "  --late SECONDS   the player (hold or bot) starts pressing SECONDS after the\n"
+      "                   start of each race, 0 to {} (default 0)\n"
       "  --json           print JSON instead of text\n"
       "  --limit SECONDS  game seconds a race may take, 1 to {} (default {:.0f})\n"
-      "  --wall SECONDS   real seconds one level's run may take, 1 to {} (default {:.0f})\n"
+      "  --wall SECONDS   real seconds one level's run may take, 1 to {}\n"
+      "                   (default {:.0f})\n"
       "  --assets DIR     read levels from DIR instead of the built-in asset folder\n"
       "                   (DIR must hold AssetDataCache.json)\n"
       "  --verbose        show the game's log\n"
       "  --help           show this text\n"
       "\n"
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
-      "does not finish within a limit; 2 for a bad command line.\n",
-      limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
+      "does not finish within a limit; 2 for a bad command line or an asset folder\n"
+      "without a level list.\n",
+      limits::kMaxLevel, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
       sim::Options{}.wallSeconds);
 }
 
