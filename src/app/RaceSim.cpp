@@ -1,13 +1,12 @@
 #include "app/RaceSim.h"
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/TempFolder.h"
 #include "content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -61,29 +60,42 @@ class Run {
     Result r;
     r.level = opt_.level;
     AssetDataCache* list = AssetDataCache::Instance();
+    const std::string& problem = AssetDataCache::LoadProblem();
     const int index = opt_.level - 1;
-    if (!list || index < 0 || index >= int(list->levelNames.size())) {
-      r.error = "level " + std::to_string(opt_.level) + " is not in the level list (" +
-                std::to_string(list ? list->levelNames.size() : 0) + " levels)";
+    if (!list) {
+      r.error = "the level list did not load: " + (problem.empty() ? std::string("unknown error") : problem);
       return r;
     }
+    if (index < 0 || index >= int(list->levelNames.size())) {
+      r.error = "level " + std::to_string(opt_.level) + " is not in the level list (" +
+                std::to_string(list->levelNames.size()) + " levels)";
+      return r;
+    }
+    r.levelName = list->levelNames[size_t(index)];
     const LevelData* data = list->GetLevelData(index);
     if (!data) {
-      r.error = "level " + std::to_string(opt_.level) + " (" + list->levelNames[size_t(index)] +
-                ") did not load: " + FirstError();
+      // The list stops at its first broken level: this one, or an earlier one that holds back the rest.
+      const int broken = list->count() + 1;
+      const std::string why = problem.empty() ? FirstError() : problem;
+      r.error = "level " + std::to_string(opt_.level) + " (" + r.levelName + ") ";
+      if (broken == opt_.level)
+        r.error += "did not load: " + why;
+      else
+        r.error += "is not played: the level list stops at level " + std::to_string(broken) + " (" +
+                   list->levelNames[size_t(broken - 1)] + "): " + why;
       return r;
     }
-    r.levelName = data->assetName;
     r.bonus = data->isLevelBonus;
     DataCache::CurrentLevel(index);
     r.coinsBefore = DataCache::TotalCoins();
 
-    content::RegisterContent();
     SceneManager::LoadScene(int(SceneId::Loading));
     for (int round = 1; round <= 2; ++round) {
       RoundResult rr;
       rr.round = round;
-      if (!PlayRound(rr, r.error)) return r;
+      const bool played = PlayRound(rr, r.error);
+      r.gameSeconds = Time::timeAsDouble();
+      if (!played) return r;
       r.rounds.push_back(rr);
       GameManager* gm = GameManager::Instance.get();
       const bool second = opt_.rounds && rr.state == "Win" && gm && gm->curZone == 0 && data->numCharacter == 3 &&
@@ -106,10 +118,19 @@ class Run {
 
   void Step() { Runtime::Frame(kFrame); }
 
+  // The wall-clock limit: true (with the message) once the run took longer than allowed.
+  bool OutOfTime(std::string& error) const {
+    if (Clock::now() < deadline_) return false;
+    error = "level " + std::to_string(opt_.level) + " stopped after " + Fixed(opt_.wallSeconds, 0) +
+            " s of real time (the wall-clock limit), at " + Fixed(Time::timeAsDouble(), 1) + " s of game time";
+    return true;
+  }
+
   bool PlayRound(RoundResult& rr, std::string& error) {
     // Up to the home screen of a freshly loaded game scene, then Play.
     HomePanel* home = nullptr;
     for (int i = 0; i < kBootFrames && !home; ++i) {
+      if (OutOfTime(error)) return false;
       Step();
       // Ask for the screen manager only once the game scene is up: before, the
       // request would log that no scene holds one.
@@ -140,16 +161,23 @@ class Run {
     if (ui->levelBonusPanel) ui->levelBonusPanel->gameObject()->SetActive(false);
 
     home->OnButtonPlay();
-    // The hold and the bot put the finger down at once and keep it there through the count-down.
+    // The hold and the bot put the finger down at once and keep it there
+    // through the count-down, unless they start late.
     pressed_ = false;
     waited_ = committed_ = 0.0;
-    if (opt_.player != Policy::Idle) Press(true);
+    const bool presses = opt_.player != Policy::Idle;
+    if (presses && opt_.lateSeconds <= 0.0) Press(true);
 
     double raceStart = -1.0;
     const std::string* screen = nullptr;
     static const std::string kWin = "win", kLoss = "loss", kBonus = "bonus";
-    const int maxFrames = int(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
-    for (int i = 0; i < maxFrames && !screen; ++i) {
+    // 64-bit: the frame budget of the longest limit the command line allows must not wrap.
+    const int64_t maxFrames = int64_t(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
+    for (int64_t i = 0; i < maxFrames && !screen; ++i) {
+      if (OutOfTime(error)) {
+        if (pressed_) Press(false);
+        return false;
+      }
       Step();
       const double now = Time::timeAsDouble();
       if (raceStart < 0.0 && gm->stateGame == StateGame::Playing) {
@@ -159,7 +187,9 @@ class Run {
       if (raceStart >= 0.0) {
         if (observer_) observer_->Frame();
         Track();
-        if (opt_.player == Policy::Bot) Bot();
+        const bool started = now - raceStart >= opt_.lateSeconds;
+        if (presses && started && opt_.player == Policy::Bot) Bot();
+        else if (presses && started && !pressed_ && gm->stateGame == StateGame::Playing) Press(true);
         if (gm->stateGame == StateGame::Playing && now - raceStart > opt_.limitSeconds) break;
       }
       if (ui->winPanel && ui->winPanel->gameObject()->activeSelf()) screen = &kWin;
@@ -246,8 +276,12 @@ class Run {
     return b;
   }
 
+  using Clock = std::chrono::steady_clock;
+
   Options opt_;
   Observer* observer_;
+  Clock::time_point deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(opt_.wallSeconds));
   LogCapture log_;
   std::vector<Tracked> tracked_;
   bool pressed_ = false;
@@ -274,6 +308,7 @@ bool ParsePolicy(const std::string& s, Policy& out) {
 }
 
 int LevelCount() {
+  content::RegisterContent();
   AssetDataCache* list = AssetDataCache::Instance();
   return list ? int(list->levelNames.size()) : 0;
 }
@@ -281,10 +316,20 @@ int LevelCount() {
 Result RunLevel(const Options& options) { return RunLevel(options, nullptr); }
 
 Result RunLevel(const Options& options, Observer* observer) {
-  // The player's real data is never touched: a settings folder of the run's own.
-  char tmpl[] = "/tmp/korvanta-sim-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (dir) Prefs::Open(dir);
+  const auto wallStart = std::chrono::steady_clock::now();
+  // The player's real data is never touched: a settings folder of the run's
+  // own. Without one the store would fall back to the player's folder, so the
+  // run stops there.
+  app::SweepStaleFolders("korvanta-sim");
+  std::string why;
+  const std::string dir = app::MakeRunFolder("korvanta-sim", &why);
+  if (dir.empty()) {
+    Result r;
+    r.level = options.level;
+    r.error = "no data folder for the run: " + why;
+    return r;
+  }
+  Prefs::Open(dir);
   Application::Reset();
   Runtime::Reset();
   // Every run starts from the game's launch state: the name library is
@@ -292,6 +337,8 @@ Result RunLevel(const Options& options, Observer* observer) {
   static const std::vector<std::string> launchNames = GameDefine::namesLib;
   GameDefine::namesLib = launchNames;
   Random::InitState(options.seed);
+  // Before the level list is first read: it is checked against the registered templates.
+  content::RegisterContent();
   Result r;
   {
     Run run(options, observer);
@@ -300,19 +347,38 @@ Result RunLevel(const Options& options, Observer* observer) {
   Runtime::Reset();
   Application::Reset();
   Prefs::Close();
-  if (dir) std::filesystem::remove_all(dir);
+  app::RemoveFolder(dir);
+  r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return r;
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) out += fmt::format("\\x{:02x}", c);
+        else out += ch;
+    }
+  }
+  return out;
 }
 
 std::string ToText(const Result& r) {
   auto time = [](double s) { return s < 0.0 ? std::string("-") : fmt::format("{:.2f}", s); };
-  std::string out = fmt::format("level {} ({}){}\n", r.level, r.levelName, r.bonus ? ", bonus level" : "");
-  if (!r.ok) return out + "  did not complete: " + r.error + "\n";
+  std::string out = fmt::format("level {} ({}){}\n", r.level, Printable(r.levelName), r.bonus ? ", bonus level" : "");
+  if (!r.ok) return out + "  did not complete: " + Printable(r.error) + "\n";
   for (const RoundResult& rr : r.rounds) {
     out += fmt::format("  round {}: {} ({} screen) after {:.2f} s of race\n", rr.round, rr.state, rr.screen, rr.raceSeconds);
     out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", "place", "racer", "", "finish", "downs", "coins");
     for (const RacerResult& x : rr.racers)
-      out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-", x.name,
+      out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-", Printable(x.name),
                          x.isPlayer ? "(you)" : "", time(x.finishTime), x.knockDowns, x.coins);
   }
   return out + fmt::format("  coins: {} -> {}\n", r.coinsBefore, r.totalCoins);
@@ -350,7 +416,8 @@ std::string ToJson(const Result& r) {
   }
   j["coinsBefore"] = r.coinsBefore;
   j["totalCoins"] = r.totalCoins;
-  return j.dump(2);
+  // Replace bytes that are not UTF-8 rather than throw: messages quote files as they are.
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace sim

@@ -1,11 +1,13 @@
 // The headless race simulator behind korvanta-sim (and korvanta's fallback
 // without a display): plays a level with the real game code on the virtual
 // clock, drives the player's touch control by a policy, and reports what
-// happened. The player's data lives in a temporary folder for the run.
+// happened. The player's data lives in a temporary folder for the run, named
+// after the process so later runs can remove what a killed run left.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sim {
@@ -21,6 +23,11 @@ struct Options {
   Policy player = Policy::Bot;
   /// Game seconds a round may take from the start of the race.
   double limitSeconds = 180.0;
+  /// Real seconds the whole run (boot, rounds) may take.
+  double wallSeconds = 60.0;
+  /// Game seconds after the start of each race before the player (hold or
+  /// bot) first presses: a handicap that lets a run finish second.
+  double lateSeconds = 0.0;
 };
 
 struct RacerResult {
@@ -54,9 +61,15 @@ struct Result {
   std::vector<RoundResult> rounds;
   int coinsBefore = 0;
   int totalCoins = 0;
+  /// Game time the run simulated (boot and result screens included) and the
+  /// real time it took; left out of the JSON, which stays equal for equal seeds.
+  double gameSeconds = 0.0;
+  double wallSeconds = 0.0;
 };
 
-/// How many levels the shipped level list holds.
+/// How many levels the level list names (the game's content is registered
+/// first, as the list is checked against it). 0 when the list did not load:
+/// AssetDataCache::LoadProblem() says why.
 int LevelCount();
 /// Plays one level in a fresh engine. Leaves the engine reset afterwards.
 Result RunLevel(const Options& options);
@@ -66,6 +79,9 @@ std::string ToJson(const Result& r);
 std::string ToText(const Result& r);
 const char* PolicyName(Policy p);
 bool ParsePolicy(const std::string& s, Policy& out);
+/// Text as it really is, for a terminal: control characters (NUL included)
+/// and DEL become escapes such as \n or \x00, backslashes are doubled.
+std::string Printable(std::string_view text);
 
 /// Hooks for benchmarks: called once when the race starts and after every frame of it.
 struct Observer {

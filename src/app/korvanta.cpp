@@ -1,14 +1,17 @@
 // korvanta: the game. Starts at the loading scene in a window when a display
-// is there; otherwise it says so and runs headless on the virtual clock.
+// is there; otherwise it says so and a bot plays one race headless.
 // `--screenshot FILE --frames N` renders N frames and writes the last as PNG.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "app/CommandLine.h"
+#include "app/Args.h"
+#include "app/Display.h"
 #include "app/RaceSim.h"
+#include "app/TempFolder.h"
 #include "content/Content.h"
+#include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -25,111 +28,104 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "ui/Screens.h"
+#include "world/LevelData.h"
 
 namespace {
 
-void Usage() {
-  std::printf(
-      "usage: korvanta [options]\n"
-      "\n"
-      "Korvanta, a portrait 3D racing game: hold the screen (mouse, touch or Space)\n"
-      "to run, lift to stop. Reach the target before the others. Escape pauses.\n"
-      "\n"
-      "  --headless         run without a window, on the virtual clock\n"
-      "  --frames N         stop after N frames (headless default: 600)\n"
-      "  --screenshot FILE  render the frames (a hidden window; works with\n"
-      "                     SDL_VIDEODRIVER=offscreen) and write the last one as PNG\n"
-      "  --level N          start at level N (counting from 1; with --screenshot the\n"
-      "                     player's own progress is left alone)\n"
-      "  --play             press Play on the home screen once it is up\n"
-      "  --data DIR         keep the player's progress in DIR\n"
-      "                     (default: $XDG_DATA_HOME/korvanta or ~/.local/share/korvanta)\n"
-      "  --seed S           seed of the game's random draws\n"
-      "  --help             show this text\n");
+void Say(const std::string& msg) { std::fprintf(stderr, "korvanta: %s\n", sim::Printable(msg).c_str()); }
+
+// Without a display a bot plays the level instead. It plays on a data folder
+// of its own: the bot's coins and levels are not the player's to keep, and a
+// run that nobody watched must not change what the next real start shows.
+int BotRace(const app::GameArgs& a, const std::string& why) {
+  std::printf("korvanta: no display (%s); a bot plays a headless race instead, your saved progress is left alone\n",
+              sim::Printable(why).c_str());
+  std::fflush(stdout);
+  sim::Options o;
+  o.level = a.level > 0 ? a.level : 1;
+  if (a.seeded) o.seed = a.seed;
+  engine::Log::SetConsole(false);
+  const sim::Result r = sim::RunLevel(o);
+  std::fputs(sim::ToText(r).c_str(), stdout);
+  return r.ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long frames = -1;
-  bool headless = false, pressPlay = false;
-  std::string dataDir, screenshot;
-  int level = 0;
-  unsigned long long seed = 0;
-  bool seeded = false;
-  app::CommandLine cl(argc, argv, "korvanta");
-  while (cl.Next()) {
-    const std::string& a = cl.arg();
-    if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else if (a == "--headless") {
-      headless = true;
-    } else if (a == "--frames") {
-      frames = long(cl.Number());
-    } else if (a == "--screenshot") {
-      screenshot = cl.Value();
-    } else if (a == "--level") {
-      level = int(cl.Number());
-      if (level < 1) cl.Fail("--level counts from 1");
-    } else if (a == "--play") {
-      pressPlay = true;
-    } else if (a == "--data") {
-      dataDir = cl.Value();
-    } else if (a == "--seed") {
-      seed = (unsigned long long)cl.Number();
-      seeded = true;
-    } else {
-      cl.Fail("unknown option '" + a + "'");
+  const app::GameArgs a = app::ParseGameArgs(std::vector<std::string>(argv, argv + argc));
+  if (a.help) {
+    std::fputs(app::GameUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!a.error.empty()) {
+    Say(a.error + " (try --help)");
+    return 2;
+  }
+  if (!a.assetsDir.empty()) {
+    if (const std::string bad = app::CheckAssetFolder(a.assetsDir); !bad.empty()) {
+      Say(bad);
+      return 2;
+    }
+    engine::Assets::SetRoot(a.assetsDir);
+  }
+  // Before the level list is first read: it is checked against the registered templates.
+  content::RegisterContent();
+  // Checked before the store is opened: a level past the list would be saved
+  // as the player's current level and strand every later start.
+  if (a.level > 0) {
+    AssetDataCache* list = AssetDataCache::Instance();
+    const int count = list ? list->count() : 0;
+    if (a.level > count) {
+      const std::string& problem = AssetDataCache::LoadProblem();
+      Say("--level " + std::to_string(a.level) + ": the level list holds " + std::to_string(count) +
+          " playable level" + (count == 1 ? "" : "s") + (problem.empty() ? "" : " (" + problem + ")"));
+      return 2;
     }
   }
 
-  // A screenshot run never touches the player's own progress.
-  std::string tempData;
-  if (!screenshot.empty() && dataDir.empty()) {
-    char tmpl[] = "/tmp/korvanta-shot-XXXXXX";
-    if (char* d = mkdtemp(tmpl)) tempData = dataDir = d;
-  }
-  engine::Prefs::Open(dataDir.empty() ? engine::Prefs::DefaultDirectory() : dataDir);
-  if (level > 0) DataCache::CurrentLevel(level - 1);
-  if (seeded) engine::Random::InitState(seed);
-
   bool windowed = false;
-  if (!headless) {
+  if (!a.headless) {
+    const app::DisplayEnv env = app::CurrentDisplayEnv();
+    // A screenshot's window is hidden anyway, so it may take whatever driver SDL finds.
+    if (a.screenshot.empty() && !app::HasDisplay(env)) return BotRace(a, app::NoDisplayReason(env));
     engine::WindowOptions opts;
-    opts.hidden = !screenshot.empty();
+    opts.hidden = !a.screenshot.empty();
     std::string why;
     if (auto platform = engine::Window::Open(opts, &why)) {
       engine::Application::SetPlatform(std::move(platform));
       windowed = true;
       engine::Runtime::GetSystem<engine::AudioSystem>().OpenDevice();
-    } else if (screenshot.empty()) {
-      // Without a display the game cannot be played by hand: a bot plays the level instead.
-      std::printf("korvanta: no display (%s); playing a headless race with the bot instead\n", why.c_str());
-      engine::Prefs::Close();
-      sim::Options o;
-      o.level = level > 0 ? level : 1;
-      if (seeded) o.seed = seed;
-      engine::Log::SetConsole(false);
-      const sim::Result r = sim::RunLevel(o);
-      std::fputs(sim::ToText(r).c_str(), stdout);
-      return r.ok ? 0 : 1;
+    } else if (a.screenshot.empty()) {
+      return BotRace(a, why);
     } else {
-      engine::Log::Info("korvanta: no display ({}); running headless instead", why);
+      Say("--screenshot needs a GL context (" + why + "); try SDL_VIDEODRIVER=offscreen");
+      return 1;
     }
   }
-  if (!screenshot.empty() && !windowed) {
-    std::fprintf(stderr, "korvanta: --screenshot needs a GL context; try SDL_VIDEODRIVER=offscreen\n");
-    return 1;
+
+  // A screenshot run never touches the player's own progress.
+  std::string dataDir = a.dataDir, tempData;
+  if (!a.screenshot.empty() && dataDir.empty()) {
+    app::SweepStaleFolders("korvanta-shot");
+    std::string why;
+    tempData = dataDir = app::MakeRunFolder("korvanta-shot", &why);
+    if (tempData.empty()) {
+      Say("no data folder for the screenshot run: " + why);
+      return 1;
+    }
   }
+  engine::Prefs::Open(dataDir.empty() ? engine::Prefs::DefaultDirectory() : dataDir);
+  if (a.level > 0) DataCache::CurrentLevel(a.level - 1);
+  if (a.seeded) engine::Random::InitState(a.seed);
+
   engine::Runtime::GetSystem<engine::Renderer>();
   engine::Runtime::GetSystem<engine::UiRenderer>();
-
-  content::RegisterContent();
   engine::SceneManager::LoadScene(int(SceneId::Loading));
 
-  if (frames <= 0) frames = windowed && screenshot.empty() ? 0 : 600;
-  long ran = 0;
+  const std::string& screenshot = a.screenshot;
+  const int64_t frames = a.frames > 0 ? a.frames : windowed && screenshot.empty() ? 0 : 600;
+  int64_t ran = 0;
   int result = 0;
   bool pressed = false;
   while (!engine::Application::quitRequested() && (frames == 0 || ran < frames)) {
@@ -139,7 +135,7 @@ int main(int argc, char** argv) {
     // Screenshots step the virtual clock so the same frame count shows the same moment.
     engine::Runtime::Frame(screenshot.empty() ? p.FrameSeconds() : engine::Time::kHeadlessFrame);
     ++ran;
-    if (pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
+    if (a.pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
       if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel && ui->homePanel->started()) {
         pressed = true;
         ui->homePanel->OnButtonPlay();
@@ -155,6 +151,6 @@ int main(int argc, char** argv) {
   engine::Runtime::Reset();
   engine::Application::Reset();
   engine::Prefs::Close();
-  if (!tempData.empty()) std::filesystem::remove_all(tempData);
+  if (!tempData.empty()) app::RemoveFolder(tempData);
   return result;
 }

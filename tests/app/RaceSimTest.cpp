@@ -1,13 +1,31 @@
 // The race simulator on the shipped levels: outcomes by player policy,
-// same-seed runs giving identical JSON, and the errors it reports.
+// same-seed runs giving identical JSON, the second round, its limits, the
+// errors it reports (broken levels and lists) and its run folders.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Unremovable.h"
+#include "app/Args.h"
 #include "app/RaceSim.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "world/LevelData.h"
 
 namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
 
 struct RaceSimTest : ::testing::Test {
   void SetUp() override {
@@ -75,4 +93,150 @@ TEST_F(RaceSimTest, ReportsMissingLevelsAndRacesThatDoNotFinish) {
   const sim::Result stuck = sim::RunLevel(o);
   EXPECT_FALSE(stuck.ok);
   EXPECT_EQ(stuck.error, "level 3 did not finish within 5 s of game time");
+}
+
+TEST_F(RaceSimTest, FinishingSecondPlaysTheSecondRoundAgainstTheWinner) {
+  sim::Options o;
+  o.level = 2;  // the three-racer level
+  o.rounds = true;
+  o.player = sim::Policy::Bot;
+  o.lateSeconds = 2;  // enough to lose to one computer racer, not to both
+  const sim::Result r = sim::RunLevel(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.rounds.size(), 2u);
+  const sim::RoundResult& first = r.rounds[0];
+  ASSERT_EQ(first.racers.size(), 3u);
+  EXPECT_EQ(first.state, "Win") << "second of three still qualifies";
+  EXPECT_EQ(first.racers[0].place, 2);
+  std::string winner;
+  for (const sim::RacerResult& x : first.racers)
+    if (x.place == 1) winner = x.name;
+  const sim::RoundResult& second = r.rounds[1];
+  EXPECT_EQ(second.round, 2);
+  ASSERT_EQ(second.racers.size(), 2u) << "round 2 is one against one";
+  EXPECT_EQ(second.racers[1].name, winner) << "the opponent carries the round-1 winner's name";
+}
+
+TEST_F(RaceSimTest, StopsAtTheWallClockLimit) {
+  sim::Options o;
+  o.level = 1;
+  o.wallSeconds = 1e-9;
+  const sim::Result r = sim::RunLevel(o);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("level 1 stopped after 0 s of real time (the wall-clock limit)", 0), 0u) << r.error;
+}
+
+TEST_F(RaceSimTest, TheLongestGameTimeLimitDoesNotOverflow) {
+  sim::Options o;
+  o.level = 1;
+  o.limitSeconds = double(app::limits::kMaxSeconds);
+  const sim::Result r = sim::RunLevel(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.rounds[0].state, "Win");
+}
+
+namespace {
+
+// A copy of the shipped assets the test may break; the level list is read again from it.
+struct BrokenAssets : RaceSimTest {
+  std::filesystem::path dir;
+  void SetUp() override {
+    RaceSimTest::SetUp();
+    dir = std::filesystem::path(KORVANTA_TEST_TMP) / ("assets-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(KORVANTA_ASSET_DIR, dir, std::filesystem::copy_options::recursive);
+    engine::Assets::SetRoot(dir.string());
+    AssetDataCache::Unload();
+    PrefabsCache::Unload();
+  }
+  void TearDown() override {
+    engine::Assets::SetRoot(KORVANTA_ASSET_DIR);
+    AssetDataCache::Unload();
+    PrefabsCache::Unload();
+    std::filesystem::remove_all(dir);
+    RaceSimTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / (name + ".json"), std::ios::binary) << text;
+  }
+};
+
+}  // namespace
+
+TEST_F(BrokenAssets, ReportsTheFileAndFieldOfABrokenLevel) {
+  std::string level = ReadFile(dir / "levels/level_002.json");
+  const size_t at = level.find("\"numCharacter\": 3");
+  ASSERT_NE(at, std::string::npos);
+  level.replace(at, 17, "\"numCharacter\": \"three\"");
+  Write("levels/level_002", level);
+  EXPECT_EQ(sim::LevelCount(), 3);
+  EXPECT_TRUE(Run(1, sim::Policy::Bot).ok) << "the levels before the broken one still play";
+  const std::string why = dir.string() + "/levels/level_002.json: field 'numCharacter': expected a whole number";
+  struct {
+    int level;
+    std::string error;
+  } cases[] = {
+      {2, "level 2 (levels/level_002) did not load: " + why},
+      {3, "level 3 (levels/level_003) is not played: the level list stops at level 2 (levels/level_002): " + why},
+  };
+  for (const auto& c : cases) {
+    const sim::Result r = Run(c.level, sim::Policy::Bot);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST_F(BrokenAssets, ReportsABrokenLevelListAndShowsANulInAName) {
+  Write("AssetDataCache", "{\"levels\": 7}");
+  sim::Result r = Run(1, sim::Policy::Bot);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("AssetDataCache.json: field 'levels'"), std::string::npos) << r.error;
+
+  AssetDataCache::Unload();
+  Write("AssetDataCache", "{\"levels\": [\"levels/level\\u0000_001\"]}");
+  r = Run(1, sim::Policy::Bot);
+  EXPECT_FALSE(r.ok);
+  const std::string text = sim::ToText(r);
+  EXPECT_NE(text.find("level 1 (levels/level\\x00_001)"), std::string::npos) << text;
+  EXPECT_NE(text.find("'levels/level\\x00_001': not a valid asset name"), std::string::npos) << text;
+}
+
+TEST(Printable, EscapesWhatATerminalWouldHide) {
+  using namespace std::string_literals;
+  EXPECT_EQ(sim::Printable("a\0b"s), "a\\x00b");
+  EXPECT_EQ(sim::Printable("line\nnext\ttab\r\x1b[2J\x7f"), "line\\nnext\\ttab\\r\\x1b[2J\\x7f");
+  EXPECT_EQ(sim::Printable("C:\\dir \xc3\xa9"), "C:\\\\dir \xc3\xa9") << "UTF-8 stays as it is";
+}
+
+TEST_F(RaceSimTest, RunFoldersGoEvenWhenPartOfThemStays) {
+  namespace fs = std::filesystem;
+  // A folder a killed run left behind: its process is gone.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const fs::path tmp = fs::temp_directory_path();
+  const fs::path stale = tmp / ("korvanta-sim-" + std::to_string(child) + "-zzzzzz");
+  fs::create_directories(stale);
+  std::ofstream(stale / "prefs.db") << "left";
+
+  // A file in this run's folder that cannot be removed at the end.
+  struct Stick : sim::Observer {
+    std::unique_ptr<Unremovable> stuck;
+    fs::path folder;
+    void RaceStarted() override {
+      folder = fs::path(engine::Prefs::Store().path()).parent_path();
+      stuck = std::make_unique<Unremovable>(folder / "stuck");
+    }
+  } stick;
+  sim::Options o;
+  o.level = 1;
+  const sim::Result r = sim::RunLevel(o, &stick);
+  EXPECT_FALSE(fs::exists(stale)) << "swept: its process is gone";
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(stick.stuck);
+  if (!stick.stuck->ok()) GTEST_SKIP() << "cannot make a file that stays here";
+  EXPECT_TRUE(fs::exists(stick.folder / "stuck")) << "the run finished and left what it could not remove";
+  stick.stuck->Release();
+  fs::remove_all(stick.folder);
 }

@@ -1,0 +1,60 @@
+// What the two programs read from their command lines, and the readers that
+// turn argv into it. A reader never ends the process: it fills in `error`
+// (the program prints it and exits with status 2) or sets `help`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/RaceSim.h"
+
+namespace app {
+
+/// The range of every numeric option; --help prints them from here.
+namespace limits {
+inline constexpr int64_t kMaxLevel = 1'000'000;  // far past any level list; the list itself is checked later
+inline constexpr int64_t kMaxSeed = INT64_MAX;
+inline constexpr int64_t kMaxFrames = 1'000'000'000;  // about 190 days at 60 frames a second
+inline constexpr int64_t kMaxSeconds = 86'400;        // a day, for every limit given in seconds
+}  // namespace limits
+
+struct GameArgs {
+  bool help = false;
+  std::string error;
+
+  bool headless = false;
+  bool pressPlay = false;
+  /// 0: the default (600 headless or for a screenshot, unlimited in a window).
+  int64_t frames = 0;
+  std::string screenshot;
+  /// Counting from 1; 0: the player's own progress decides.
+  int level = 0;
+  std::string dataDir;
+  std::string assetsDir;
+  bool seeded = false;
+  uint64_t seed = 0;
+};
+
+struct SimArgs {
+  bool help = false;
+  std::string error;
+
+  sim::Options options;
+  bool all = false;
+  bool json = false;
+  bool verbose = false;
+  std::string assetsDir;
+};
+
+/// `args[0]` is the program name.
+GameArgs ParseGameArgs(const std::vector<std::string>& args);
+SimArgs ParseSimArgs(const std::vector<std::string>& args);
+
+std::string GameUsage();
+std::string SimUsage();
+
+/// Checks that `dir` holds a level list; empty when it does, else the message.
+std::string CheckAssetFolder(const std::string& dir);
+
+}  // namespace app

@@ -1,0 +1,124 @@
+// The two programs run as a player or CI would run them: bad command lines end
+// with status 2 and leave the player's data alone, and korvanta without a
+// display plays its bot race and returns instead of opening an invisible window.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;  // exit status; 124 when the time ran out
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+struct ProgramTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(KORVANTA_TEST_TMP) / ("program-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs a program under `timeout` with only the environment given (plus a
+  // PATH and a home of the test's own, so no real player data is in reach).
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> env = {}, int seconds = 20) {
+    env.push_back("PATH=/usr/bin:/bin");
+    env.push_back("HOME=" + (dir / "home").string());
+    env.push_back("XDG_DATA_HOME=" + (dir / "home").string());
+    args.insert(args.begin(), {"timeout", "-k", "2", std::to_string(seconds)});
+    const fs::path out = dir / "stdout", err = dir / "stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv, envp;
+      for (auto& a : args) argv.push_back(a.data());
+      for (auto& v : env) envp.push_back(v.data());
+      argv.push_back(nullptr);
+      envp.push_back(nullptr);
+      execve("/usr/bin/timeout", argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+  }
+
+  // Every file under a folder with its bytes.
+  static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = Slurp(e.path());
+    return files;
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, BadCommandLinesEndWithStatusTwo) {
+  fs::create_directories(dir / "empty");
+  const std::string data = (dir / "data").string();
+  struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{KORVANTA_BIN, "--frames", "-5", "--data", data}, "--frames must be from 1 to 1000000000, not -5"},
+      {{KORVANTA_BIN, "--level", "4294967297", "--data", data}, "--level must be from 1 to 1000000, not 4294967297"},
+      {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data}, "--level 999: the level list holds 3 playable levels"},
+      {{KORVANTA_BIN, "--headless", "--assets", (dir / "empty").string(), "--data", data}, "holds no level list"},
+      {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "36000000"}, "--limit must be from 1 to 86400, not 36000000"},
+      {{KORVANTA_SIM_BIN, "--all", "--assets", (dir / "empty").string()}, "holds no level list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data)) << "the player's data folder is never opened";
+  }
+}
+
+TEST_F(ProgramTest, WithoutADisplayABotRacesAndTheDataStaysAsItWas) {
+  const fs::path data = dir / "data";
+  // A save of a player who has played before.
+  ASSERT_EQ(Run({KORVANTA_BIN, "--headless", "--frames", "60", "--data", data.string()}).status, 0);
+  const auto before = Snapshot(data);
+  ASSERT_FALSE(before.empty());
+
+  const Outcome r = Run({KORVANTA_BIN, "--data", data.string(), "--level", "2"});
+  ASSERT_EQ(r.status, 0) << "124 means it ran until the timeout\n" << r.out << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "korvanta: no display (DISPLAY and WAYLAND_DISPLAY are unset); a bot plays a headless race instead, "
+            "your saved progress is left alone");
+  EXPECT_NE(r.out.find("\nlevel 2 (levels/level_002)\n  round 1:"), std::string::npos) << r.out;
+  EXPECT_EQ(Snapshot(data), before) << "the bot's race keeps nothing in the player's data";
+}
+
+TEST_F(ProgramTest, SimulatorSummaryGivesGameSecondsPerWallSecond) {
+  const Outcome r = Run({KORVANTA_SIM_BIN, "--all"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t at = r.err.find(" s of real time: ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_GT(std::stod(r.err.substr(at + 17)), 0.0) << r.err;
+  EXPECT_EQ(r.out.find("real time"), std::string::npos) << "the table stays equal for equal seeds";
+}
