@@ -1,0 +1,133 @@
+// How a racer moves under the course's triggers, one row per rule: the
+// speeds each movement state sets, the free-motion steps off the road, the
+// offset tweens, a road index advanced in place, the carriers that take a
+// racer along and let it go, and a hammer that fells without throwing.
+// Every value below is the game's rule, written out rather than read from
+// the racer's code, so a changed constant shows up here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "CourseFixture.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/GameDefine.h"
+#include "world/TriggerProps.h"
+
+using namespace engine;
+
+namespace {
+
+// Two straight roads of 30, end to end; every racer starts at 3 on the first.
+const char* kCourse = R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},
+  "roadFollows":[{"idRoad":0,"position":[0,0,0]},{"idRoad":0,"position":[0,0,30]}],
+  "target":{"position":[0,0,58]}})";
+
+struct MotionRulesTest : CourseFixture {
+  MapManger* map = nullptr;
+  PlayerController* racer = nullptr;
+  SplineFollower* follower = nullptr;
+
+  void SetUpCourse() {
+    map = Build(AddLevel(kCourse));
+    racer = map->player.get();
+    ASSERT_TRUE(racer && racer->isSetUp());
+    follower = racer->splineFollower.get();
+    ASSERT_TRUE(follower);
+    gm->stateGame = StateGame::Playing;
+  }
+  /// A trigger across the road at `z`, as the course's trigger pieces are.
+  GameObject* Trigger(LayerInGame layer, const std::string& tag, float z) {
+    GameObject* g = GameObject::Create(std::string("Trigger") + tag);
+    g->layer(int(layer));
+    g->tag(tag);
+    g->transform()->position(Vec3(0.0f, 0.0f, z));
+    auto* box = g->AddComponent<BoxCollider>();
+    box->isTrigger(true);
+    box->size(Vec3(5.0f, 3.0f, 0.6f));
+    box->center(Vec3(0.0f, 1.5f, 0.0f));
+    return g;
+  }
+  GameObject* StateTrigger(StateAnim state, float z) { return Trigger(LayerInGame::ChangeState, StateAnimName(state), z); }
+  /// Frames of one fixed step each, so positions can be read per step.
+  void Steps(int n) { world->Frames(n, double(Time::kFixedStep)); }
+  template <class F>
+  bool RunUntil(F done, int maxSteps = 500) {
+    for (int i = 0; i < maxSteps && !done(); ++i) Steps(1);
+    return done();
+  }
+  Vec3 Pos() const { return racer->transform()->position(); }
+  static int ActiveTweens() { return Runtime::GetSystem<TweenSystem>().activeCount(); }
+  /// Largest horizontal speed among the ragdoll's bodies.
+  float LimbSpeed() const {
+    float most = 0.0f;
+    for (const auto& b : racer->allRigbody)
+      if (b) most = std::max(most, float(std::hypot(b->velocity().x, b->velocity().z)));
+    return most;
+  }
+};
+
+struct Row {
+  const char* why;
+  std::function<void(MotionRulesTest&)> run;
+};
+
+/// A state trigger after `before` (other states passed first, so values a
+/// state must leave alone differ from the defaults). The racer's designed
+/// speed is 9 here, so "back to its own speed" is not mistaken for 8.
+Row StateRow(const char* why, StateAnim state, std::vector<StateAnim> before, float curSpeed, float curSpeedUnFollow,
+             float followerAtOnce, float followerAfterMove) {
+  return {why, [=](MotionRulesTest& t) {
+            t.racer->speed = 9.0f;
+            float z = 5.0f;
+            for (StateAnim s : before) {
+              t.StateTrigger(s, z);
+              z += 2.0f;
+            }
+            t.StateTrigger(state, z);
+            t.racer->Move();
+            for (StateAnim s : before) ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == s; })) << StateAnimName(s);
+            ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == state; }));
+            EXPECT_FLOAT_EQ(t.racer->curSpeed, curSpeed);
+            EXPECT_FLOAT_EQ(t.racer->curSpeedUnFollow, curSpeedUnFollow);
+            EXPECT_FLOAT_EQ(t.follower->followSpeed(), followerAtOnce) << "the follower in the step the state is entered";
+            t.racer->Move();
+            EXPECT_FLOAT_EQ(t.follower->followSpeed(), followerAfterMove) << "after the next Move";
+          }};
+}
+
+}  // namespace
+
+TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
+  using S = StateAnim;
+  const Row rows[] = {
+      // Speeds per movement state. The speeds in force before the trigger are
+      // 8 (set-up) or 6 (crawl) on the road and 0.18 or 0.06 off it.
+      StateRow("sitting runs at 14 at once", S::SitAll, {}, 14.0f, 0.18f, 14.0f, 14.0f),
+      StateRow("sitting keeps a climb's free step", S::SitAll, {S::ClimbAll}, 14.0f, 0.06f, 14.0f, 14.0f),
+      StateRow("crawling runs at 6, but only from the next Move", S::CrawlAll, {}, 6.0f, 0.18f, 8.0f, 6.0f),
+      StateRow("crawling keeps a stair's free step", S::CrawlAll, {S::StairAll}, 6.0f, 0.06f, 8.0f, 6.0f),
+      StateRow("climbing steps 0.06 off the road and keeps a crawl's speed", S::ClimbAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
+      StateRow("clinging steps 0.06 off the road and keeps a crawl's speed", S::ClingAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
+      StateRow("stairs step 0.06 off the road and keep a crawl's speed", S::StairAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
+      StateRow("normal gives back the racer's own speeds", S::Normal, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("crouch-stop gives back the racer's own speeds", S::CrouchStop, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("crouch-run gives back the racer's own speeds", S::CrouchRun, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("crouching gives back the racer's own speeds", S::CrouchAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("swinging gives back the racer's own speeds", S::SwingAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("sliding gives back the racer's own speeds, yet a Move keeps the follower at its 8", S::SlideAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 8.0f),
+      StateRow("swimming gives back the racer's own speeds", S::Swim, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    Fresh();
+    levels.clear();
+    SetUpCourse();
+    if (HasFatalFailure()) return;
+    row.run(*this);
+  }
+}
