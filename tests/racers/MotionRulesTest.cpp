@@ -100,6 +100,36 @@ Row StateRow(const char* why, StateAnim state, std::vector<StateAnim> before, fl
           }};
 }
 
+struct Placed {
+  StateAnim state;
+  Vec3 at;
+};
+
+/// Off the road after an unfollow trigger at 5 and the state triggers
+/// `states`, the racer runs or stands for 20 steps and moves `perStep` each
+/// step. Its height is the step's only where a climb has frozen it; else
+/// physics owns it (the racer may settle or fall), so it is not compared.
+Row OffRoadRow(const char* why, std::vector<Placed> states, bool running, Vec3 perStep, bool heightByStep) {
+  return {why, [=](MotionRulesTest& t) {
+            t.Trigger(LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad), 5.0f);
+            for (const Placed& p : states) t.StateTrigger(p.state, 0.0f)->transform()->position(p.at);
+            t.racer->Move();
+            ASSERT_TRUE(t.RunUntil([&] { return t.racer->unFollowRoad; }));
+            for (const Placed& p : states)
+              ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == p.state; })) << StateAnimName(p.state);
+            if (!running) t.racer->Stop();
+            t.Steps(1);
+            const Vec3 from = t.Pos();
+            t.Steps(20);
+            const Vec3 moved = t.Pos() - from;
+            EXPECT_NEAR(moved.x, 20.0f * perStep.x, 1e-3f);
+            if (heightByStep) {
+              EXPECT_NEAR(moved.y, 20.0f * perStep.y, 1e-3f);
+            }
+            EXPECT_NEAR(moved.z, 20.0f * perStep.z, 1e-3f);
+          }};
+}
+
 }  // namespace
 
 TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
@@ -121,6 +151,16 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
       StateRow("swinging gives back the racer's own speeds", S::SwingAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
       StateRow("sliding gives back the racer's own speeds, yet a Move keeps the follower at its 8", S::SlideAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 8.0f),
       StateRow("swimming gives back the racer's own speeds", S::Swim, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+
+      // Off the road the fixed step moves the racer, not the follower.
+      OffRoadRow("off the road a standing racer stays put", {}, false, Vec3(0.0f), false),
+      OffRoadRow("off the road a running racer steps 0.18 forward", {}, true, Vec3(0.0f, 0.0f, 0.18f), false),
+      OffRoadRow("climbing, a running racer steps 0.06 up", {{S::ClimbAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.06f, 0.0f), true),
+      OffRoadRow("climbing, a standing racer stays put", {{S::ClimbAll, {0, 0, 6.5f}}}, false, Vec3(0.0f), true),
+      OffRoadRow("on stairs, a running racer steps 0.06 up", {{S::StairAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.06f, 0.0f), true),
+      OffRoadRow("clinging, a running racer creeps 0.06 forward", {{S::ClingAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.06f), false),
+      OffRoadRow("at the top of a climb, normal steps 0.18 forward again",
+                 {{S::ClimbAll, {0, 0, 6.5f}}, {S::Normal, {0, 3.5f, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.18f), true),
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
