@@ -130,6 +130,30 @@ Row OffRoadRow(const char* why, std::vector<Placed> states, bool running, Vec3 p
           }};
 }
 
+/// A hammer at 6 fells the running racer; `thrown` says whether the trap
+/// pushes the limbs away from it as they go limp.
+Row HammerRow(const char* why, const std::string& tag, bool thrown) {
+  return {why, [=](MotionRulesTest& t) {
+            GameObject* hammer = t.Trigger(LayerInGame::Trap, tag, 6.0f);
+            t.racer->Move();
+            ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAlive == StateAlive::Die; }));
+            EXPECT_FALSE(t.follower->follow());
+            ASSERT_FALSE(t.racer->allRigbody.empty());
+            Vec3 mean(0.0f);
+            for (const auto& body : t.racer->allRigbody) {
+              EXPECT_FALSE(body->isKinematic()) << "every limb goes limp";
+              mean += body->velocity() / float(t.racer->allRigbody.size());
+            }
+            if (thrown) {
+              EXPECT_GT(t.LimbSpeed(), 1.0f);
+              const Vec3 away = t.Pos() - hammer->transform()->position();
+              EXPECT_GT(mean.x * away.x + mean.z * away.z, 0.0f) << "thrown away from the hammer";
+            } else {
+              EXPECT_LT(t.LimbSpeed(), 0.05f) << "the limbs only fall";
+            }
+          }};
+}
+
 }  // namespace
 
 TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
@@ -161,6 +185,9 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
       OffRoadRow("clinging, a running racer creeps 0.06 forward", {{S::ClingAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.06f), false),
       OffRoadRow("at the top of a climb, normal steps 0.18 forward again",
                  {{S::ClimbAll, {0, 0, 6.5f}}, {S::Normal, {0, 3.5f, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.18f), true),
+      // Knock-down: the same hammer with and without its push.
+      HammerRow("a hammer throws the racer it fells", "", true),
+      HammerRow("a TrapNotAddForce hammer fells without pushing", TagName(TagInGame::TrapNotAddForce), false),
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
