@@ -154,6 +154,54 @@ Row HammerRow(const char* why, const std::string& tag, bool thrown) {
           }};
 }
 
+/// An offset change asked of the standing racer in its lane (0.95, 0),
+/// rotation (0, 0, 5). `tweens` is how many value tweens it starts; after
+/// 0.14 s of game time nothing has reached a new target, after 0.16 s all
+/// have: the offsets are then `lane` and `turn`.
+Row OffsetRow(const char* why, std::function<void(ChangeOffset&)> ask, int tweens, Vec2 lane, Vec3 turn) {
+  return {why, [=](MotionRulesTest& t) {
+            ASSERT_EQ(t.follower->motionOffset(), Vec2(0.95f, 0.0f));
+            t.follower->rotationOffset(Vec3(0.0f, 0.0f, 5.0f));
+            ChangeOffset* offset = GameObject::Create("Offset")->AddComponentWith<ChangeOffset>(ask);
+            const int before = MotionRulesTest::ActiveTweens();
+            t.racer->SetOffset(*offset);
+            EXPECT_EQ(MotionRulesTest::ActiveTweens() - before, tweens);
+            t.Steps(7);
+            const Vec2 midLane = t.follower->motionOffset();
+            const Vec3 midTurn = t.follower->rotationOffset();
+            for (int i = 0; i < 2; ++i) {
+              if (lane[i] != (i ? 0.0f : 0.95f)) {
+                EXPECT_GT(std::abs(midLane[i] - lane[i]), 1e-3f) << "lane axis " << i << " not there at 0.14 s";
+              }
+              if (turn[i] != 0.0f) {
+                EXPECT_GT(std::abs(midTurn[i] - turn[i]), 1e-3f) << "turn axis " << i << " not there at 0.14 s";
+              }
+            }
+            t.Steps(1);
+            EXPECT_NEAR(t.follower->motionOffset().x, lane.x, 1e-5f);
+            EXPECT_NEAR(t.follower->motionOffset().y, lane.y, 1e-5f);
+            EXPECT_NEAR(t.follower->rotationOffset().x, turn.x, 1e-4f);
+            EXPECT_NEAR(t.follower->rotationOffset().y, turn.y, 1e-4f);
+            EXPECT_NEAR(t.follower->rotationOffset().z, turn.z, 1e-4f);
+          }};
+}
+
+/// Runs the racer from 3 into a ChangceParent trigger (tag SetParent) at
+/// 5 and stands it there.
+GameObject* BoardCarrier(MotionRulesTest& t) {
+  GameObject* carrier = t.Trigger(LayerInGame::ChangceParent, TagName(TagInGame::SetParent), 5.0f);
+  t.racer->Move();
+  Vec3 last = t.Pos();
+  for (int i = 0; i < 100 && t.racer->transform()->parent() != carrier->transform(); ++i) {
+    last = t.Pos();
+    t.Steps(1);
+  }
+  if (t.racer->transform()->parent() != carrier->transform()) return nullptr;
+  EXPECT_NEAR(glm::length(t.Pos() - last), 8.0f * 0.02f, 0.02f) << "no jump when carried off";
+  t.racer->Stop();
+  return carrier;
+}
+
 }  // namespace
 
 TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
@@ -185,6 +233,112 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
       OffRoadRow("clinging, a running racer creeps 0.06 forward", {{S::ClingAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.06f), false),
       OffRoadRow("at the top of a climb, normal steps 0.18 forward again",
                  {{S::ClimbAll, {0, 0, 6.5f}}, {S::Normal, {0, 3.5f, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.18f), true),
+      // Offset changes: 0.15 s value tweens, none for an axis already there.
+      OffsetRow("an offset change to the current lane and turn starts no tween",
+                [](ChangeOffset& o) {
+                  o.isChangePosition = true;
+                  o.offsetPositon = Vec2(0.95f, 0.0f);
+                  o.isChangeRotation = true;
+                }, 0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow("back to its own lane while in it starts no tween",
+                [](ChangeOffset& o) {
+                  o.isSetRootPosition = true;
+                  o.isChangePosition = true;
+                  o.offsetPositon = Vec2(-3.0f, 2.0f);
+                }, 0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow("a new lane settles in 0.15 s on the one axis that differs",
+                [](ChangeOffset& o) {
+                  o.isChangePosition = true;
+                  o.offsetPositon = Vec2(-1.5f, 0.0f);
+                }, 1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow("a height change on the unselected axis is left alone",
+                [](ChangeOffset& o) {
+                  o.isChangePosition = true;
+                  o.isPosY = false;
+                  o.offsetPositon = Vec2(-1.5f, 2.0f);
+                }, 1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow("lane and height settle side by side in 0.15 s",
+                [](ChangeOffset& o) {
+                  o.isChangePosition = true;
+                  o.offsetPositon = Vec2(-1.5f, 2.0f);
+                }, 2, Vec2(-1.5f, 2.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow("a turn settles in 0.15 s and clears the roll",
+                [](ChangeOffset& o) {
+                  o.isChangeRotation = true;
+                  o.isRotateX = false;
+                  o.offsetRotation = Vec2(40.0f, 30.0f);
+                }, 1, Vec2(0.95f, 0.0f), Vec3(0.0f, 30.0f, 0.0f)),
+
+      // Roads and carriers.
+      {"Increase counts the next road without moving the racer",
+       [](MotionRulesTest& t) {
+         t.Trigger(LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase), 9.0f);
+         t.racer->Move();
+         ASSERT_TRUE(t.RunUntil([&] { return t.racer->currentRoad == 1; }));
+         const Vec3 at = t.Pos();
+         EXPECT_LT(at.z, 10.0f) << "still by the trigger";
+         EXPECT_EQ(t.follower->spline(), t.map->roadsInMap[0]->splinePath.get()) << "the follower keeps its path";
+         const double p = t.follower->percent();
+         EXPECT_NEAR(p, at.z / 30.0, 1e-3);
+         EXPECT_NEAR(t.racer->GetPercentRoad(), (30.0 + 30.0 * p) / 60.0, 1e-4) << "the fraction counts the whole first road";
+         t.Steps(5);
+         EXPECT_NEAR(t.Pos().z - at.z, 5 * 8.0f * 0.02f, 1e-3f) << "running on along the same road";
+       }},
+      {"a SetParent trigger carries the racer with physics on",
+       [](MotionRulesTest& t) {
+         GameObject* carrier = BoardCarrier(t);
+         ASSERT_TRUE(carrier);
+         EXPECT_EQ(t.racer->rigBody->constraints(), 112) << "rotations frozen, position free";
+         EXPECT_FALSE(t.follower->applyPositionX());
+         EXPECT_FALSE(t.follower->applyPositionY());
+         t.Steps(10);
+         const Vec3 at = t.Pos();
+         carrier->transform()->position(carrier->transform()->position() + Vec3(1.0f, 0.0f, 0.0f));
+         t.Steps(1);
+         EXPECT_NEAR(t.Pos().x - at.x, 1.0f, 1e-3f) << "the carrier took it sideways";
+       }},
+      {"a ResetParent trigger lets the racer go where it is",
+       [](MotionRulesTest& t) {
+         GameObject* carrier = BoardCarrier(t);
+         ASSERT_TRUE(carrier);
+         t.Trigger(LayerInGame::ChangceParent, TagName(TagInGame::ResetParent), 8.0f);
+         t.racer->Move();
+         Vec3 last = t.Pos();
+         for (int i = 0; i < 100 && t.racer->transform()->parent(); ++i) {
+           last = t.Pos();
+           t.Steps(1);
+         }
+         ASSERT_EQ(t.racer->transform()->parent(), nullptr);
+         EXPECT_NEAR(glm::length(t.Pos() - last), 8.0f * 0.02f, 0.02f) << "no jump when let go";
+         t.racer->Stop();
+         t.Steps(5);
+         const Vec3 at = t.Pos();
+         carrier->transform()->position(carrier->transform()->position() + Vec3(1.0f, 0.0f, 0.0f));
+         t.Steps(1);
+         EXPECT_NEAR(t.Pos().x, at.x, 1e-3f) << "the carrier no longer takes it";
+       }},
+      {"a carrier trap part takes an off-road racer along and lets it go as it leaves",
+       [](MotionRulesTest& t) {
+         t.Trigger(LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad), 4.0f);
+         GameObject* part = GameObject::Create("MovingPart");
+         part->transform()->position(Vec3(0.0f, 0.0f, 7.0f));
+         auto* box = part->AddComponent<BoxCollider>();
+         box->isTrigger(true);
+         box->size(Vec3(5.0f, 1.0f, 2.0f));
+         part->AddComponentWith<TrapChangeParent>([&](TrapChangeParent& c) { c.parentSet = part->transform(); });
+         t.racer->Move();
+         ASSERT_TRUE(t.RunUntil([&] { return t.racer->transform()->parent() == part->transform(); }));
+         t.racer->Stop();
+         t.Steps(5);
+         const Vec3 at = t.Pos();
+         part->transform()->position(part->transform()->position() + Vec3(0.0f, 0.0f, 0.5f));
+         t.Steps(1);
+         EXPECT_NEAR(t.Pos().z - at.z, 0.5f, 1e-3f) << "the part took it along";
+         t.racer->Move();
+         ASSERT_TRUE(t.RunUntil([&] { return t.racer->transform()->parent() == nullptr; }));
+         EXPECT_GT(t.Pos().z, 8.5f) << "let go only once out of the part";
+       }},
+
       // Knock-down: the same hammer with and without its push.
       HammerRow("a hammer throws the racer it fells", "", true),
       HammerRow("a TrapNotAddForce hammer fells without pushing", TagName(TagInGame::TrapNotAddForce), false),
