@@ -32,13 +32,15 @@ struct MotionRulesTest : CourseFixture {
   PlayerController* racer = nullptr;
   SplineFollower* follower = nullptr;
 
-  void SetUpCourse() {
+  /// A fresh engine with the course built and the race on; false if the racer did not bind.
+  bool SetUpCourse() {
+    Fresh();
+    levels.clear();
     map = Build(AddLevel(kCourse));
-    racer = map->player.get();
-    ASSERT_TRUE(racer && racer->isSetUp());
-    follower = racer->splineFollower.get();
-    ASSERT_TRUE(follower);
+    racer = map ? map->player.get() : nullptr;
+    follower = racer ? racer->splineFollower.get() : nullptr;
     gm->stateGame = StateGame::Playing;
+    return racer && racer->isSetUp() && follower;
   }
   /// A trigger across the road at `z`, as the course's trigger pieces are.
   GameObject* Trigger(LayerInGame layer, const std::string& tag, float z) {
@@ -52,7 +54,9 @@ struct MotionRulesTest : CourseFixture {
     box->center(Vec3(0.0f, 1.5f, 0.0f));
     return g;
   }
-  GameObject* StateTrigger(StateAnim state, float z) { return Trigger(LayerInGame::ChangeState, StateAnimName(state), z); }
+  GameObject* StateTrigger(StateAnim state, float z) {
+    return Trigger(LayerInGame::ChangeState, StateAnimName(state), z);
+  }
   /// Frames of one fixed step each, so positions can be read per step.
   void Steps(int n) { world->Frames(n, double(Time::kFixedStep)); }
   template <class F>
@@ -90,11 +94,13 @@ Row StateRow(const char* why, StateAnim state, std::vector<StateAnim> before, fl
             }
             t.StateTrigger(state, z);
             t.racer->Move();
-            for (StateAnim s : before) ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == s; })) << StateAnimName(s);
+            for (StateAnim s : before)
+              ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == s; })) << StateAnimName(s);
             ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAnim == state; }));
             EXPECT_FLOAT_EQ(t.racer->curSpeed, curSpeed);
             EXPECT_FLOAT_EQ(t.racer->curSpeedUnFollow, curSpeedUnFollow);
-            EXPECT_FLOAT_EQ(t.follower->followSpeed(), followerAtOnce) << "the follower in the step the state is entered";
+            EXPECT_FLOAT_EQ(t.follower->followSpeed(), followerAtOnce)
+                << "the follower in the step the state is entered";
             t.racer->Move();
             EXPECT_FLOAT_EQ(t.follower->followSpeed(), followerAfterMove) << "after the next Move";
           }};
@@ -214,61 +220,86 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
       StateRow("sitting keeps a climb's free step", S::SitAll, {S::ClimbAll}, 14.0f, 0.06f, 14.0f, 14.0f),
       StateRow("crawling runs at 6, but only from the next Move", S::CrawlAll, {}, 6.0f, 0.18f, 8.0f, 6.0f),
       StateRow("crawling keeps a stair's free step", S::CrawlAll, {S::StairAll}, 6.0f, 0.06f, 8.0f, 6.0f),
-      StateRow("climbing steps 0.06 off the road and keeps a crawl's speed", S::ClimbAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
-      StateRow("clinging steps 0.06 off the road and keeps a crawl's speed", S::ClingAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
-      StateRow("stairs step 0.06 off the road and keep a crawl's speed", S::StairAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f, 6.0f),
-      StateRow("normal gives back the racer's own speeds", S::Normal, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
-      StateRow("crouch-stop gives back the racer's own speeds", S::CrouchStop, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
-      StateRow("crouch-run gives back the racer's own speeds", S::CrouchRun, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
-      StateRow("crouching gives back the racer's own speeds", S::CrouchAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
-      StateRow("swinging gives back the racer's own speeds", S::SwingAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
-      StateRow("sliding gives back the racer's own speeds, yet a Move keeps the follower at its 8", S::SlideAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 8.0f),
-      StateRow("swimming gives back the racer's own speeds", S::Swim, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 9.0f),
+      StateRow("climbing sets a 0.06 free step and keeps a crawl's speed", S::ClimbAll, {S::CrawlAll}, 6.0f, 0.06f,
+               8.0f, 6.0f),
+      StateRow("clinging sets a 0.06 free step and keeps a crawl's speed", S::ClingAll, {S::CrawlAll}, 6.0f, 0.06f,
+               8.0f, 6.0f),
+      StateRow("stairs set a 0.06 free step and keep a crawl's speed", S::StairAll, {S::CrawlAll}, 6.0f, 0.06f, 8.0f,
+               6.0f),
+      StateRow("normal gives back the racer's own speeds", S::Normal, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f,
+               9.0f),
+      StateRow("crouch-stop gives back the racer's own speeds", S::CrouchStop, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f,
+               8.0f, 9.0f),
+      StateRow("crouch-run gives back the racer's own speeds", S::CrouchRun, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f,
+               8.0f, 9.0f),
+      StateRow("crouching gives back the racer's own speeds", S::CrouchAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f,
+               8.0f, 9.0f),
+      StateRow("swinging gives back the racer's own speeds", S::SwingAll, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f,
+               9.0f),
+      StateRow("sliding gives back the racer's own speeds, yet a Move keeps the follower at its 8", S::SlideAll,
+               {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f, 8.0f),
+      StateRow("swimming gives back the racer's own speeds", S::Swim, {S::CrawlAll, S::ClingAll}, 9.0f, 0.18f, 8.0f,
+               9.0f),
 
       // Off the road the fixed step moves the racer, not the follower.
       OffRoadRow("off the road a standing racer stays put", {}, false, Vec3(0.0f), false),
       OffRoadRow("off the road a running racer steps 0.18 forward", {}, true, Vec3(0.0f, 0.0f, 0.18f), false),
-      OffRoadRow("climbing, a running racer steps 0.06 up", {{S::ClimbAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.06f, 0.0f), true),
+      OffRoadRow("climbing, a running racer steps 0.06 up", {{S::ClimbAll, {0, 0, 6.5f}}}, true,
+                 Vec3(0.0f, 0.06f, 0.0f), true),
       OffRoadRow("climbing, a standing racer stays put", {{S::ClimbAll, {0, 0, 6.5f}}}, false, Vec3(0.0f), true),
-      OffRoadRow("on stairs, a running racer steps 0.06 up", {{S::StairAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.06f, 0.0f), true),
-      OffRoadRow("clinging, a running racer creeps 0.06 forward", {{S::ClingAll, {0, 0, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.06f), false),
+      OffRoadRow("on stairs, a running racer steps 0.06 up", {{S::StairAll, {0, 0, 6.5f}}}, true,
+                 Vec3(0.0f, 0.06f, 0.0f), true),
+      OffRoadRow("clinging, a running racer creeps 0.06 forward", {{S::ClingAll, {0, 0, 6.5f}}}, true,
+                 Vec3(0.0f, 0.0f, 0.06f), false),
       OffRoadRow("at the top of a climb, normal steps 0.18 forward again",
                  {{S::ClimbAll, {0, 0, 6.5f}}, {S::Normal, {0, 3.5f, 6.5f}}}, true, Vec3(0.0f, 0.0f, 0.18f), true),
       // Offset changes: 0.15 s value tweens, none for an axis already there.
-      OffsetRow("an offset change to the current lane and turn starts no tween",
-                [](ChangeOffset& o) {
-                  o.isChangePosition = true;
-                  o.offsetPositon = Vec2(0.95f, 0.0f);
-                  o.isChangeRotation = true;
-                }, 0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
-      OffsetRow("back to its own lane while in it starts no tween",
-                [](ChangeOffset& o) {
-                  o.isSetRootPosition = true;
-                  o.isChangePosition = true;
-                  o.offsetPositon = Vec2(-3.0f, 2.0f);
-                }, 0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
-      OffsetRow("a new lane settles in 0.15 s on the one axis that differs",
-                [](ChangeOffset& o) {
-                  o.isChangePosition = true;
-                  o.offsetPositon = Vec2(-1.5f, 0.0f);
-                }, 1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
-      OffsetRow("a height change on the unselected axis is left alone",
-                [](ChangeOffset& o) {
-                  o.isChangePosition = true;
-                  o.isPosY = false;
-                  o.offsetPositon = Vec2(-1.5f, 2.0f);
-                }, 1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
-      OffsetRow("lane and height settle side by side in 0.15 s",
-                [](ChangeOffset& o) {
-                  o.isChangePosition = true;
-                  o.offsetPositon = Vec2(-1.5f, 2.0f);
-                }, 2, Vec2(-1.5f, 2.0f), Vec3(0.0f, 0.0f, 5.0f)),
-      OffsetRow("a turn settles in 0.15 s and clears the roll",
-                [](ChangeOffset& o) {
-                  o.isChangeRotation = true;
-                  o.isRotateX = false;
-                  o.offsetRotation = Vec2(40.0f, 30.0f);
-                }, 1, Vec2(0.95f, 0.0f), Vec3(0.0f, 30.0f, 0.0f)),
+      OffsetRow(
+          "an offset change to the current lane and turn starts no tween",
+          [](ChangeOffset& o) {
+            o.isChangePosition = true;
+            o.offsetPositon = Vec2(0.95f, 0.0f);
+            o.isChangeRotation = true;
+          },
+          0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow(
+          "back to its own lane while in it starts no tween",
+          [](ChangeOffset& o) {
+            o.isSetRootPosition = true;
+            o.isChangePosition = true;
+            o.offsetPositon = Vec2(-3.0f, 2.0f);
+          },
+          0, Vec2(0.95f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow(
+          "a new lane settles in 0.15 s on the one axis that differs",
+          [](ChangeOffset& o) {
+            o.isChangePosition = true;
+            o.offsetPositon = Vec2(-1.5f, 0.0f);
+          },
+          1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow(
+          "a height change on the unselected axis is left alone",
+          [](ChangeOffset& o) {
+            o.isChangePosition = true;
+            o.isPosY = false;
+            o.offsetPositon = Vec2(-1.5f, 2.0f);
+          },
+          1, Vec2(-1.5f, 0.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow(
+          "lane and height settle side by side in 0.15 s",
+          [](ChangeOffset& o) {
+            o.isChangePosition = true;
+            o.offsetPositon = Vec2(-1.5f, 2.0f);
+          },
+          2, Vec2(-1.5f, 2.0f), Vec3(0.0f, 0.0f, 5.0f)),
+      OffsetRow(
+          "a turn settles in 0.15 s and clears the roll",
+          [](ChangeOffset& o) {
+            o.isChangeRotation = true;
+            o.isRotateX = false;
+            o.offsetRotation = Vec2(40.0f, 30.0f);
+          },
+          1, Vec2(0.95f, 0.0f), Vec3(0.0f, 30.0f, 0.0f)),
 
       // Roads and carriers.
       {"Increase counts the next road without moving the racer",
@@ -281,7 +312,8 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
          EXPECT_EQ(t.follower->spline(), t.map->roadsInMap[0]->splinePath.get()) << "the follower keeps its path";
          const double p = t.follower->percent();
          EXPECT_NEAR(p, at.z / 30.0, 1e-3);
-         EXPECT_NEAR(t.racer->GetPercentRoad(), (30.0 + 30.0 * p) / 60.0, 1e-4) << "the fraction counts the whole first road";
+         EXPECT_NEAR(t.racer->GetPercentRoad(), (30.0 + 30.0 * p) / 60.0, 1e-4)
+             << "the fraction counts the whole first road";
          t.Steps(5);
          EXPECT_NEAR(t.Pos().z - at.z, 5 * 8.0f * 0.02f, 1e-3f) << "running on along the same road";
        }},
@@ -346,10 +378,10 @@ TEST_F(MotionRulesTest, EachRuleHoldsOnASmallCourse) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    Fresh();
-    levels.clear();
-    SetUpCourse();
-    if (HasFatalFailure()) return;
+    if (!SetUpCourse()) {
+      ADD_FAILURE() << "the racer did not bind to the course";
+      continue;
+    }
     row.run(*this);
   }
 }
