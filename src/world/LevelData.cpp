@@ -23,9 +23,8 @@ bool Placement(DataReader& r, Vec3& p, Vec3& rot, Vec3& s) {
     return false;
   for (int i = 0; i < 3; ++i)
     if (std::fabs(s[i]) < kMinScale)
-      return r.Fail("scale[" + std::to_string(i) + "]", "value " + nlohmann::json(s[i]).dump() +
-                                                             " is too close to 0 (at least " +
-                                                             nlohmann::json(kMinScale).dump() + " either way)");
+      return r.Fail("scale[" + std::to_string(i) + "]",
+                    "value " + nlohmann::json(s[i]).dump() + " is too close to 0 (at least 0.001 either way)");
   return true;
 }
 

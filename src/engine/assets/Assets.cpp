@@ -102,8 +102,9 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
-  bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    errorAt = position;
+  bool parse_error(size_t position, const std::string& lastToken, const nlohmann::detail::exception& ex) {
+    // A number overflow is found at the token's end; point at its start.
+    errorAt = ex.id == 406 && position >= lastToken.size() ? position - lastToken.size() + 1 : position;
     reason = ex.what();
     // "[json.exception.parse_error.101] parse error at line 1, column 2: why" -> "why"
     if (auto b = reason.find("] "); b != std::string::npos) reason.erase(0, b + 2);
@@ -248,8 +249,10 @@ std::optional<nlohmann::json> Assets::ParseJson(std::string_view text, const std
   if (ok) return std::move(b.root);
   if (error) {
     const size_t at = b.tooDeep ? DeepestOpening(text) : std::min(b.errorAt, text.size());
-    // `at` counts the characters read, the offending one included.
-    const size_t offending = at ? at - 1 : 0;
+    // `at` counts the characters read, the offending one included; a text
+    // that ends too soon is wrong just past its end.
+    const bool early = b.reason.find("end of input") != std::string::npos;
+    const size_t offending = early ? text.size() : at ? at - 1 : 0;
     size_t line = 1, lineStart = 0;
     for (size_t i = 0; i < offending; ++i)
       if (text[i] == '\n') {

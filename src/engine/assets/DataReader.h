@@ -181,9 +181,10 @@ class DataReader {
       static_assert(std::is_floating_point_v<T>);
       if (!v.is_number()) return FailAt(path, "expected a number");
       const double d = v.get<double>();
-      if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max()))
-        return FailAt(path, "value " + v.dump() + " is too large for a number here");
+      if (std::isnan(d)) return FailAt(path, "expected a number, not NaN");
       if ((lo && d < double(*lo)) || (hi && d > double(*hi))) return OutOfRange(v, path, lo, hi);
+      if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max()))
+        return FailAt(path, "value " + v.dump() + " is beyond the range of a float");
       out = T(d);
       return true;
     }
