@@ -4,6 +4,7 @@
 // catalogue the descriptions refer to by index.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,28 @@ enum class StateCamera : int32_t {
 
 class RevivePosition;
 class CameraInfo;
+
+/// What a level file may hold. The counts sit far above what real levels use
+/// (up to ~40 road pieces and ~60 traps, a few hundred coins on a bonus
+/// level), so they never bind real content but keep a hostile or broken file
+/// from costing minutes of building and stepping. Listed in
+/// docs/level-format.md.
+namespace LevelLimits {
+inline constexpr size_t kMaxRoads = 200;
+inline constexpr size_t kMaxTraps = 300;
+inline constexpr size_t kMaxCheckpoints = 200;
+inline constexpr size_t kMaxCameraStates = 200;
+inline constexpr size_t kMaxCoins = 1000;
+inline constexpr size_t kMaxLevels = 1000;            // entries of the level list
+inline constexpr size_t kMaxCatalogueEntries = 256;   // per list of the template catalogue
+/// |x|, |y|, |z| of any position, in world units (a 40-piece course spans about 1 km).
+inline constexpr float kMaxPosition = 100000.0f;
+/// |angle| of any rotation, in degrees (two turns either way).
+inline constexpr float kMaxAngle = 720.0f;
+/// |factor| of any scale component; below kMinScale a collider collapses.
+inline constexpr float kMaxScale = 100.0f;
+inline constexpr float kMinScale = 0.001f;
+}  // namespace LevelLimits
 
 struct RoadInfor {
   int idRoad = 0;
@@ -107,9 +130,13 @@ struct PrefabsCache {
   std::string cameraState;
   std::vector<std::string> deco;
 
-  /// The catalogue (asset "PrefabsCache"), loaded on first use; none if it fails.
+  /// The catalogue (asset "PrefabsCache"), loaded on first use; none if it
+  /// fails. A failure is logged once and remembered until Unload or until
+  /// the asset folder changes.
   static const PrefabsCache* Instance();
   static void Unload();
+  /// Why the last load failed (file and field); empty otherwise.
+  static const std::string& LoadProblem();
 
   /// Template lookups; null (logged) when the index or name is unknown.
   engine::GameObject* Road(int index) const;
@@ -120,8 +147,12 @@ struct PrefabsCache {
 };
 
 /// The ordered level list (asset "AssetDataCache"). A level whose file is
-/// missing or broken ends the list there: it and every later level count as
-/// absent, so the stored level index keeps meaning the same level.
+/// missing or broken, or that does not fit the template catalogue, ends the
+/// list there: it and every later level count as absent, so the stored level
+/// index keeps meaning the same level. Without a catalogue no level counts.
+/// Loading checks the catalogue's templates, so they must be registered
+/// first (content::RegisterContent). A list that fails to load is logged
+/// once and remembered until Unload or until the asset folder changes.
 class AssetDataCache {
  public:
   std::vector<std::string> levelNames;  // as listed
@@ -141,8 +172,12 @@ class AssetDataCache {
   int count() const { return int(levelData.size()); }
 };
 
-/// Checks the record-level invariants the reader cannot see alone (indices
-/// into the catalogue and the road chain). Empty when valid, else the message.
+/// Checks what the reader cannot see alone: indices into the catalogue, and
+/// that each entry used names a registered template of the right kind (a
+/// road entry one with a Road component, a trap entry one without; the
+/// checkpoint and camera trigger entries their components). Builds the
+/// templates it checks. Without a catalogue no level is valid. Empty when
+/// valid, else the message (level file and field, catalogue file and entry).
 std::string ValidateLevel(const LevelData& level, const PrefabsCache* prefabs);
 
 // Readers (data asset format).

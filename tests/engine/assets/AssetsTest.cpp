@@ -2,6 +2,10 @@
 // the template registry.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -74,8 +78,24 @@ TEST_F(AssetsTest, BadFilesGiveOneErrorNamingFileAndField) {
        "field 'pieces[0].index': value 12 outside 0..9"},
       {R"({"name":"c","bonus":false,"order":[],"pieces":[{"index":1,"length":1,"offset":[0,0]}]})",
        "field 'pieces[0].offset': expected an array of 3 numbers"},
-      {R"({"name":"c","bonus":false,"order":[],"pieces":[],"speed":99})", "field 'speed': value 99.0 outside 0.0..50.0"},
-      {R"({"name":"c", )", "not valid JSON"},
+      {R"({"name":"c","bonus":false,"order":[],"pieces":[],"speed":99})", "field 'speed': value 99 outside 0.0..50.0"},
+      // Numbers are shown as the file holds them, not as narrowed or wrapped.
+      {R"({"name":"c","bonus":false,"order":[],"pieces":[{"index":18446744073709551615,"length":1,"offset":[0,0,0]}]})",
+       "field 'pieces[0].index': value 18446744073709551615 outside 0..9"},
+      {R"({"name":"c","bonus":false,"order":[-9223372036854775808],"pieces":[]})",
+       "field 'order[0]': whole number -9223372036854775808 outside -2147483648..2147483647"},
+      {R"({"name":"c","bonus":false,"order":[4294967297],"pieces":[]})",
+       "field 'order[0]': whole number 4294967297 outside -2147483648..2147483647"},
+      {R"({"name":"c","bonus":false,"order":[],"pieces":[{"index":1,"length":1e308,"offset":[0,0,0]}]})",
+       "field 'pieces[0].length': value 1e+308 outside 0.0..1000.0"},
+      {R"({"name":"c","bonus":false,"order":[],"pieces":[{"index":1,"length":1,"offset":[0,-1e300,0]}]})",
+       "field 'pieces[0].offset[1]': value -1e+300 is beyond the range of a float"},
+      {"{\"name\":\"c\",\n  \"bonus\":false,\n  \"order\":[1,,2]}",
+       "not valid JSON at line 3, column 14: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {R"({"name":"c", )", "not valid JSON at line 1, column 14: syntax error while parsing object key - unexpected end of input; expected string literal"},
+      {"{\"name\":\"c\",\n\"bonus\":1e999}", "not valid JSON at line 2, column 9: number overflow parsing '1e999'"},
+      {"", "not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {std::string(100, '[') + std::string(100, ']'), "not valid JSON at line 1, column 65: nested deeper than 64 levels"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -89,6 +109,81 @@ TEST_F(AssetsTest, BadFilesGiveOneErrorNamingFileAndField) {
   LogCapture log;
   EXPECT_FALSE(Assets::Load<Course>("levels/none"));
   EXPECT_EQ(log.texts(), (std::vector<std::string>{dir + "/levels/none.json: missing"}));
+}
+
+// Only regular files are read: nothing that can block (a named pipe) or
+// never end (a device), and none past the size cap; each refusal says what
+// is really there.
+TEST_F(AssetsTest, OnlyRegularFilesUnderTheCapAreRead) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo((dir + "/pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/zero.json");
+  fs::create_symlink(dir + "/loop_b.json", dir + "/loop_a.json");
+  fs::create_symlink(dir + "/loop_a.json", dir + "/loop_b.json");
+  fs::create_symlink(dir + "/nowhere.json", dir + "/dangling.json");
+  fs::create_directories(dir + "/folder.json");
+  Write("leaf", "{}");
+  {
+    std::ofstream big(dir + "/big.json");
+    big << '[' << std::string(Assets::kMaxFileBytes, ' ') << ']';
+  }
+  {
+    std::ofstream atCap(dir + "/atcap.json");
+    atCap << '[' << std::string(Assets::kMaxFileBytes - 2, ' ') << ']';
+  }
+  Write("secret", "{}");
+  fs::permissions(dir + "/secret.json", fs::perms::none);
+  const bool root = ::geteuid() == 0;  // root reads whatever the mode says
+  struct Case {
+    const char* name;
+    std::string problem;  // after "<file>: "; empty when it loads
+  } cases[] = {
+      {"pipe", "not a regular file (a named pipe)"},
+      {"zero", "not a regular file (a character device)"},
+      {"loop_a", "a symlink loop"},
+      {"dangling", "missing (a symlink to nothing)"},
+      {"folder", "not a regular file (a folder)"},
+      {"leaf.json/child", "missing (a part of its path is not a folder)"},
+      {"big", "too large (" + std::to_string(Assets::kMaxFileBytes + 2) + " bytes, at most " +
+                  std::to_string(Assets::kMaxFileBytes) + ")"},
+      {"atcap", ""},
+      {"secret", root ? "" : "unreadable (Permission denied)"},
+      {"none", "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto j = Assets::LoadJson(c.name, &error);
+    EXPECT_EQ(bool(j), c.problem.empty());
+    EXPECT_EQ(error, c.problem.empty() ? "" : Assets::PathOf(c.name) + ": " + c.problem);
+  }
+  EXPECT_FALSE(Assets::Exists("pipe")) << "a pipe is not an asset, and asking must not block";
+  EXPECT_FALSE(Assets::Exists("zero"));
+  EXPECT_FALSE(Assets::Exists("folder"));
+  EXPECT_TRUE(Assets::Exists("leaf"));
+}
+
+TEST_F(AssetsTest, RootComesFromSetRootThenTheEnvironmentThenTheBuild) {
+  const char* old = std::getenv("KORVANTA_ASSETS");
+  const std::string saved = old ? old : "";
+  Assets::SetRoot("");
+  ::unsetenv("KORVANTA_ASSETS");
+  EXPECT_EQ(Assets::Root(), KORVANTA_ASSET_DIR);
+  ::setenv("KORVANTA_ASSETS", dir.c_str(), 1);
+  EXPECT_EQ(Assets::Root(), dir);
+  Write("leaf", "{}");
+  EXPECT_TRUE(Assets::LoadJson("leaf"));
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  ::setenv("KORVANTA_ASSETS", "levels/", 1);
+  EXPECT_EQ(Assets::Root(), dir + "/levels") << "a relative value is taken from the working directory";
+  std::filesystem::current_path(cwd);
+  Assets::SetRoot("/elsewhere");
+  EXPECT_EQ(Assets::Root(), "/elsewhere") << "SetRoot wins over the environment";
+  if (old)
+    ::setenv("KORVANTA_ASSETS", saved.c_str(), 1);
+  else
+    ::unsetenv("KORVANTA_ASSETS");
 }
 
 TEST_F(AssetsTest, NamesCannotLeaveTheAssetFolder) {
