@@ -120,8 +120,11 @@ void UiRenderer::ReleaseGl() {
 }
 
 void UiRenderer::Render() {
+  // Headless, nothing would ever read the batches: build none (the layout
+  // still runs for input in EventSystem).
+  if (!Graphics::available()) return;
   BuildBatches();
-  if (Graphics::available()) Draw();
+  Draw();
 }
 
 void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bool isStart, float scale) {

@@ -55,6 +55,7 @@ TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
   UiFactory::CreateText(root, "Coins", "1200 <sprite=0>", 60, Vec2(400, 100));
   UiFactory::CreateTouchSurface(root, "Run", true);
   Frame();
+  Build();
   const UiRenderStats& s = UiRenderer::Instance().stats();
   EXPECT_EQ(s.drawCalls, 1);
   EXPECT_EQ(UiRenderer::Instance().batcher().drawCalls()[0].textureCount, 1)
@@ -68,6 +69,7 @@ TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
     img->sprite(Sprite::Create(tex));
   }
   Frame();
+  Build();
   EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 2);
   const auto& calls = UiRenderer::Instance().batcher().drawCalls();
   EXPECT_EQ(calls[1].firstIndex, calls[0].firstIndex + calls[0].indexCount);
@@ -109,6 +111,7 @@ TEST_F(Batches, HiddenAndClippedGeometryIsDropped) {
   groupObj->AddComponent<CanvasGroup>()->alpha(0.0f);
   UiFactory::CreateImage(groupObj, "in faded group", "", Vec2(100), faded);
   Frame();
+  Build();
 
   const UiBatcher& b = UiRenderer::Instance().batcher();
   const auto rows = WithColor(b, row);
@@ -124,6 +127,7 @@ TEST_F(Batches, HiddenAndClippedGeometryIsDropped) {
   // Half a row scrolled into view is emitted and left to the clip rect.
   content->anchoredPosition(Vec2(0, 50));
   Frame();
+  Build();
   EXPECT_EQ(WithColor(UiRenderer::Instance().batcher(), row).size(), 5u * 4u);
 }
 
