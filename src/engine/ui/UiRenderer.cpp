@@ -131,7 +131,8 @@ uint64_t UiRenderer::Epoch() const {
 }
 
 void UiRenderer::ReleaseGl() {
-  if (Graphics::available()) {
+  // Names of a context that is gone are not ours to delete.
+  if (Graphics::available() && glGeneration_ == Graphics::contextGeneration()) {
     if (program_) glDeleteProgram(program_);
     if (program4_) glDeleteProgram(program4_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -250,8 +251,11 @@ unsigned UiRenderer::Link(const char* fragmentBody, int slots, int& canvasSizeLo
 }
 
 bool UiRenderer::EnsureGl() {
-  if (program_) return true;
-  if (glFailed_) return false;
+  if (program_ && glGeneration_ == Graphics::contextGeneration()) return true;
+  if (program_) ReleaseGl();  // a new context: build afresh, upload again
+  if (glFailed_ && glGeneration_ == Graphics::contextGeneration()) return false;
+  glGeneration_ = Graphics::contextGeneration();
+  glFailed_ = false;
   program_ = Link(kFragmentShader1, 1, uCanvasSize_);
   program4_ = program_ ? Link(kFragmentShader4, UiDrawCall::kSlots, uCanvasSize4_) : 0;
   if (!program_ || !program4_) {

@@ -78,6 +78,7 @@ class UiRenderer : public System {
   unsigned program_ = 0, program4_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uCanvasSize_ = -1, uCanvasSize4_ = -1;
   bool glFailed_ = false;
+  unsigned glGeneration_ = 0;  // context the GL names belong to
   std::vector<Canvas*> canvases_;  // kept between frames: no allocation per frame
   std::vector<Visit> visits_, lastVisits_;
   uint64_t epoch_ = 0, invalidations_ = 0;
