@@ -203,8 +203,8 @@ void UiRenderer::BuildBatches() {
     batcher_.BeginCapture(cache.geometry);
     v.graphic->Populate(batcher_);
     batcher_.EndCapture();
-    // Populate may have changed the graphic (a text laying itself out does
-    // not, but a subclass might): keep the version it was built from.
+    // Keyed by the version from before Populate: should Populate itself
+    // change the graphic, the next build sees a new version and runs it again.
     cache.key = k;
     cache.valid = true;
     ++stats_.populated;
