@@ -1,7 +1,10 @@
 // UI costs per frame: building the batches of a full screen of widgets (a
 // shop-like screen: tabs, a grid of item buttons with icons and prices, coin
-// label, buttons), the layout pass alone, a raycast, and, where a GL context
-// can be made, drawing the built batches under Mesa's software renderer.
+// label, buttons) when it stands still, when one label changes every frame,
+// and from scratch (every graphic populated, as before geometry was kept);
+// the layout pass alone, a raycast, a headless frame, and, where a GL
+// context can be made, drawing the built batches under Mesa's software
+// renderer.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -84,19 +87,33 @@ struct World {
   }
 };
 
+// 0: still screen; 1: the coin label changes every frame; 2: from scratch.
 void BM_BuildBatchesFullScreen(benchmark::State& state) {
   World w;
   UiRenderer& r = UiRenderer::Instance();
+  Text* coins = nullptr;
+  std::vector<Text*> texts;
+  Canvas::ActiveCanvases()[0]->gameObject()->GetComponentsInChildren<Text>(texts);
+  for (Text* t : texts)
+    if (t->gameObject()->name() == "Coins") coins = t;
+  r.BuildBatches();
+  const int mode = int(state.range(0));
+  int n = 0, populated = 0;
   for (auto _ : state) {
+    if (mode == 1 && coins) coins->text(std::to_string(12500 + (n++ % 50)) + " <sprite=0>");
+    if (mode == 2) r.Invalidate();
     r.BuildBatches();
+    populated += r.stats().populated;
     benchmark::DoNotOptimize(r.batcher().vertices().data());
   }
+  state.SetLabel(mode == 0 ? "still" : mode == 1 ? "one label changes" : "from scratch");
   state.counters["drawCalls"] = r.stats().drawCalls;
   state.counters["graphics"] = r.stats().graphics;
+  state.counters["populated/build"] = benchmark::Counter(double(populated), benchmark::Counter::kAvgIterations);
   state.counters["triangles"] = r.stats().triangles;
   state.counters["culled"] = r.stats().culled;
 }
-BENCHMARK(BM_BuildBatchesFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildBatchesFullScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutPass(benchmark::State& state) {
   World w;

@@ -10,12 +10,31 @@ Texture::Texture(int w, int h, std::vector<uint8_t> rgba) : width_(w), height_(h
   if (pixels_.size() != size_t(w) * size_t(h) * 4) pixels_.assign(size_t(w) * size_t(h) * 4, 255);
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int w, int h, std::function<void(std::vector<uint8_t>&)> draw) {
+  // Built with a 1x1 buffer: the full one is only allocated when drawn.
+  auto t = std::make_shared<Texture>(1, 1);
+  t->width_ = w;
+  t->height_ = h;
+  t->pixels_.clear();
+  t->draw_ = std::move(draw);
+  return t;
+}
+
+void Texture::Materialize() const {
+  auto draw = std::move(draw_);
+  draw_ = nullptr;
+  pixels_.clear();
+  draw(pixels_);
+  if (pixels_.size() != size_t(width_) * size_t(height_) * 4) pixels_.assign(size_t(width_) * size_t(height_) * 4, 255);
+}
+
 Texture::~Texture() {
   if (gl_ && Graphics::available() && glGeneration_ == Graphics::contextGeneration()) glDeleteTextures(1, &gl_);
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
   if (rgba.size() != size_t(width_) * size_t(height_) * 4) return;
+  draw_ = nullptr;
   pixels_ = std::move(rgba);
   dirty_ = true;
 }
@@ -30,6 +49,7 @@ unsigned Texture::GlId() {
     dirty_ = true;
   }
   if (dirty_) {
+    if (draw_) Materialize();
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());

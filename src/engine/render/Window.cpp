@@ -145,6 +145,7 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
 }
 
 Window::~Window() {
+  ReleaseFences();
   Graphics::SetAvailable(false);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
@@ -171,7 +172,45 @@ void Window::SyncSizes() {
   Input::screenSize(Vec2(float(s.x), float(s.y)));
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+#ifdef __EMSCRIPTEN__
+  return;  // the browser paces frames itself, and WebGL cannot block on a fence
+#endif
+  // A fence after the swap marks the end of this frame's work. Waiting on
+  // the oldest one also flushes: some drivers never flush on a swap that
+  // does not present (an offscreen pbuffer), and queue frames forever.
+  if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) fences_[size_t(fenceCount_++)] = f;
+  while (fenceCount_ > kMaxFramesInFlight) {
+    GLsync oldest = static_cast<GLsync>(fences_[0]);
+    const GLenum r = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    if (r == GL_TIMEOUT_EXPIRED) {
+      ++swapWaits_;
+      // A second's wait per try: a lost GPU must not hang the game forever.
+      for (int tries = 0; tries < 10; ++tries)
+        if (glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) != GL_TIMEOUT_EXPIRED) break;
+    }
+    glDeleteSync(oldest);
+    for (int i = 1; i < fenceCount_; ++i) fences_[size_t(i - 1)] = fences_[size_t(i)];
+    fences_[size_t(--fenceCount_)] = nullptr;
+  }
+}
+
+int Window::framesInFlight() const {
+  int n = 0;
+  for (int i = 0; i < fenceCount_; ++i) {
+    GLint status = GL_SIGNALED;
+    glGetSynciv(static_cast<GLsync>(fences_[size_t(i)]), GL_SYNC_STATUS, 1, nullptr, &status);
+    if (status != GL_SIGNALED) ++n;
+  }
+  return n;
+}
+
+void Window::ReleaseFences() {
+  for (int i = 0; i < fenceCount_; ++i) glDeleteSync(static_cast<GLsync>(fences_[size_t(i)]));
+  fences_.fill(nullptr);
+  fenceCount_ = 0;
+}
 
 // --- SdlPlatform -----------------------------------------------------------
 

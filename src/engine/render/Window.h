@@ -6,9 +6,15 @@
 // gives a context with no display at all (Mesa's software renderer).
 // While a window is open Graphics::available() is true and its drawable
 // size is kept current.
+//
+// Swap() keeps at most kMaxFramesInFlight frames queued in the driver: a
+// swap that does not block (the offscreen driver, a display without vsync)
+// would otherwise let the CPU run ahead of the GPU without limit, and every
+// queued frame holds its streamed buffers alive.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,15 +57,29 @@ class Window {
   bool vsync() const { return vsync_; }
   /// Updates Graphics and Input with the current sizes.
   void SyncSizes();
+  /// Presents the frame, then waits until the frame kMaxFramesInFlight
+  /// swaps back has finished on the GPU.
   void Swap();
   SDL_Window* sdlWindow() const { return window_; }
+
+  static constexpr int kMaxFramesInFlight = 2;
+  /// Swapped frames the GPU has not finished yet (at most kMaxFramesInFlight
+  /// once Swap returns).
+  int framesInFlight() const;
+  /// Swaps that had to wait for an older frame to finish.
+  uint64_t swapWaits() const { return swapWaits_; }
 
  private:
   Window() = default;
   friend class SdlPlatform;
+  void ReleaseFences();
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool vsync_ = false;
+  // Fences of the frames swapped but perhaps not finished, oldest first.
+  std::array<void*, kMaxFramesInFlight + 1> fences_{};
+  int fenceCount_ = 0;
+  uint64_t swapWaits_ = 0;
 };
 
 class SdlPlatform final : public Platform {

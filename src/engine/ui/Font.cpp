@@ -204,6 +204,7 @@ void GlyphAtlas::Clear() {
   entries_.clear();
   pages_.clear();
   layout_.clear();
+  ++generation_;
 }
 
 // ---- library ----

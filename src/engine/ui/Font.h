@@ -96,6 +96,8 @@ class GlyphAtlas {
   int pageCount() const { return int(pages_.size()); }
   /// How many glyph images were rasterised since start (cache misses).
   uint64_t rasterCount() const { return rasterCount_; }
+  /// Bumped by Clear: glyph places handed out before are void.
+  uint64_t generation() const { return generation_; }
   const std::vector<std::shared_ptr<Texture>>& pages() const { return pages_; }
 
  private:
@@ -114,6 +116,7 @@ class GlyphAtlas {
   std::vector<std::shared_ptr<Texture>> pages_;
   std::vector<Page> layout_;
   uint64_t rasterCount_ = 0;
+  uint64_t generation_ = 0;
 };
 
 /// Fonts and the glyph atlas of the running engine.
@@ -130,6 +133,7 @@ class FontLibrary : public System {
   static bool Match(const std::string& pattern, std::string& file, std::string& family);
 
   GlyphAtlas& atlas() { return atlas_; }
+  uint64_t atlasGeneration() const { return atlas_.generation(); }
 
   void BeginFrame() override { atlas_.Trim(); }
   void OnReset() override;

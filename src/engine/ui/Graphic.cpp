@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBatcher.h"
 
 namespace engine {
 
@@ -15,6 +16,20 @@ Canvas* Graphic::canvas() const {
 }
 
 void Graphic::Awake() { RectTransform::Of(gameObject()); }
+
+Graphic::CacheSlot::CacheSlot() = default;
+Graphic::CacheSlot::CacheSlot(const CacheSlot&) {}
+Graphic::CacheSlot::~CacheSlot() = default;
+
+Graphic::CacheSlot& Graphic::CacheSlot::operator=(const CacheSlot&) {
+  cache.reset();
+  return *this;
+}
+
+UiGraphicCache& Graphic::drawCache() {
+  if (!cache_.cache) cache_.cache = std::make_unique<UiGraphicCache>();
+  return *cache_.cache;
+}
 
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
   std::vector<CanvasGroup*> found;

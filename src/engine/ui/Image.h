@@ -22,33 +22,33 @@ class Image : public Graphic {
   Image(const Image&) = default;
 
   const SpritePtr& sprite() const { return sprite_; }
-  void sprite(SpritePtr s) { sprite_ = std::move(s); }
+  void sprite(SpritePtr s) { Set(sprite_, std::move(s)); }
   /// Shown instead of sprite() while set (downloaded pictures, tab states).
   const SpritePtr& overrideSprite() const { return override_; }
-  void overrideSprite(SpritePtr s) { override_ = std::move(s); }
+  void overrideSprite(SpritePtr s) { Set(override_, std::move(s)); }
   const SpritePtr& activeSprite() const { return override_ ? override_ : sprite_; }
 
   Type type() const { return type_; }
-  void type(Type t) { type_ = t; }
+  void type(Type t) { Set(type_, t); }
   FillMethod fillMethod() const { return fillMethod_; }
-  void fillMethod(FillMethod m) { fillMethod_ = m; }
+  void fillMethod(FillMethod m) { Set(fillMethod_, m); }
   int fillOrigin() const { return fillOrigin_; }
-  void fillOrigin(int o) { fillOrigin_ = o; }
+  void fillOrigin(int o) { Set(fillOrigin_, o); }
   /// 0 to 1.
   float fillAmount() const { return fillAmount_; }
-  void fillAmount(float a) { fillAmount_ = Clamp01(a); }
+  void fillAmount(float a) { Set(fillAmount_, Clamp01(a)); }
   /// Radial fills turn clockwise from the origin (else counter-clockwise).
   bool fillClockwise() const { return fillClockwise_; }
-  void fillClockwise(bool on) { fillClockwise_ = on; }
+  void fillClockwise(bool on) { Set(fillClockwise_, on); }
   /// Sliced images draw their middle part (false leaves a frame).
   bool fillCenter() const { return fillCenter_; }
-  void fillCenter(bool on) { fillCenter_ = on; }
+  void fillCenter(bool on) { Set(fillCenter_, on); }
   /// Simple and filled images keep the sprite's aspect inside the rect.
   bool preserveAspect() const { return preserveAspect_; }
-  void preserveAspect(bool on) { preserveAspect_ = on; }
+  void preserveAspect(bool on) { Set(preserveAspect_, on); }
   /// Scales the 9-slice borders: 2 makes them half as wide on screen.
   float pixelsPerUnitMultiplier() const { return ppuMultiplier_; }
-  void pixelsPerUnitMultiplier(float m) { ppuMultiplier_ = m > 0.0f ? m : 1.0f; }
+  void pixelsPerUnitMultiplier(float m) { Set(ppuMultiplier_, m > 0.0f ? m : 1.0f); }
 
   /// Sizes the rect to the active sprite's native size.
   void SetNativeSize();
@@ -56,6 +56,12 @@ class Image : public Graphic {
   void Populate(UiBatcher& out) override;
 
  private:
+  template <class T>
+  void Set(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    SetVerticesDirty();
+  }
   Rect DrawRect(const Rect& r) const;
   void PopulateSliced(UiBatcher& out, const Rect& r, const Vec4& color) const;
   void PopulateFilled(UiBatcher& out, const Rect& r, const Vec4& color) const;

@@ -70,7 +70,12 @@ class SpriteLibrary : public System {
   /// The sheet texts use when they have none of their own. Built in: 0 coin,
   /// 1 star, 2 video, 3 lock, 4 check, 5 play, 6 gear, 7 shop bag.
   SpriteSheetPtr defaultSheet();
-  void defaultSheet(SpriteSheetPtr sheet) { defaultSheet_ = std::move(sheet); }
+  void defaultSheet(SpriteSheetPtr sheet) {
+    defaultSheet_ = std::move(sheet);
+    ++defaultSheetVersion_;
+  }
+  /// Bumped when the default sheet is replaced (texts drawn from it change).
+  uint64_t defaultSheetVersion() const { return defaultSheetVersion_; }
 
   /// The built-in atlas texture and the first row the sprites leave free
   /// (the glyph atlas fills the rest, so text and sprites share a texture).
@@ -89,6 +94,7 @@ class SpriteLibrary : public System {
   std::unordered_map<std::string, SpritePtr> sprites_;
   std::unordered_map<std::string, bool> missingLogged_;
   SpriteSheetPtr defaultSheet_;
+  uint64_t defaultSheetVersion_ = 0;
   bool builtIns_ = false;
 };
 

@@ -128,48 +128,60 @@ void Text::text(std::string t) {
   Dirty();
 }
 void Text::fontSize(float s) {
+  if (fontSize_ == s) return;
   fontSize_ = s;
   Dirty();
 }
 void Text::fontStyle(FontStyle s) {
+  if (style_ == s) return;
   style_ = s;
   Dirty();
 }
 void Text::font(FontPtr f) {
+  if (font_ == f) return;
   font_ = std::move(f);
   Dirty();
 }
 void Text::alignment(TextAnchor a) {
+  if (alignment_ == a) return;
   alignment_ = a;
   Dirty();
 }
 void Text::wordWrap(bool on) {
+  if (wordWrap_ == on) return;
   wordWrap_ = on;
   Dirty();
 }
 void Text::overflow(TextOverflow o) {
+  if (overflow_ == o) return;
   overflow_ = o;
   Dirty();
 }
 void Text::minFontSize(float s) {
+  if (minFontSize_ == s) return;
   minFontSize_ = s;
   Dirty();
 }
 void Text::lineSpacing(float s) {
+  if (lineSpacing_ == s) return;
   lineSpacing_ = s;
   Dirty();
 }
 void Text::richText(bool on) {
+  if (richText_ == on) return;
   richText_ = on;
   Dirty();
 }
 void Text::spriteSheet(SpriteSheetPtr s) {
+  if (sheet_ == s) return;
   sheet_ = std::move(s);
   Dirty();
 }
 void Text::caret(int index, bool visible) {
+  if (index == caretIndex_ && visible == caretVisible_) return;
   caretIndex_ = index;
   caretVisible_ = visible;
+  SetVerticesDirty();
 }
 
 FontPtr Text::ResolvedFont() const { return font_ ? font_ : FontLibrary::Instance().Default(style_); }

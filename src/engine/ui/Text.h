@@ -111,7 +111,10 @@ class Text : public Graphic {
   void Populate(UiBatcher& out) override;
 
  private:
-  void Dirty() { layoutValid_ = false; }
+  void Dirty() {
+    layoutValid_ = false;
+    SetVerticesDirty();
+  }
 
   std::string text_;
   float fontSize_ = 40.0f;

@@ -10,6 +10,39 @@ void UiBatcher::Clear() {
   indices_.clear();
   calls_.clear();
   culled_ = 0;
+  capture_ = nullptr;
+}
+
+void UiBatcher::BeginCapture(UiGeometry& into) {
+  into.Clear();
+  capture_ = &into;
+  captureVertex_ = uint32_t(vertices_.size());
+  captureIndex_ = uint32_t(indices_.size());
+  captureCulled_ = culled_;
+}
+
+void UiBatcher::EndCapture() {
+  if (!capture_) return;
+  UiGeometry& g = *capture_;
+  g.vertices.assign(vertices_.begin() + captureVertex_, vertices_.end());
+  g.indices.resize(indices_.size() - captureIndex_);
+  for (size_t i = 0; i < g.indices.size(); ++i) g.indices[i] = indices_[captureIndex_ + i] - captureVertex_;
+  g.culled = culled_ - captureCulled_;
+  capture_ = nullptr;
+}
+
+void UiBatcher::Append(const UiGeometry& g) {
+  culled_ += g.culled;
+  for (const UiGeometry::Run& r : g.runs) {
+    const float slot = SlotFor(r.texture);
+    const uint32_t base = uint32_t(vertices_.size());
+    for (uint32_t i = 0; i < r.vertexCount; ++i) {
+      vertices_.push_back(g.vertices[r.firstVertex + i]);
+      vertices_.back().slot = slot;
+    }
+    for (uint32_t i = 0; i < r.indexCount; ++i) indices_.push_back(g.indices[r.firstIndex + i] - r.firstVertex + base);
+    calls_.back().indexCount += r.indexCount;
+  }
 }
 
 void UiBatcher::BeginGraphic(const Affine2& m, float alpha, const Rect& clip, float canvasScale, const Rect& rect) {
@@ -57,6 +90,17 @@ void UiBatcher::Emit(const Vec2* p, const Vec2* uv, int n, const uint16_t* idx, 
   const float slot = SlotFor(tex);
   const uint32_t packed = PackColor(Vec4(color.x, color.y, color.z, a));
   const uint32_t base = uint32_t(vertices_.size());
+  if (capture_) {
+    // Runs are relative to the captured graphic's first vertex and index.
+    const uint32_t v = base - captureVertex_, i = uint32_t(indices_.size()) - captureIndex_;
+    auto& runs = capture_->runs;
+    if (!runs.empty() && runs.back().texture == tex) {
+      runs.back().vertexCount += uint32_t(n);
+      runs.back().indexCount += uint32_t(ni);
+    } else {
+      runs.push_back({tex, v, uint32_t(n), i, uint32_t(ni)});
+    }
+  }
   for (int i = 0; i < n; ++i) vertices_.push_back({p[i], uv[i], packed, slot, clipVec_});
   for (int i = 0; i < ni; ++i) indices_.push_back(base + idx[i]);
   calls_.back().indexCount += uint32_t(ni);

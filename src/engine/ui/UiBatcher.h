@@ -4,6 +4,10 @@
 // canvas units, applies the group alpha and the clip rect, and drops
 // geometry that is fully clipped or invisible. Pure CPU work: it runs the
 // same with or without a GL context.
+//
+// What one graphic emits can be captured (UiGeometry) and appended again in
+// a later frame without running the graphic's Populate: the texture slots
+// are assigned afresh, since they depend on what was emitted before it.
 #pragma once
 
 #include <array>
@@ -43,9 +47,53 @@ struct Affine2 {
   bool axisAligned() const { return std::abs(x.y) < 1e-6f && std::abs(y.x) < 1e-6f; }
 };
 
+/// One graphic's emitted geometry, in canvas units, cut into runs of one texture.
+struct UiGeometry {
+  struct Run {
+    Texture* texture;
+    uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+  };
+  std::vector<UiVertex> vertices;
+  std::vector<uint32_t> indices;  // into `vertices`
+  std::vector<Run> runs;
+  int culled = 0;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    runs.clear();
+    culled = 0;
+  }
+};
+
+/// What a graphic's geometry was built from; equal keys give equal geometry.
+struct UiGeometryKey {
+  Affine2 m;
+  Rect rect, clip;
+  float alpha = 1.0f, scale = 1.0f;
+  uint64_t version = 0;  // the graphic's draw version
+  uint64_t epoch = 0;    // shared state all graphics draw from (glyph atlas, invalidations)
+  bool operator==(const UiGeometryKey& o) const {
+    return version == o.version && epoch == o.epoch && alpha == o.alpha && scale == o.scale && m.x == o.m.x &&
+           m.y == o.m.y && m.t == o.m.t && rect == o.rect && clip == o.clip;
+  }
+};
+
+/// A graphic's kept geometry and the key it was captured under.
+struct UiGraphicCache {
+  UiGeometry geometry;
+  UiGeometryKey key;
+  bool valid = false;
+};
+
 class UiBatcher {
  public:
   void Clear();
+
+  /// Everything emitted until EndCapture is also recorded into `into` (cleared first).
+  void BeginCapture(UiGeometry& into);
+  void EndCapture();
+  /// Appends geometry captured earlier, as if it were emitted now.
+  void Append(const UiGeometry& g);
 
   /// Set by the renderer before each graphic emits.
   void BeginGraphic(const Affine2& localToCanvas, float alpha, const Rect& clip, float canvasScale, const Rect& rect);
@@ -88,6 +136,9 @@ class UiBatcher {
   std::vector<uint32_t> indices_;
   std::vector<UiDrawCall> calls_;
   int culled_ = 0;
+  UiGeometry* capture_ = nullptr;
+  uint32_t captureVertex_ = 0, captureIndex_ = 0;
+  int captureCulled_ = 0;
 };
 
 }  // namespace engine

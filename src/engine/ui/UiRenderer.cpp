@@ -10,6 +10,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiWalk.h"
@@ -106,10 +108,31 @@ unsigned Compile(unsigned kind, const char* body) {
 
 UiRenderer::~UiRenderer() { ReleaseGl(); }
 
-void UiRenderer::OnReset() { ReleaseGl(); }
+void UiRenderer::OnReset() {
+  ReleaseGl();
+  visits_.clear();
+  lastVisits_.clear();
+  haveBatch_ = false;
+  batcher_.Clear();
+}
+
+void UiRenderer::Invalidate() {
+  ++invalidations_;
+  haveBatch_ = false;
+}
+
+uint64_t UiRenderer::Epoch() const {
+  // Glyph uvs are only valid until the atlas is wiped.
+  const FontLibrary* fonts = Runtime::TryGetSystem<FontLibrary>();
+  const uint64_t atlas = fonts ? fonts->atlasGeneration() : 0;
+  const SpriteLibrary* sprites = Runtime::TryGetSystem<SpriteLibrary>();
+  const uint64_t sheet = sprites ? sprites->defaultSheetVersion() : 0;
+  return (invalidations_ << 40) ^ (sheet << 20) ^ atlas;
+}
 
 void UiRenderer::ReleaseGl() {
-  if (Graphics::available()) {
+  // Names of a context that is gone are not ours to delete.
+  if (Graphics::available() && glGeneration_ == Graphics::contextGeneration()) {
     if (program_) glDeleteProgram(program_);
     if (program4_) glDeleteProgram(program4_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -117,11 +140,15 @@ void UiRenderer::ReleaseGl() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
   }
   program_ = program4_ = vao_ = vbo_ = ibo_ = 0;
+  uploadedBuild_ = 0;
 }
 
 void UiRenderer::Render() {
+  // Headless, nothing would ever read the batches: build none (the layout
+  // still runs for input in EventSystem).
+  if (!Graphics::available()) return;
   BuildBatches();
-  if (Graphics::available()) Draw();
+  Draw();
 }
 
 void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bool isStart, float scale) {
@@ -131,9 +158,15 @@ void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bo
   if (rt) {
     for (Graphic* g : rt->parts().graphics) {
       if (!g->alive() || !g->isActiveAndEnabled()) continue;
-      batcher_.BeginGraphic(Affine2::From(s.toCanvas), s.alpha, s.clip, scale, s.rect);
-      g->Populate(batcher_);
-      ++stats_.graphics;
+      UiGeometryKey key;
+      key.m = Affine2::From(s.toCanvas);
+      key.rect = s.rect;
+      key.clip = s.clip;
+      key.alpha = s.alpha;
+      key.scale = scale;
+      key.version = g->drawVersion();
+      key.epoch = epoch_;
+      visits_.push_back({g, key});
     }
   }
   for (auto& ch : go->children()) {
@@ -144,16 +177,43 @@ void UiRenderer::Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bo
 }
 
 void UiRenderer::BuildBatches() {
-  batcher_.Clear();
-  stats_ = {};
+  visits_.clear();
+  epoch_ = Epoch();
   std::vector<Canvas*>& canvases = canvases_;
   Canvas::ActiveCanvases(canvases);
   if (!canvases.empty()) Canvas::ForceUpdateCanvases();
   const float scale = Canvas::scaleFactor();
-  for (Canvas* c : canvases) {
-    ++stats_.canvases;
-    Walk(c->gameObject(), RectTransform::Find(c->gameObject()), UiCanvasStart(c), true, scale);
+  for (Canvas* c : canvases) Walk(c->gameObject(), RectTransform::Find(c->gameObject()), UiCanvasStart(c), true, scale);
+
+  stats_.canvases = int(canvases.size());
+  stats_.graphics = int(visits_.size());
+  stats_.populated = 0;
+  stats_.rebuilt = false;
+  if (haveBatch_ && visits_ == lastVisits_) return;  // the same graphics, each as it was: the same batch
+
+  batcher_.Clear();
+  for (const Visit& v : visits_) {
+    UiGraphicCache& cache = v.graphic->drawCache();
+    if (cache.valid && cache.key == v.key) {
+      batcher_.Append(cache.geometry);
+      continue;
+    }
+    const UiGeometryKey& k = v.key;
+    batcher_.BeginGraphic(k.m, k.alpha, k.clip, k.scale, k.rect);
+    batcher_.BeginCapture(cache.geometry);
+    v.graphic->Populate(batcher_);
+    batcher_.EndCapture();
+    // Keyed by the version from before Populate: should Populate itself
+    // change the graphic, the next build sees a new version and runs it again.
+    cache.key = k;
+    cache.valid = true;
+    ++stats_.populated;
   }
+  std::swap(visits_, lastVisits_);
+  haveBatch_ = true;
+  ++batchBuilds_;
+  stats_.rebuilt = true;
+  stats_.drawCalls = 0;
   for (auto& call : batcher_.drawCalls())
     if (call.indexCount > 0) ++stats_.drawCalls;
   stats_.vertices = int(batcher_.vertices().size());
@@ -191,8 +251,11 @@ unsigned UiRenderer::Link(const char* fragmentBody, int slots, int& canvasSizeLo
 }
 
 bool UiRenderer::EnsureGl() {
-  if (program_) return true;
-  if (glFailed_) return false;
+  if (program_ && glGeneration_ == Graphics::contextGeneration()) return true;
+  if (program_) ReleaseGl();  // a new context: build afresh, upload again
+  if (glFailed_ && glGeneration_ == Graphics::contextGeneration()) return false;
+  glGeneration_ = Graphics::contextGeneration();
+  glFailed_ = false;
   program_ = Link(kFragmentShader1, 1, uCanvasSize_);
   program4_ = program_ ? Link(kFragmentShader4, UiDrawCall::kSlots, uCanvasSize4_) : 0;
   if (!program_ || !program4_) {
@@ -244,12 +307,17 @@ void UiRenderer::Draw() {
   glUniform2f(uCanvasSize_, Canvas::kReferenceWidth, Canvas::kReferenceHeight);
   unsigned current = program_;
   glBindVertexArray(vao_);
-  const auto& v = batcher_.vertices();
-  const auto& idx = batcher_.indices();
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+  if (uploadedBuild_ != batchBuilds_) {
+    // A batch that did not change is still in the buffers from its last upload.
+    const auto& v = batcher_.vertices();
+    const auto& idx = batcher_.indices();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_DYNAMIC_DRAW);
+    uploadedBuild_ = batchBuilds_;
+    ++uploads_;
+  }
 
   for (const UiDrawCall& call : batcher_.drawCalls()) {
     if (call.indexCount == 0) continue;

@@ -1,9 +1,16 @@
 // UiRenderer: draws every canvas after the 3D renderer (Render hook, order
-// 200). Each frame it lays the canvases out, walks them in sorting order
-// and hierarchy order, and collects their geometry into as few draw calls
-// as the textures allow; the built batches are kept for tests and tools.
-// The batches are built with or without a GL context; they are drawn only
-// when Graphics::available(). Shaders stay inside GLSL ES 3.00.
+// 200). Each frame with a GL context it lays the canvases out, walks them in
+// sorting order and hierarchy order, and collects their geometry into as few
+// draw calls as the textures allow; the built batches are kept for tests and
+// tools. Headless frames build nothing (BuildBatches still works when called).
+// Shaders stay inside GLSL ES 3.00.
+//
+// Rebuilding only what changed: the walk lists every visible graphic with
+// what its geometry depends on (its draw version, matrix, rect, clip, group
+// alpha, canvas scale). A graphic whose entry matches the one its geometry
+// was captured under is appended from that capture without running its
+// Populate; a list equal to the previous frame's keeps the whole batch (and
+// the uploaded buffers) as they are. So a still screen costs the walk only.
 #pragma once
 
 #include "engine/core/Runtime.h"
@@ -12,6 +19,7 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
 class RectTransform;
 class GameObject;
 struct UiNodeState;
@@ -23,6 +31,10 @@ struct UiRenderStats {
   int vertices = 0;
   int triangles = 0;
   int culled = 0;     // pieces dropped as clipped or invisible
+  /// Graphics whose Populate ran in the last build (the rest were reused).
+  int populated = 0;
+  /// Whether the last build changed the batch at all.
+  bool rebuilt = false;
 };
 
 class UiRenderer : public System {
@@ -41,9 +53,22 @@ class UiRenderer : public System {
 
   const UiBatcher& batcher() const { return batcher_; }
   const UiRenderStats& stats() const { return stats_; }
+  /// Builds that changed the batch, since the renderer was made.
+  uint64_t batchBuilds() const { return batchBuilds_; }
+  /// Vertex and index uploads to GL, since the renderer was made.
+  uint64_t uploads() const { return uploads_; }
+  /// Forgets every kept geometry: the next build populates every graphic
+  /// (for changes the UI cannot see, such as a font replaced in place).
+  void Invalidate();
 
  private:
+  struct Visit {
+    Graphic* graphic;
+    UiGeometryKey key;
+    bool operator==(const Visit& o) const { return graphic == o.graphic && key == o.key; }
+  };
   void Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bool isStart, float scale);
+  uint64_t Epoch() const;
   bool EnsureGl();
   unsigned Link(const char* fragmentBody, int slots, int& canvasSizeLocation);
   void ReleaseGl();
@@ -53,7 +78,12 @@ class UiRenderer : public System {
   unsigned program_ = 0, program4_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uCanvasSize_ = -1, uCanvasSize4_ = -1;
   bool glFailed_ = false;
+  unsigned glGeneration_ = 0;  // context the GL names belong to
   std::vector<Canvas*> canvases_;  // kept between frames: no allocation per frame
+  std::vector<Visit> visits_, lastVisits_;
+  uint64_t epoch_ = 0, invalidations_ = 0;
+  bool haveBatch_ = false;
+  uint64_t batchBuilds_ = 0, uploads_ = 0, uploadedBuild_ = 0;
 };
 
 }  // namespace engine

@@ -89,20 +89,22 @@ struct Paint {
   }
 };
 
-struct Packed {
+// A sprite as start-up needs it (name, size, slicing) plus how to draw its
+// pixels, which only a frame that renders needs.
+struct Def {
   std::string name;
-  Paint paint;
-  Vec4 border;
-  Rect inner;  // sub-rectangle used as the sprite (empty: all of it)
+  int w, h;
+  std::function<void(Paint&)> draw;
+  Vec4 border{0.0f};
+  Rect inner;                // sub-rectangle used as the sprite (empty: all of it)
+  Vec3 base = Vec3(1.0f);    // colour of fully transparent pixels
   int x = 0, y = 0;
 };
 
 Vec4 White() { return Vec4(1.0f); }
 
-Paint Icon(const Sdf& sdf) {
-  Paint p(128, 128);
-  p.Fill(sdf, White());
-  return p;
+std::function<void(Paint&)> Icon(Sdf sdf) {
+  return [sdf = std::move(sdf)](Paint& p) { p.Fill(sdf, White()); };
 }
 
 std::vector<Vec2> Star(Vec2 c, float outer, float inner) {
@@ -126,69 +128,58 @@ float Note(Vec2 p) {
   return Union(d, Polygon(p, {{48, 92}, {104, 102}, {104, 118}, {48, 108}}));
 }
 
-std::vector<Packed> DrawAll() {
-  std::vector<Packed> out;
-  auto add = [&](std::string name, Paint p, Vec4 border = Vec4(0.0f), Rect inner = {}) {
-    out.push_back({std::move(name), std::move(p), border, inner});
+std::vector<Def> Defs() {
+  std::vector<Def> out;
+  auto add = [&](std::string name, int w, int h, std::function<void(Paint&)> draw, Vec4 border = Vec4(0.0f),
+                 Rect inner = {}, Vec3 base = Vec3(1.0f)) {
+    out.push_back({std::move(name), w, h, std::move(draw), border, inner, base});
   };
+  auto icon = [&](std::string name, Sdf sdf) { add(std::move(name), 128, 128, Icon(std::move(sdf))); };
 
-  {
-    Paint p(8, 8);
-    p.Fill([](Vec2) { return -10.0f; }, White());
-    add("white", std::move(p), Vec4(0.0f), Rect(2, 2, 4, 4));
-  }
-  {
-    Paint p(128, 128);
-    p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 40); }, White());
-    add("panel", std::move(p), Vec4(48));
-  }
-  {
-    Paint p(64, 64);
-    p.Fill([](Vec2 q) { return Box(q, {32, 32}, {30, 30}, 16); }, White());
-    add("panel_small", std::move(p), Vec4(22));
-  }
-  {
-    Paint p(128, 128);
-    p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 36); }, Vec4(0.72f, 0.72f, 0.72f, 1.0f));
-    p.Fill([](Vec2 q) { return Box(q, {64, 70}, {62, 56}, 34); }, White());
-    add("button", std::move(p), Vec4(40, 50, 40, 40));
-  }
-  {
-    Paint p(96, 64);
-    p.Fill([](Vec2 q) { return Box(q, {48, 32}, {46, 30}, 30); }, White());
-    add("pill", std::move(p), Vec4(32, 31, 32, 31));
-  }
-  {
-    Paint p(96, 64);
-    p.Fill([](Vec2 q) { return std::abs(Box(q, {48, 32}, {43, 27}, 27)) - 3.0f; }, White());
-    add("bar_frame", std::move(p), Vec4(32, 31, 32, 31));
-  }
-  add("circle", Icon([](Vec2 q) { return Circle(q, {64, 64}, 62); }));
-  add("ring", Icon([](Vec2 q) { return Ring(q, {64, 64}, 56, 6); }));
-  {
-    Paint p(128, 128);
-    p.Fill([](Vec2 q) { return Box(q, {64, 64}, {44, 44}, 24); }, White(), 18.0f);
-    add("soft_shadow", std::move(p), Vec4(60));
-  }
-  {
-    Paint p(4, 64);
-    p.ForEach([](Vec4& d, Vec2 q) {
-      const float a = Clamp01((q.y - 2.0f) / 60.0f);
-      d = Vec4(a, a, a, a);
-    });
-    add("gradient", std::move(p), Vec4(0.0f), Rect(1, 1, 2, 62));
-  }
+  add("white", 8, 8, [](Paint& p) { p.Fill([](Vec2) { return -10.0f; }, White()); }, Vec4(0.0f), Rect(2, 2, 4, 4));
+  add("panel", 128, 128, [](Paint& p) { p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 40); }, White()); },
+      Vec4(48));
+  add("panel_small", 64, 64, [](Paint& p) { p.Fill([](Vec2 q) { return Box(q, {32, 32}, {30, 30}, 16); }, White()); },
+      Vec4(22));
+  add(
+      "button", 128, 128,
+      [](Paint& p) {
+        p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 36); }, Vec4(0.72f, 0.72f, 0.72f, 1.0f));
+        p.Fill([](Vec2 q) { return Box(q, {64, 70}, {62, 56}, 34); }, White());
+      },
+      Vec4(40, 50, 40, 40));
+  add("pill", 96, 64, [](Paint& p) { p.Fill([](Vec2 q) { return Box(q, {48, 32}, {46, 30}, 30); }, White()); },
+      Vec4(32, 31, 32, 31));
+  add(
+      "bar_frame", 96, 64,
+      [](Paint& p) { p.Fill([](Vec2 q) { return std::abs(Box(q, {48, 32}, {43, 27}, 27)) - 3.0f; }, White()); },
+      Vec4(32, 31, 32, 31));
+  icon("circle", [](Vec2 q) { return Circle(q, {64, 64}, 62); });
+  icon("ring", [](Vec2 q) { return Ring(q, {64, 64}, 56, 6); });
+  add(
+      "soft_shadow", 128, 128,
+      [](Paint& p) { p.Fill([](Vec2 q) { return Box(q, {64, 64}, {44, 44}, 24); }, White(), 18.0f); }, Vec4(60));
+  add(
+      "gradient", 4, 64,
+      [](Paint& p) {
+        p.ForEach([](Vec4& d, Vec2 q) {
+          const float a = Clamp01((q.y - 2.0f) / 60.0f);
+          d = Vec4(a, a, a, a);
+        });
+      },
+      Vec4(0.0f), Rect(1, 1, 2, 62));
 
-  {
-    Paint p(128, 128, Vec3(0.80f, 0.50f, 0.05f));
-    p.Fill([](Vec2 q) { return Circle(q, {64, 64}, 58); }, Vec4(0.80f, 0.50f, 0.05f, 1.0f));
-    p.Fill([](Vec2 q) { return Circle(q, {64, 64}, 48); }, Vec4(1.00f, 0.78f, 0.16f, 1.0f));
-    p.Fill([](Vec2 q) { return Ring(q, {64, 64}, 38, 2.5f); }, Vec4(1.0f, 0.92f, 0.55f, 1.0f));
-    p.Fill([](Vec2 q) { return Box(q, {64, 64}, {7, 22}, 7); }, Vec4(0.86f, 0.56f, 0.06f, 1.0f));
-    add("icon_coin", std::move(p));
-  }
-  add("icon_play", Icon([](Vec2 q) { return Polygon(q, {{42, 30}, {42, 98}, {100, 64}}) - 6.0f; }));
-  add("icon_pause", Icon([](Vec2 q) { return Union(Box(q, {44, 64}, {12, 36}, 6), Box(q, {84, 64}, {12, 36}, 6)); }));
+  add(
+      "icon_coin", 128, 128,
+      [](Paint& p) {
+        p.Fill([](Vec2 q) { return Circle(q, {64, 64}, 58); }, Vec4(0.80f, 0.50f, 0.05f, 1.0f));
+        p.Fill([](Vec2 q) { return Circle(q, {64, 64}, 48); }, Vec4(1.00f, 0.78f, 0.16f, 1.0f));
+        p.Fill([](Vec2 q) { return Ring(q, {64, 64}, 38, 2.5f); }, Vec4(1.0f, 0.92f, 0.55f, 1.0f));
+        p.Fill([](Vec2 q) { return Box(q, {64, 64}, {7, 22}, 7); }, Vec4(0.86f, 0.56f, 0.06f, 1.0f));
+      },
+      Vec4(0.0f), Rect(), Vec3(0.80f, 0.50f, 0.05f));
+  icon("icon_play", [](Vec2 q) { return Polygon(q, {{42, 30}, {42, 98}, {100, 64}}) - 6.0f; });
+  icon("icon_pause", [](Vec2 q) { return Union(Box(q, {44, 64}, {12, 36}, 6), Box(q, {84, 64}, {12, 36}, 6)); });
   {
     // Teeth directions worked out once, not per pixel.
     struct Tooth {
@@ -200,80 +191,74 @@ std::vector<Packed> DrawAll() {
       const float a = 45.0f * float(k) * kDeg2Rad;
       teeth.push_back({Vec2(64.0f) + Vec2(std::cos(a), std::sin(a)) * 44.0f, std::cos(-a), std::sin(-a)});
     }
-    add("icon_gear", Icon([teeth](Vec2 q) {
-          float d = Circle(q, {64, 64}, 38);
-          for (const Tooth& t : teeth) {
-            const Vec2 r = q - t.centre;
-            d = Union(d, Box(Vec2(r.x * t.c - r.y * t.s, r.x * t.s + r.y * t.c), Vec2(0.0f), {12, 10}, 3));
-          }
-          return Subtract(d, Circle(q, {64, 64}, 16));
-        }));
+    icon("icon_gear", [teeth](Vec2 q) {
+      float d = Circle(q, {64, 64}, 38);
+      for (const Tooth& t : teeth) {
+        const Vec2 r = q - t.centre;
+        d = Union(d, Box(Vec2(r.x * t.c - r.y * t.s, r.x * t.s + r.y * t.c), Vec2(0.0f), {12, 10}, 3));
+      }
+      return Subtract(d, Circle(q, {64, 64}, 16));
+    });
   }
-  add("icon_shop", Icon([](Vec2 q) {
-        const float body = Box(q, {64, 50}, {42, 36}, 8);
-        const float handle = Intersect(Ring(q, {64, 86}, 20, 6), 84.0f - q.y);
-        return Subtract(Union(body, handle), Union(Circle(q, {46, 70}, 5), Circle(q, {82, 70}, 5)));
-      }));
-  add("icon_close", Icon([](Vec2 q) { return Union(Segment(q, {36, 36}, {92, 92}, 11), Segment(q, {36, 92}, {92, 36}, 11)); }));
-  add("icon_plus", Icon([](Vec2 q) { return Union(Segment(q, {64, 28}, {64, 100}, 11), Segment(q, {28, 64}, {100, 64}, 11)); }));
-  add("icon_check", Icon([](Vec2 q) { return Union(Segment(q, {28, 66}, {54, 40}, 11), Segment(q, {54, 40}, {102, 92}, 11)); }));
-  add("icon_arrow", Icon([](Vec2 q) {
-        return Union(Segment(q, {26, 64}, {80, 64}, 10), Polygon(q, {{68, 98}, {106, 64}, {68, 30}}) - 4.0f);
-      }));
-  {
-    const auto pts = Star({64, 60}, 58, 24);
-    add("icon_star", Icon([pts](Vec2 q) { return Polygon(q, pts) - 3.0f; }));
-  }
-  add("icon_sound_on", Icon([](Vec2 q) {
-        float d = Speaker(q);
-        d = Union(d, Arc(q, {70, 64}, 22, 5, -45, 45));
-        return Union(d, Arc(q, {70, 64}, 40, 5, -45, 45));
-      }));
-  add("icon_sound_off", Icon([](Vec2 q) {
-        return Union(Speaker(q), Union(Segment(q, {82, 48}, {110, 80}, 6), Segment(q, {82, 80}, {110, 48}, 6)));
-      }));
-  add("icon_music_on", Icon([](Vec2 q) { return Note(q); }));
-  add("icon_music_off", Icon([](Vec2 q) {
-        const float slash = Segment(q, {22, 22}, {106, 106}, 6);
-        return Union(Subtract(Note(q), Segment(q, {22, 22}, {106, 106}, 13)), slash);
-      }));
-  add("icon_lock", Icon([](Vec2 q) {
-        float body = Box(q, {64, 46}, {38, 30}, 8);
-        body = Subtract(body, Union(Circle(q, {64, 52}, 9), Box(q, {64, 38}, {4, 12}, 2)));
-        float shackle = Intersect(Ring(q, {64, 80}, 22, 7), 78.0f - q.y);
-        shackle = Union(shackle, Union(Segment(q, {42, 80}, {42, 66}, 7), Segment(q, {86, 80}, {86, 66}, 7)));
-        return Union(body, shackle);
-      }));
-  add("icon_home", Icon([](Vec2 q) {
-        const float roof = Polygon(q, {{18, 62}, {64, 108}, {110, 62}}) - 4.0f;
-        const float body = Box(q, {64, 44}, {32, 30}, 4);
-        return Subtract(Union(roof, body), Box(q, {64, 30}, {10, 18}, 3));
-      }));
-  add("icon_replay", Icon([](Vec2 q) {
-        const Vec2 c(64, 64);
-        const float r = 34, a1 = 40.0f;
-        const float arc = Arc(q, c, r, 9, a1 - 300.0f, a1);
-        const Vec2 n(std::cos(a1 * kDeg2Rad), std::sin(a1 * kDeg2Rad));
-        const Vec2 e = c + r * n;
-        const Vec2 t(-n.y, n.x);
-        return Union(arc, Polygon(q, {e + n * 20.0f, e + t * 22.0f, e - n * 20.0f}) - 2.0f);
-      }));
-  add("icon_video", Icon([](Vec2 q) {
-        return Union(Box(q, {52, 64}, {36, 28}, 9), Polygon(q, {{86, 64}, {112, 86}, {112, 42}}) - 3.0f);
-      }));
+  icon("icon_shop", [](Vec2 q) {
+    const float body = Box(q, {64, 50}, {42, 36}, 8);
+    const float handle = Intersect(Ring(q, {64, 86}, 20, 6), 84.0f - q.y);
+    return Subtract(Union(body, handle), Union(Circle(q, {46, 70}, 5), Circle(q, {82, 70}, 5)));
+  });
+  icon("icon_close", [](Vec2 q) { return Union(Segment(q, {36, 36}, {92, 92}, 11), Segment(q, {36, 92}, {92, 36}, 11)); });
+  icon("icon_plus", [](Vec2 q) { return Union(Segment(q, {64, 28}, {64, 100}, 11), Segment(q, {28, 64}, {100, 64}, 11)); });
+  icon("icon_check", [](Vec2 q) { return Union(Segment(q, {28, 66}, {54, 40}, 11), Segment(q, {54, 40}, {102, 92}, 11)); });
+  icon("icon_arrow", [](Vec2 q) {
+    return Union(Segment(q, {26, 64}, {80, 64}, 10), Polygon(q, {{68, 98}, {106, 64}, {68, 30}}) - 4.0f);
+  });
+  icon("icon_star", [pts = Star({64, 60}, 58, 24)](Vec2 q) { return Polygon(q, pts) - 3.0f; });
+  icon("icon_sound_on", [](Vec2 q) {
+    float d = Speaker(q);
+    d = Union(d, Arc(q, {70, 64}, 22, 5, -45, 45));
+    return Union(d, Arc(q, {70, 64}, 40, 5, -45, 45));
+  });
+  icon("icon_sound_off", [](Vec2 q) {
+    return Union(Speaker(q), Union(Segment(q, {82, 48}, {110, 80}, 6), Segment(q, {82, 80}, {110, 48}, 6)));
+  });
+  icon("icon_music_on", [](Vec2 q) { return Note(q); });
+  icon("icon_music_off", [](Vec2 q) {
+    const float slash = Segment(q, {22, 22}, {106, 106}, 6);
+    return Union(Subtract(Note(q), Segment(q, {22, 22}, {106, 106}, 13)), slash);
+  });
+  icon("icon_lock", [](Vec2 q) {
+    float body = Box(q, {64, 46}, {38, 30}, 8);
+    body = Subtract(body, Union(Circle(q, {64, 52}, 9), Box(q, {64, 38}, {4, 12}, 2)));
+    float shackle = Intersect(Ring(q, {64, 80}, 22, 7), 78.0f - q.y);
+    shackle = Union(shackle, Union(Segment(q, {42, 80}, {42, 66}, 7), Segment(q, {86, 80}, {86, 66}, 7)));
+    return Union(body, shackle);
+  });
+  icon("icon_home", [](Vec2 q) {
+    const float roof = Polygon(q, {{18, 62}, {64, 108}, {110, 62}}) - 4.0f;
+    const float body = Box(q, {64, 44}, {32, 30}, 4);
+    return Subtract(Union(roof, body), Box(q, {64, 30}, {10, 18}, 3));
+  });
+  icon("icon_replay", [](Vec2 q) {
+    const Vec2 c(64, 64);
+    const float r = 34, a1 = 40.0f;
+    const float arc = Arc(q, c, r, 9, a1 - 300.0f, a1);
+    const Vec2 n(std::cos(a1 * kDeg2Rad), std::sin(a1 * kDeg2Rad));
+    const Vec2 e = c + r * n;
+    const Vec2 t(-n.y, n.x);
+    return Union(arc, Polygon(q, {e + n * 20.0f, e + t * 22.0f, e - n * 20.0f}) - 2.0f);
+  });
+  icon("icon_video", [](Vec2 q) {
+    return Union(Box(q, {52, 64}, {36, 28}, 9), Polygon(q, {{86, 64}, {112, 86}, {112, 42}}) - 3.0f);
+  });
   return out;
 }
 
-}  // namespace
-
-namespace {
-
-// The packed atlas: pixels plus where each sprite went. Drawing it is pure
-// and always gives the same result, so one copy serves every engine reset.
-struct PackedAtlas {
-  int width = 0, height = 0;
-  int usedRows = 0;  // rows below this are free for glyphs
-  std::vector<uint8_t> rgba;
+// Where each sprite goes in the atlas. Placing them needs only their sizes,
+// so start-up (and every headless run) stops here; the pixels are drawn the
+// first time the atlas texture is read or uploaded.
+struct AtlasLayout {
+  static constexpr int kSize = 1024;  // square: the rows the sprites leave free take glyphs
+  int usedRows = 0;                   // rows below this are free for glyphs
+  std::vector<Def> defs;
   struct Entry {
     std::string name;
     Rect rect;
@@ -282,60 +267,71 @@ struct PackedAtlas {
   std::vector<Entry> entries;
 };
 
-PackedAtlas Pack() {
-  std::vector<Packed> items = DrawAll();
+AtlasLayout Layout() {
+  AtlasLayout out;
+  out.defs = Defs();
+  std::vector<Def>& items = out.defs;
   // Shelf packing, tallest first, with two pixels of air so filtering never
   // reaches a neighbour.
   std::vector<size_t> order(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].paint.h > items[b].paint.h; });
-  const int width = 1024, pad = 2;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].h > items[b].h; });
+  const int width = AtlasLayout::kSize, pad = 2;
   int x = pad, y = pad, shelf = 0;
   for (size_t i : order) {
-    Packed& p = items[i];
-    if (x + p.paint.w + pad > width) {
+    Def& p = items[i];
+    if (x + p.w + pad > width) {
       x = pad;
       y += shelf + pad;
       shelf = 0;
     }
     p.x = x;
     p.y = y;
-    x += p.paint.w + pad;
-    shelf = std::max(shelf, p.paint.h);
+    x += p.w + pad;
+    shelf = std::max(shelf, p.h);
   }
-  // The atlas is square; the rows the sprites leave free take glyphs, so that
-  // most of the UI draws from this one texture.
-  const int height = width;
-
-  PackedAtlas out;
-  out.width = width;
-  out.height = height;
   out.usedRows = y + shelf + pad;
-  // Empty texels are white and clear: glyphs written later set only alpha.
-  out.rgba.assign(size_t(width) * size_t(height) * 4, 255);
-  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 0;
-  for (auto& p : items) {
-    for (int py = 0; py < p.paint.h; ++py) {
-      for (int px = 0; px < p.paint.w; ++px) {
-        const Vec4 c = p.paint.px[size_t(py) * size_t(p.paint.w) + size_t(px)];
-        const Vec3 rgb = c.w > 1e-4f ? Vec3(c) / c.w : p.paint.base;
-        uint8_t* d = &out.rgba[(size_t(p.y + py) * size_t(width) + size_t(p.x + px)) * 4];
-        d[0] = uint8_t(std::lround(Clamp01(rgb.x) * 255.0f));
-        d[1] = uint8_t(std::lround(Clamp01(rgb.y) * 255.0f));
-        d[2] = uint8_t(std::lround(Clamp01(rgb.z) * 255.0f));
-        d[3] = uint8_t(std::lround(Clamp01(c.w) * 255.0f));
-      }
-    }
-    Rect r(float(p.x), float(p.y), float(p.paint.w), float(p.paint.h));
+  for (const Def& p : items) {
+    Rect r(float(p.x), float(p.y), float(p.w), float(p.h));
     if (p.inner.width > 0) r = Rect(r.x + p.inner.x, r.y + p.inner.y, p.inner.width, p.inner.height);
     out.entries.push_back({p.name, r, p.border});
   }
   return out;
 }
 
-const PackedAtlas& Atlas() {
-  static const PackedAtlas atlas = Pack();
-  return atlas;
+const AtlasLayout& Placement() {
+  static const AtlasLayout layout = Layout();
+  return layout;
+}
+
+// Drawing is pure and always gives the same pixels, so one copy serves
+// every engine reset of the process.
+const std::vector<uint8_t>& AtlasPixels() {
+  static const std::vector<uint8_t> rgba = [] {
+    const AtlasLayout& a = Placement();
+    const int width = AtlasLayout::kSize, height = AtlasLayout::kSize;
+    std::vector<uint8_t> out;
+    // Empty texels are white and clear: glyphs written later set only alpha.
+    out.assign(size_t(width) * size_t(height) * 4, 255);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 0;
+    for (const Def& d : a.defs) {
+      Paint p(d.w, d.h, d.base);
+      d.draw(p);
+      for (int py = 0; py < p.h; ++py) {
+        for (int px = 0; px < p.w; ++px) {
+          const Vec4 c = p.px[size_t(py) * size_t(p.w) + size_t(px)];
+          const Vec3 rgb = c.w > 1e-4f ? Vec3(c) / c.w : p.base;
+          uint8_t* o = &out[(size_t(d.y + py) * size_t(width) + size_t(d.x + px)) * 4];
+          o[0] = uint8_t(std::lround(Clamp01(rgb.x) * 255.0f));
+          o[1] = uint8_t(std::lround(Clamp01(rgb.y) * 255.0f));
+          o[2] = uint8_t(std::lround(Clamp01(rgb.z) * 255.0f));
+          o[3] = uint8_t(std::lround(Clamp01(c.w) * 255.0f));
+        }
+      }
+    }
+    return out;
+  }();
+  return rgba;
 }
 
 }  // namespace
@@ -343,15 +339,15 @@ const PackedAtlas& Atlas() {
 const std::vector<std::string>& UiSprites::BuiltInNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (auto& e : Atlas().entries) n.push_back(e.name);
+    for (auto& e : Placement().entries) n.push_back(e.name);
     return n;
   }();
   return names;
 }
 
 void UiSprites::RegisterBuiltIns(SpriteLibrary& library) {
-  const PackedAtlas& a = Atlas();
-  auto texture = std::make_shared<Texture>(a.width, a.height, a.rgba);
+  const AtlasLayout& a = Placement();
+  auto texture = Texture::Deferred(AtlasLayout::kSize, AtlasLayout::kSize, [](std::vector<uint8_t>& px) { px = AtlasPixels(); });
   library.SetSharedAtlas(texture, a.usedRows);
   for (auto& e : a.entries) {
     auto s = Sprite::Create(texture, e.rect, {0.5f, 0.5f}, 1.0f, e.border);

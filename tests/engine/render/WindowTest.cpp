@@ -4,7 +4,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cstring>
+#include <vector>
 
 #include "GlTestContext.h"
 #include "engine/core/TestWorld.h"
@@ -186,4 +189,31 @@ TEST_F(WindowTest, OpenKeepsGraphicsCurrentAndRefusesASecondWindow) {
   std::string why;
   EXPECT_EQ(Window::Open({}, &why), nullptr);
   EXPECT_FALSE(why.empty());
+}
+
+TEST_F(WindowTest, SwapBoundsTheFramesQueuedInTheDriver) {
+  // The offscreen driver's swap never blocks: without a bound the frames (and
+  // the buffers they stream) pile up in the driver. A fence of our own after
+  // each swap tells when that frame's work has run.
+  Window& w = platform->window();
+  std::vector<GLsync> ours;
+  const int frames = 12;
+  for (int f = 0; f < frames; ++f) {
+    for (int k = 0; k < 40; ++k) {
+      glClearColor(float(k % 2), 0.0f, float(f % 2), 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    w.Swap();
+    ours.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    EXPECT_LE(w.framesInFlight(), Window::kMaxFramesInFlight) << "after frame " << f;
+    // Swap waited for the frame kMaxFramesInFlight back, so everything queued
+    // before that frame's end (our fence one frame earlier) has run too.
+    const int done = f - Window::kMaxFramesInFlight - 1;
+    if (done >= 0) {
+      GLint status = GL_UNSIGNALED;
+      glGetSynciv(ours[size_t(done)], GL_SYNC_STATUS, 1, nullptr, &status);
+      EXPECT_EQ(status, GL_SIGNALED) << "frame " << done << " still queued after frame " << f;
+    }
+  }
+  for (GLsync s : ours) glDeleteSync(s);
 }

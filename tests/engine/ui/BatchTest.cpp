@@ -1,6 +1,8 @@
 // Batch building without a GL context: draw order, few draw calls, culling
 // and clipping, and the geometry of sliced and filled images.
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "UiFixture.h"
 #include "engine/render/Texture.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiSprites.h"
 
 using namespace engine;
 using namespace engine::uitest;
@@ -55,6 +58,7 @@ TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
   UiFactory::CreateText(root, "Coins", "1200 <sprite=0>", 60, Vec2(400, 100));
   UiFactory::CreateTouchSurface(root, "Run", true);
   Frame();
+  Build();
   const UiRenderStats& s = UiRenderer::Instance().stats();
   EXPECT_EQ(s.drawCalls, 1);
   EXPECT_EQ(UiRenderer::Instance().batcher().drawCalls()[0].textureCount, 1)
@@ -68,6 +72,7 @@ TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
     img->sprite(Sprite::Create(tex));
   }
   Frame();
+  Build();
   EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 2);
   const auto& calls = UiRenderer::Instance().batcher().drawCalls();
   EXPECT_EQ(calls[1].firstIndex, calls[0].firstIndex + calls[0].indexCount);
@@ -109,6 +114,7 @@ TEST_F(Batches, HiddenAndClippedGeometryIsDropped) {
   groupObj->AddComponent<CanvasGroup>()->alpha(0.0f);
   UiFactory::CreateImage(groupObj, "in faded group", "", Vec2(100), faded);
   Frame();
+  Build();
 
   const UiBatcher& b = UiRenderer::Instance().batcher();
   const auto rows = WithColor(b, row);
@@ -124,6 +130,7 @@ TEST_F(Batches, HiddenAndClippedGeometryIsDropped) {
   // Half a row scrolled into view is emitted and left to the clip rect.
   content->anchoredPosition(Vec2(0, 50));
   Frame();
+  Build();
   EXPECT_EQ(WithColor(UiRenderer::Instance().batcher(), row).size(), 5u * 4u);
 }
 
@@ -219,3 +226,145 @@ TEST_F(Batches, AspectAndNativeSizeFollowTheSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batch as plain data, for comparing one build with another.
+struct Snapshot {
+  std::vector<UiVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<UiDrawCall> calls;
+  static Snapshot Of(const UiBatcher& b) { return {b.vertices(), b.indices(), b.drawCalls()}; }
+  bool operator==(const Snapshot& o) const {
+    auto sameCall = [](const UiDrawCall& a, const UiDrawCall& b) {
+      return a.firstIndex == b.firstIndex && a.indexCount == b.indexCount && a.textures == b.textures &&
+             a.textureCount == b.textureCount;
+    };
+    return vertices.size() == o.vertices.size() &&
+           std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(UiVertex)) == 0 &&
+           indices == o.indices && std::equal(calls.begin(), calls.end(), o.calls.begin(), o.calls.end(), sameCall);
+  }
+};
+
+}  // namespace
+
+TEST_F(Batches, AStillScreenRebuildsNothingAndEachChangeRebuildsOnlyWhatItTouches) {
+  UiFactory::CreatePanel(root, "Background", Vec4(0.1f, 0.2f, 0.3f, 1.0f));
+  Text* label = UiFactory::CreateText(root, "Coins", "1200 <sprite=0>", 60, Vec2(400, 100));
+  Centre(label->rectTransform(), Vec2(540, 1700));
+  Image* icon = UiFactory::CreateImage(root, "Icon", "icon_play", Vec2(120));
+  Centre(icon->rectTransform(), Vec2(200, 1500));
+  Image* bar = UiFactory::CreateProgressBar(root, "Progress", Vec2(500, 50), Vec4(1.0f), Vec4(0.2f, 0.9f, 0.2f, 1.0f));
+  Centre(bar->rectTransform(), Vec2(540, 1300));
+  GameObject* group = UiFactory::CreateObject("Group", root);
+  CanvasGroup* fade = group->AddComponent<CanvasGroup>();
+  UiFactory::CreateImage(group, "Grouped", "circle", Vec2(100), Vec4(1, 0, 0, 1));
+  Canvas* over = UiFactory::CreateCanvas("Over", 2);
+  UiFactory::CreateImage(over->gameObject(), "Popup", "panel", Vec2(300), Vec4(0, 0, 1, 1));
+  UiRenderer& r = UiRenderer::Instance();
+
+  Build();
+  const int all = r.stats().graphics;
+  ASSERT_GT(all, 6);
+  EXPECT_EQ(r.stats().populated, all);
+  const uint64_t builds = r.batchBuilds();
+  const Snapshot still = Snapshot::Of(r.batcher());
+  for (int i = 0; i < 3; ++i) {
+    Frame();  // layout, input and the rest of the frame run between builds
+    Build();
+    EXPECT_FALSE(r.stats().rebuilt) << "a still screen keeps its batch";
+    EXPECT_EQ(r.stats().populated, 0);
+  }
+  EXPECT_EQ(r.batchBuilds(), builds);
+  EXPECT_TRUE(Snapshot::Of(r.batcher()) == still);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool rebuilds;
+    int maxPopulated;  // graphics that may run Populate for it
+  };
+  const Change changes[] = {
+      {"same text again", [&] { label->text("1200 <sprite=0>"); }, false, 0},
+      {"same colour again", [&] { icon->color(icon->color()); }, false, 0},
+      {"text", [&] { label->text("1250 <sprite=0>"); }, true, 1},
+      {"image sprite", [&] { icon->sprite(SpriteLibrary::Instance().Get("icon_star")); }, true, 1},
+      {"image colour", [&] { icon->color(Vec4(1, 1, 0, 1)); }, true, 1},
+      {"fill amount", [&] { bar->fillAmount(0.3f); }, true, 1},
+      {"rect layout", [&] { icon->rectTransform()->sizeDelta(Vec2(150)); }, true, 1},
+      {"moved through its Transform (a tween)", [&] { label->transform()->localPosition(Vec3(10, 20, 0)); }, true, 1},
+      {"group alpha", [&] { fade->alpha(0.5f); }, true, 1},
+      {"deactivated", [&] { icon->gameObject()->SetActive(false); }, true, 0},
+      {"reactivated", [&] { icon->gameObject()->SetActive(true); }, true, 1},
+      {"disabled graphic", [&] { label->enabled(false); }, true, 0},
+      {"canvas order", [&] { over->sortingOrder(-1); }, true, 0},
+      {"canvas disabled", [&] { over->enabled(false); }, true, 0},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    Frame();
+    Build();
+    EXPECT_EQ(r.stats().rebuilt, c.rebuilds) << c.what;
+    EXPECT_LE(r.stats().populated, c.maxPopulated) << c.what;
+    if (c.rebuilds && c.maxPopulated > 0) {
+      EXPECT_GE(r.stats().populated, 1) << c.what;
+    }
+    const Snapshot kept = Snapshot::Of(r.batcher());
+    r.Invalidate();
+    Build();
+    EXPECT_EQ(r.stats().populated, r.stats().graphics) << c.what;
+    EXPECT_TRUE(Snapshot::Of(r.batcher()) == kept) << c.what << ": the kept pieces give what a full build gives";
+    Build();
+    EXPECT_FALSE(r.stats().rebuilt) << c.what << ": and then it stands still again";
+  }
+
+  // Hidden and shown again, a graphic's kept geometry serves as it was.
+  icon->gameObject()->SetActive(false);
+  Build();
+  icon->gameObject()->SetActive(true);
+  Build();
+  EXPECT_TRUE(r.stats().rebuilt);
+  EXPECT_EQ(r.stats().populated, 0);
+}
+
+TEST_F(Batches, HeadlessFramesBuildNoBatch) {
+  UiFactory::CreatePanel(root, "Background", Vec4(0.1f, 0.2f, 0.3f, 1.0f));
+  UiFactory::CreateText(root, "Title", "KORVANTA", 80, Vec2(600, 120));
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(UiRenderer::Instance().batcher().vertices().empty()) << "nobody draws them";
+  EXPECT_EQ(UiRenderer::Instance().batchBuilds(), 0u);
+  EXPECT_FALSE(SpriteLibrary::Instance().white()->texture->pixelsDrawn())
+      << "the sprite atlas is placed, not drawn, until something reads its pixels";
+  // A tool or test that asks still gets them.
+  EXPECT_FALSE(Build().vertices().empty());
+}
+
+TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
+  TestWorld world;
+  SpriteLibrary& lib = SpriteLibrary::Instance();
+  const SpritePtr coin = lib.Get("icon_coin");
+  ASSERT_TRUE(coin && coin->texture);
+  Texture& atlas = *coin->texture;
+  EXPECT_FALSE(atlas.pixelsDrawn());
+  EXPECT_EQ(coin->nativeSize(), Vec2(128)) << "sizes are known before any pixel is drawn";
+  const std::vector<uint8_t>& px = atlas.pixels();
+  EXPECT_TRUE(atlas.pixelsDrawn());
+  ASSERT_EQ(px.size(), size_t(atlas.width()) * size_t(atlas.height()) * 4);
+  for (const std::string& name : UiSprites::BuiltInNames()) {
+    const SpritePtr s = lib.Get(name);
+    ASSERT_TRUE(s) << name;
+    EXPECT_EQ(s->texture.get(), &atlas) << name;
+    // Every built-in shape has visible pixels along its middle row (the
+    // gradient is half transparent there).
+    const Rect& r = s->pixelRect;
+    int covered = 0;
+    const int y = int(r.center().y);
+    for (int x = int(r.xMin()); x < int(r.xMax()); ++x) covered += px[(size_t(y) * size_t(atlas.width()) + size_t(x)) * 4 + 3] > 64;
+    EXPECT_GT(covered, 0) << name << " has pixels in its place";
+  }
+  // The coin keeps its own colour: gold, not the white of the tintable shapes.
+  const Rect& r = coin->pixelRect;
+  const uint8_t* c = &px[(size_t(r.center().y) * size_t(atlas.width()) + size_t(r.center().x + 20)) * 4];
+  EXPECT_GT(c[0], 200);
+  EXPECT_LT(c[2], 100);
+}

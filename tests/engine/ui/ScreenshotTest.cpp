@@ -205,4 +205,28 @@ TEST_F(Screenshot, EveryWidgetKindDrawsWhereItIs) {
   EXPECT_GT(dark, 10) << "dark text on the white field";
 }
 
+TEST_F(Screenshot, AStillScreenIsUploadedOnceAndAChangeIsDrawn) {
+  const Vec3 background(0.15f, 0.2f, 0.35f), red(0.9f, 0.1f, 0.1f), green(0.1f, 0.8f, 0.2f);
+  UiFactory::CreateImage(root, "Background", "", Vec2(0), Vec4(background, 1))->rectTransform()->Stretch();
+  Image* swatch = UiFactory::CreateImage(root, "Swatch", "", Vec2(200, 200), Vec4(red, 1));
+  Centre(swatch->rectTransform(), Vec2(300, 1000));
+  UiRenderer& r = UiRenderer::Instance();
+
+  const std::vector<uint8_t> first = Capture();
+  const uint64_t uploads = r.uploads();
+  EXPECT_GE(uploads, 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Capture(), first) << "frame " << i << " draws the kept buffers";
+  EXPECT_EQ(r.uploads(), uploads) << "nothing changed, nothing sent";
+  EXPECT_TRUE(Near(At(first, Vec2(300, 1000)), red));
+
+  swatch->color(Vec4(green, 1));
+  const std::vector<uint8_t> changed = Capture();
+  EXPECT_EQ(r.uploads(), uploads + 1);
+  EXPECT_TRUE(Near(At(changed, Vec2(300, 1000)), green)) << "the new colour is drawn";
+  swatch->rectTransform()->anchoredPosition(Vec2(700, 1000));
+  const std::vector<uint8_t> moved = Capture();
+  EXPECT_TRUE(Near(At(moved, Vec2(700, 1000)), green));
+  EXPECT_TRUE(Near(At(moved, Vec2(300, 1000)), background)) << "and nothing is left where it was";
+}
+
 }  // namespace

@@ -190,6 +190,7 @@ TEST_F(TextLayoutTest, GlyphsAreRasterisedAtTheirScreenPixelSize) {
     Input::screenSize(c.window);
     t->gameObject()->transform()->localScale(Vec3(c.scale, c.scale, 1.0f));
     Frame();
+    UiRenderer::Instance().BuildBatches();
     const UiBatcher& b = UiRenderer::Instance().batcher();
     GlyphAtlas& atlas = FontLibrary::Instance().atlas();
     const FontPtr f = t->ResolvedFont();
