@@ -163,7 +163,7 @@ void Race(benchmark::State& state, int level, const std::string& label) {
   options.level = level;
   options.player = sim::Policy::Bot;
   RaceMeter meter;
-  int runs = 0;
+  int runs = 0, knockDowns = 0;
   for (auto _ : state) {
     sim::Result r = sim::RunLevel(options, &meter);
     if (!r.ok) {
@@ -174,6 +174,7 @@ void Race(benchmark::State& state, int level, const std::string& label) {
       state.SkipWithError("the race produced no result");
       return;
     }
+    for (const sim::RacerResult& racer : r.rounds[0].racers) knockDowns += racer.knockDowns;
     ++runs;
   }
   rusage usage{};
@@ -183,6 +184,8 @@ void Race(benchmark::State& state, int level, const std::string& label) {
   state.counters["allocs/frame"] =
       meter.ordinaryFrames ? double(meter.ordinaryAllocs) / double(meter.ordinaryFrames) : 0.0;
   state.counters["finish allocs"] = meter.finishFrames ? double(meter.finishAllocs) / double(meter.finishFrames) : 0.0;
+  // Knocked-down racers simulate their ragdolls: a course with more of them costs more per step.
+  state.counters["knock-downs"] = runs ? double(knockDowns) / runs : 0.0;
   state.counters["peak RSS MiB"] = double(usage.ru_maxrss) / 1024.0;
   state.SetLabel(label);
   if (g_tracing) {
@@ -207,9 +210,9 @@ BENCHMARK(BM_FullRace)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// A course of `pieces` road pieces in the shipped level format: straights
 /// with curves turning right and left in turn, a junction trigger on every
-/// joint, a lifting hammer on every other straight, a checkpoint every few
-/// pieces and three racers.
-nlohmann::json LongCourse(int pieces) {
+/// joint, a lifting hammer on every third straight (as dense as on level 2),
+/// a checkpoint every few pieces and three racers.
+nlohmann::json LongCourse(int pieces, bool hammers) {
   using nlohmann::json;
   constexpr float kStraight = 30.0f, kRadius = 15.0f;
   constexpr float kDeg = 3.14159265f / 180.0f;
@@ -219,6 +222,7 @@ nlohmann::json LongCourse(int pieces) {
   json roads = json::array(), traps = json::array(), revive = json::array();
   float x = 0.0f, z = 0.0f, heading = 0.0f;
   bool nextRight = true;
+  int straights = 0;
   for (int i = 0; i < pieces; ++i) {
     // Two straights between curves; never two curves the same way running.
     const bool curve = i % 3 == 1;
@@ -233,7 +237,7 @@ nlohmann::json LongCourse(int pieces) {
     }
     const float fx = std::sin(heading * kDeg), fz = std::cos(heading * kDeg);
     const float rx = std::cos(heading * kDeg), rz = -std::sin(heading * kDeg);
-    if (!curve && i % 2 == 0 && i > 0) {
+    if (hammers && !curve && ++straights % 3 == 0) {
       json t = placement(x + fx * kStraight * 0.5f, z + fz * kStraight * 0.5f, heading);
       t["idTrap"] = 13;  // a hammer lifting off the middle of the straight
       traps.push_back(t);
@@ -269,25 +273,28 @@ nlohmann::json LongCourse(int pieces) {
 }
 
 /// The shipped asset folder with its level list swapped for one long course.
-std::string WriteLongCourseAssets(int pieces) {
+std::string WriteLongCourseAssets(int pieces, bool hammers) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("korvanta-bench-course-" + std::to_string(pieces));
   fs::remove_all(dir);
   fs::create_directories(dir / "levels");
   for (const auto& e : fs::directory_iterator(KORVANTA_ASSET_DIR))
     if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
-  std::ofstream(dir / "levels" / "course_long.json") << LongCourse(pieces).dump(1);
+  std::ofstream(dir / "levels" / "course_long.json") << LongCourse(pieces, hammers).dump(1);
   std::ofstream(dir / "AssetDataCache.json") << nlohmann::json{{"levels", {"levels/course_long"}}}.dump(1);
   return dir.string();
 }
 
 void BM_FullRaceLongCourse(benchmark::State& state) {
   const int pieces = int(state.range(0));
-  UseAssets(WriteLongCourseAssets(pieces));
-  Race(state, 1, std::to_string(pieces) + "-piece course");
+  const bool hammers = state.range(1) != 0;
+  UseAssets(WriteLongCourseAssets(pieces, hammers));
+  Race(state, 1, std::to_string(pieces) + "-piece course" + (hammers ? "" : ", no hammers"));
   UseAssets(KORVANTA_ASSET_DIR);
 }
-BENCHMARK(BM_FullRaceLongCourse)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
+// With hammers (the plausible course), and without: then only the course's
+// size differs from level 2, which should cost (almost) nothing per step.
+BENCHMARK(BM_FullRaceLongCourse)->Args({40, 1})->Args({40, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
