@@ -1,10 +1,12 @@
 // What a step costs: static colliders that did not move are not looked at,
 // those moved by code are found at their new place by casts and triggers,
-// and a racing step allocates nothing.
+// and a racing step allocates nothing, not even for a log line.
 #include "../render/AllocationCounter.h"
 #include "PhysicsTestUtil.h"
 
 #include <functional>
+
+#include "engine/core/Log.h"
 
 using namespace engine;
 using namespace physics_test;
@@ -41,10 +43,15 @@ struct Mover : Component {
   }
 };
 
-/// Counts trigger events without allocating.
+/// Counts trigger events; with `log`, writes a line for each enter as the
+/// racers do on a road change.
 struct Counter : Component {
   int enters = 0, exits = 0;
-  void OnTriggerEnter(Collider*) override { ++enters; }
+  bool log = false;
+  void OnTriggerEnter(Collider* other) override {
+    ++enters;
+    if (log) Log::Info("entered the trigger {}   {}", other->gameObject()->name(), enters);
+  }
   void OnTriggerExit(Collider*) override { ++exits; }
 };
 
@@ -143,7 +150,10 @@ TEST_F(SyncCostTest, RacingStepsAllocateNothing) {
   }
   GameObject* racer = MakeBox("racer", Vec3(0, 1, 0), Body::Kinematic, true, kRacer, Vec3(0.6f, 1.8f, 0.6f));
   racer->AddComponentWith<Mover>([](Mover& m) { m.speed = 0.25f; });
-  auto* seen = racer->AddComponent<Counter>();
+  auto* seen = racer->AddComponentWith<Counter>([](Counter& c) { c.log = true; });
+  // The simulator captures the log of every race; so does this test, quietly.
+  LogCapture capture;
+  Log::SetConsole(false);
   Steps(world, 5);  // first steps build shapes and Bullet objects
   engine::testing::CountAllocations(true);
   for (int i = 0; i < 400; ++i) {
@@ -151,7 +161,9 @@ TEST_F(SyncCostTest, RacingStepsAllocateNothing) {
     Physics::Raycast(racer->transform()->position(), Vec3(0, -1, 0), 3.0f, 1 << kRoad);
   }
   engine::testing::CountAllocations(false);
+  Log::SetConsole(true);
   EXPECT_EQ(engine::testing::AllocationCount(), 0);
+  EXPECT_EQ(capture.CountContaining("entered the trigger slider"), 6) << "the lines were captured";
   EXPECT_GE(seen->enters, 20) << "the racer met the gates and traps on its way";
   EXPECT_GE(seen->exits, 20);
 }
