@@ -50,7 +50,9 @@ void GameObject::layer(int l) {
     Log::Error("GameObject {}: layer {} is outside 0..31", name(), l);
     return;
   }
+  if (l == layer_) return;
   layer_ = l;
+  transform_->MarkChanged();  // physics re-reads layers only of what changed
 }
 
 std::vector<std::unique_ptr<GameObject>>* GameObject::Container() {

@@ -50,15 +50,47 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   void flush_() override { std::fflush(stderr); }
 };
 
+// Lines are kept back to back in one reserved text, so that capturing a line
+// (the simulator captures every race) allocates nothing; the LogLine list is
+// made when someone reads it.
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  std::vector<LogLine> lines;
+  CaptureSink() {
+    text_.reserve(64 * 1024);
+    entries_.reserve(1024);
+  }
+  const std::vector<LogLine>& Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (; built_ < entries_.size(); ++built_) {
+      const Entry& e = entries_[built_];
+      lines_.push_back({e.level, text_.substr(e.begin, e.size)});
+    }
+    return lines_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.clear();
+    entries_.clear();
+    lines_.clear();
+    built_ = 0;
+  }
 
  protected:
   void sink_it_(const spdlog::details::log_msg& m) override {
-    lines.push_back({FromSpd(m.level), std::string(m.payload.data(), m.payload.size())});
+    entries_.push_back({FromSpd(m.level), text_.size(), m.payload.size()});
+    text_.append(m.payload.data(), m.payload.size());
   }
   void flush_() override {}
+
+ private:
+  struct Entry {
+    LogLevel level;
+    size_t begin, size;
+  };
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<LogLine> lines_;
+  size_t built_ = 0;
 };
 
 struct State {
@@ -78,7 +110,9 @@ State& S() {
 
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view text) { S().logger->log(ToSpd(level), "{}", text); }
+void Log::Write(LogLevel level, std::string_view text) {
+  S().logger->log(ToSpd(level), spdlog::string_view_t(text.data(), text.size()));
+}
 
 void Log::SetConsole(bool on) { S().console->on = on; }
 void Log::SetConsoleDebug(bool on) { S().console->debug = on; }
@@ -94,7 +128,7 @@ LogCapture::~LogCapture() {
   sinks.erase(std::remove(sinks.begin(), sinks.end(), impl_->sink), sinks.end());
 }
 
-const std::vector<LogLine>& LogCapture::lines() const { return impl_->sink->lines; }
+const std::vector<LogLine>& LogCapture::lines() const { return impl_->sink->Lines(); }
 
 std::vector<std::string> LogCapture::texts() const {
   std::vector<std::string> out;
@@ -111,6 +145,6 @@ int LogCapture::CountContaining(std::string_view part) const {
                            [&](const LogLine& l) { return l.text.find(part) != std::string::npos; }));
 }
 
-void LogCapture::Clear() { impl_->sink->lines.clear(); }
+void LogCapture::Clear() { impl_->sink->Clear(); }
 
 }  // namespace engine

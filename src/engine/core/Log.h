@@ -4,6 +4,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,19 +20,28 @@ class Log {
 
   template <class... A>
   static void Info(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Info, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Debug(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Debug, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Warning(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Warning, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Error(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Error, f, std::forward<A>(a)...);
+  }
+
+  /// Formats into a buffer on the stack: a line of ordinary length costs no
+  /// heap allocation (lines are written while racing).
+  template <class... A>
+  static void Format(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+    fmt::memory_buffer buf;
+    fmt::format_to(std::back_inserter(buf), f, std::forward<A>(a)...);
+    Write(level, std::string_view(buf.data(), buf.size()));
   }
 
   /// Turns console output off or on (captures still see every line).

@@ -86,6 +86,7 @@ std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* go) {
 void Scene::AddRoot(std::unique_ptr<GameObject> go) {
   GameObject* g = go.get();
   g->parent_ = nullptr;
+  g->transform()->MarkChanged();
   roots_.push_back(std::move(go));
   g->SetSceneRecursive(this);
   g->RefreshActive();

@@ -19,6 +19,41 @@ Mat4 Trs(const Vec3& t, const Quat& r, const Vec3& s) {
 }
 }  // namespace
 
+namespace {
+std::vector<Transform*>& ChangedList() {
+  static std::vector<Transform*> list;
+  return list;
+}
+}  // namespace
+
+Transform::~Transform() {
+  auto& list = ChangedList();
+  if (listedAt_.index >= 0 && size_t(listedAt_.index) < list.size() && list[size_t(listedAt_.index)] == this)
+    list[size_t(listedAt_.index)] = nullptr;
+}
+
+void Transform::TrackChanges(bool on) {
+  if (!on) ClearChanged();
+  tracking_ = on;
+  // A busy frame lists a few hundred transforms: keep them from growing the list.
+  if (on) ChangedList().reserve(4096);
+}
+
+const std::vector<Transform*>& Transform::Changed() { return ChangedList(); }
+
+void Transform::ClearChanged() {
+  auto& list = ChangedList();
+  for (Transform* t : list)
+    if (t) t->listedAt_.index = -1;
+  list.clear();
+}
+
+void Transform::List() {
+  auto& list = ChangedList();
+  listedAt_.index = int32_t(list.size());
+  list.push_back(this);
+}
+
 Transform* Transform::parent() const {
   GameObject* p = gameObject()->parent();
   return p ? p->transform() : nullptr;
@@ -40,6 +75,7 @@ Vec3 Transform::position() const {
 
 void Transform::position(const Vec3& pos) {
   Transform* p = parent();
+  MarkChanged();
   if (!p) {
     localPosition_ = pos;
     return;
@@ -56,6 +92,7 @@ Quat Transform::rotation() const {
 void Transform::rotation(const Quat& q) {
   Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+  MarkChanged();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -78,7 +115,7 @@ void Transform::Rotate(const Vec3& e, bool worldSpace) {
   if (worldSpace)
     rotation(d * rotation());
   else
-    localRotation_ = glm::normalize(localRotation_ * d);
+    localRotation(localRotation_ * d);
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -124,6 +161,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   Scene* oldScene = go->scene_;
   go->parent_ = np;
+  MarkChanged();
   if (np) {
     np->children_.push_back(std::move(owned));
     go->SetSceneRecursive(np->scene_);

@@ -4,6 +4,9 @@
 // offers the usual views of it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -13,16 +16,29 @@ class Transform final : public Component {
  public:
   Transform() = default;
   Transform(const Transform&) = default;
+  ~Transform() override;
 
   // Local placement.
   const Vec3& localPosition() const { return localPosition_; }
-  void localPosition(const Vec3& p) { localPosition_ = p; }
+  void localPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkChanged();
+  }
   const Quat& localRotation() const { return localRotation_; }
-  void localRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void localRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkChanged();
+  }
   const Vec3& localScale() const { return localScale_; }
-  void localScale(const Vec3& s) { localScale_ = s; }
+  void localScale(const Vec3& s) {
+    localScale_ = s;
+    MarkChanged();
+  }
   Vec3 localEulerAngles() const { return EulerOf(localRotation_); }
-  void localEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+  void localEulerAngles(const Vec3& e) {
+    localRotation_ = Euler(e);
+    MarkChanged();
+  }
 
   // World placement.
   Vec3 position() const;
@@ -69,7 +85,33 @@ class Transform final : public Component {
   void SetAsLastSibling();
   bool IsChildOf(const Transform* other) const;
 
+  // Change tracking, for a system that keeps world placements of its own
+  // (physics) and must not re-read every object each step. While tracking
+  // is on, each transform whose placement, parent or object layer changes is
+  // listed once until the list is cleared. Only the transform written is
+  // listed, not its children: the reader knows which of its objects lie
+  // below it.
+  static void TrackChanges(bool on);
+  static bool trackingChanges() { return tracking_; }
+  /// Listed since the last ClearChanged; an entry is null once its transform is freed.
+  static const std::vector<Transform*>& Changed();
+  static void ClearChanged();
+  void MarkChanged() {
+    if (tracking_ && listedAt_.index < 0) List();
+  }
+
  private:
+  /// A list position a copy does not inherit.
+  struct ListedAt {
+    int32_t index = -1;
+    ListedAt() = default;
+    ListedAt(const ListedAt&) {}
+    ListedAt& operator=(const ListedAt&) { return *this; }
+  };
+  void List();
+  static inline bool tracking_ = false;
+  ListedAt listedAt_;
+
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = Identity();
   Vec3 localScale_{1.0f};

@@ -31,11 +31,15 @@ void Collider::OnDisable() {
 void Collider::isTrigger(bool on) {
   if (isTrigger_ == on) return;
   isTrigger_ = on;
-  if (slot_.p) slot_.p->rebuild = true;
+  if (!slot_.p) return;
+  slot_.p->rebuild = true;
+  PhysicsWorld::Get().impl().Queue(*slot_.p);
 }
 
 void Collider::ShapeChanged() {
-  if (slot_.p) slot_.p->shapeDirty = true;
+  if (!slot_.p) return;
+  slot_.p->shapeDirty = true;
+  PhysicsWorld::Get().impl().Queue(*slot_.p);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -137,9 +137,15 @@ PhysicsWorld::Impl::Impl() {
   pendingExits.reserve(256);
   receivers.reserve(64);
   writeOrder.reserve(128);
+  queue.reserve(1024);
+  // Static colliders are re-read only when their transforms are written.
+  Transform::TrackChanges(true);
 }
 
-PhysicsWorld::Impl::~Impl() { ClearAll(); }
+PhysicsWorld::Impl::~Impl() {
+  ClearAll();
+  Transform::TrackChanges(false);
+}
 
 void PhysicsWorld::Impl::ClearAll() {
   for (auto& j : joints) {
@@ -162,6 +168,9 @@ void PhysicsWorld::Impl::ClearAll() {
   joints.clear();
   colliders.clear();
   bodies.clear();
+  queue.clear();
+  staticsUnder.clear();
+  Transform::ClearChanged();
   overlaps.clear();
   overlapsNow.clear();
   pendingExits.clear();
@@ -205,6 +214,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     if (c) s.colliders++;
   s.objectsInWorld = impl_->world->getNumCollisionObjects();
   s.overlappingPairs = int(impl_->overlaps.size());
+  s.colliderSyncs = impl_->colliderSyncs;
   return s;
 }
 
@@ -249,6 +259,7 @@ void PhysicsWorld::Impl::RemoveBody(BodySlot* b) {
   for (ColliderSlot* c : attachedNow) {
     Detach(*c);
     c->attachDirty = true;
+    Queue(*c);
   }
   if (b->inWorld) world->removeRigidBody(b->body.get());
   b->inWorld = false;
@@ -272,12 +283,15 @@ PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::AddCollider(Collider* c) {
   s->info.collider = s.get();
   ColliderSlot* raw = s.get();
   colliders.push_back(std::move(s));
+  Queue(*raw);
   return raw;
 }
 
 void PhysicsWorld::Impl::RemoveCollider(ColliderSlot* c) {
   QueueExitsOf(*c);
   Detach(*c);
+  Unqueue(*c);
+  Unindex(*c);
   c->c->slot_.p = nullptr;
   for (auto& s : colliders)
     if (s.get() == c) s.reset();
@@ -493,31 +507,96 @@ void PhysicsWorld::Impl::ReaddAllOnLayers(uint32_t bits) {
 
 // ---- Sync -------------------------------------------------------------------
 
+void PhysicsWorld::Impl::Queue(ColliderSlot& c) {
+  if (c.queued) return;
+  c.queued = true;
+  queue.push_back(&c);
+}
+
+void PhysicsWorld::Impl::Unqueue(ColliderSlot& c) {
+  if (!c.queued) return;
+  c.queued = false;
+  std::erase(queue, &c);
+}
+
+void PhysicsWorld::Impl::Index(ColliderSlot& c) {
+  if (!c.indexedUnder.empty() && c.indexedChain == c.chain) return;
+  Unindex(c);
+  for (const GameObject* g = c.go; g; g = g->parent()) {
+    staticsUnder[g->transform()].push_back(&c);
+    c.indexedUnder.push_back(g->transform());
+  }
+  c.indexedChain = c.chain;
+}
+
+void PhysicsWorld::Impl::Unindex(ColliderSlot& c) {
+  for (const Transform* t : c.indexedUnder) {
+    auto it = staticsUnder.find(t);
+    if (it == staticsUnder.end()) continue;
+    std::erase(it->second, &c);
+    if (it->second.empty()) staticsUnder.erase(it);
+  }
+  c.indexedUnder.clear();
+}
+
+void PhysicsWorld::Impl::TakeChangedTransforms() {
+  for (Transform* t : Transform::Changed()) {
+    if (!t) continue;
+    auto it = staticsUnder.find(t);
+    if (it == staticsUnder.end()) continue;
+    for (ColliderSlot* c : it->second) Queue(*c);
+  }
+  Transform::ClearChanged();
+}
+
 void PhysicsWorld::Impl::Sync(bool forStep, float dt, int layerMask) {
   if (compactPending) Compact();
   if (attachAllDirty) {
-    for (auto& c : colliders) c->attachDirty = true;
+    for (auto& c : colliders) {
+      c->attachDirty = true;
+      Queue(*c);
+    }
     attachAllDirty = false;
     layerMask = -1;
   }
-  if (forStep || layerMask == -1) {
-    for (auto& b : bodies) SyncBody(*b, forStep, dt);
-    for (auto& c : colliders) SyncCollider(*c, forStep);
-  } else {
-    // Layers are as of the last full sync; a layer change shows up at the next step.
-    const uint32_t stamp = ++syncStamp;
-    for (auto& c : colliders) {
-      if (!((uint32_t(layerMask) >> unsigned(c->layer)) & 1u)) continue;
-      if (BodySlot* b = c->body; b && b->syncStamp != stamp) {
-        b->syncStamp = stamp;
-        SyncBody(*b, false, 0.0f);
-      }
-      SyncCollider(*c, false);
+  TakeChangedTransforms();
+  const uint32_t stamp = ++syncStamp;
+  // Bodies move every step (or may have): each takes its pose, then the
+  // colliders that follow it. A query only needs the bodies on its layers.
+  for (auto& b : bodies) {
+    if (forStep || layerMask == -1) {
+      b->syncStamp = stamp;
+      SyncBody(*b, forStep, dt);
+      SyncAttached(*b, forStep, -1);
+      continue;
     }
+    bool onLayers = false;
+    for (const ColliderSlot* c : b->attached) onLayers |= ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u) != 0;
+    if (!onLayers) continue;
+    b->syncStamp = stamp;
+    SyncBody(*b, false, 0.0f);
+    SyncAttached(*b, false, layerMask);
   }
+  // Then whatever else changed, on any layer. Syncing may queue more
+  // (a collider detached from a body), so walk by index.
+  for (size_t i = 0; i < queue.size(); ++i) {
+    ColliderSlot* c = queue[i];
+    c->queued = false;
+    SyncCollider(*c, forStep);
+  }
+  queue.clear();
   for (auto& b : bodies)
     if (b->massDirty) ApplyMass(*b);
   if (jointsDirty) SyncJoints();
+}
+
+void PhysicsWorld::Impl::SyncAttached(BodySlot& b, bool forStep, int layerMask) {
+  // A collider may leave the body while it syncs (re-parented elsewhere).
+  for (size_t i = 0; i < b.attached.size();) {
+    ColliderSlot* c = b.attached[i];
+    if (layerMask == -1 || ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u)) SyncCollider(*c, forStep);
+    if (i < b.attached.size() && b.attached[i] == c) ++i;
+  }
 }
 
 void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
@@ -731,6 +810,15 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& c, bool forStep) {
+  ++colliderSyncs;
+  SyncColliderNow(c, forStep);
+  if (!c.body)
+    Index(c);
+  else if (!c.indexedUnder.empty())
+    Unindex(c);
+}
+
+void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
   if (c.rebuild) {
     Detach(c);
     c.trigger = c.c->isTrigger();

@@ -66,6 +66,9 @@ class PhysicsWorld final : public System {
     int colliders = 0;         // enabled colliders
     int objectsInWorld = 0;    // Bullet collision objects taking part
     int overlappingPairs = 0;  // trigger overlaps after the last step
+    /// Colliders looked at by syncs so far: static colliders that did not
+    /// move are not, so a step's share follows what moves.
+    uint64_t colliderSyncs = 0;
   };
   Stats stats() const;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -105,7 +106,7 @@ struct BodySlot {
   Vec3 movePos{0.0f};
   Quat moveRot = Identity();
   bool moveApplied = false;  // a kinematic move ran this step: write the pose back
-  uint32_t syncStamp = 0;    // last masked sync that looked at it
+  uint32_t syncStamp = 0;    // last sync that took its pose
 
   bool dynamic() const { return !kinematic; }
   /// Takes part in the world in any way (a kinematic body that does not detect collisions does not).
@@ -150,6 +151,11 @@ struct ColliderSlot {
   uint64_t chain = 0;
   bool attachDirty = true;
   bool rebuild = false;  // drop every Bullet object and attach again
+  bool queued = false;   // waits in the world's list for the next sync
+  // A static collider is found through every transform it hangs from (its
+  // own and its ancestors'), so that a write to any of them reaches it.
+  std::vector<const Transform*> indexedUnder;
+  uint64_t indexedChain = 0;
 
   /// Part of its body's compound (a solid primitive on a rigidbody).
   bool IsChild() const { return body && !trigger && kind != Collider::Kind::Mesh; }
@@ -218,6 +224,12 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<JointSlot>> joints;
   bool compactPending = false;
+  // Colliders the next sync must look at besides those following a body:
+  // new ones, ones whose settings changed, static ones whose transform (or an
+  // ancestor's) was written. Unmoved static colliders cost nothing per step.
+  std::vector<ColliderSlot*> queue;
+  std::unordered_map<const Transform*, std::vector<ColliderSlot*>> staticsUnder;
+  uint64_t colliderSyncs = 0;  // SyncCollider calls so far
   bool attachAllDirty = false;
   bool jointsDirty = false;
   uint32_t syncStamp = 0;
@@ -254,12 +266,21 @@ struct PhysicsWorld::Impl {
   void ReaddAllOnLayers(uint32_t layerBits);
 
   // Sync.
+  void Queue(ColliderSlot& c);
+  void Unqueue(ColliderSlot& c);
+  /// Files a static collider under its transform and every ancestor's.
+  void Index(ColliderSlot& c);
+  void Unindex(ColliderSlot& c);
+  /// Queues the static colliders below every transform written since the last sync.
+  void TakeChangedTransforms();
   /// Pushes scene-graph changes to Bullet. A query passes its layer mask:
   /// only colliders on those layers (and their bodies) need to be current.
   void Sync(bool forStep, float dt, int layerMask = -1);
   void Compact();
   void SyncBody(BodySlot& b, bool forStep, float dt);
   void SyncCollider(ColliderSlot& c, bool forStep);
+  void SyncColliderNow(ColliderSlot& c, bool forStep);
+  void SyncAttached(BodySlot& b, bool forStep, int layerMask);
   BodySlot* FindBodyFor(const ColliderSlot& c) const;
   void Detach(ColliderSlot& c);
   /// Wakes sleeping bodies around where `o` stood at `t`.
