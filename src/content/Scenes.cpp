@@ -5,6 +5,7 @@
 #include "content/Bonus.h"
 #include "content/Content.h"
 #include "content/Course.h"
+#include "content/DailyRewardWindow.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -21,6 +22,8 @@
 #include "racers/EnemyController.h"
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
+#include "services/DailyRewardsWindow.h"
+#include "services/NotifyManager.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -170,8 +173,8 @@ void BuildStartScene(Scene&) {
   FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
   FrameBase* more = PlainPanel(root, "MoreAppPanel", "MORE GAMES");
   FrameBase* moreFull = PlainPanel(root, "MoreAppFullPanel", "MORE GAMES");
-  GameObject* daily = UiFactory::CreateObject("DailyReward", root);
-  daily->SetActive(false);
+  DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
+  GameObject* daily = dailyWindow->gameObject();
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;
@@ -189,6 +192,8 @@ void BuildStartScene(Scene&) {
     u.moreApp = more;
     u.moreAppFull = moreFull;
   });
+  dailyWindow->uiManager = ui;
+  GameObject::Create("NotifyManager")->AddComponent<GameCommon::GameNotify::NotifyManager>();
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();
   GameObject* flow = GameObject::Create("GameManager");
