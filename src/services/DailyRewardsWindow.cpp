@@ -211,6 +211,16 @@ void DailyRewardsWindow::AfterWindow() {
     ShowHome();
 }
 
+bool DailyRewardsWindow::PressThrough() {
+  if (panelReward && panelReward->activeSelf()) {
+    if (buttonCloseReward) buttonCloseReward->Press();
+    return true;
+  }
+  if (!shown() || !buttonCloseWindow) return false;
+  buttonCloseWindow->Press();
+  return true;
+}
+
 bool DailyRewardsWindow::ShowPromotion(engine::Action onHide) {
   // The screen manager's full-screen promotion (UIManager::ShowMoreApp) comes
   // with the cross-promotion screens; until then there is nothing to show,

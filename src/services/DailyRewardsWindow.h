@@ -78,6 +78,10 @@ class DailyRewardsWindow : public engine::Component {
   void OnClaimPrize(int day);
   void OnCloseReward();
   void OnCloseWindow();
+  /// For runs nobody watches (the simulator): closes what is up through its
+  /// own buttons, claiming nothing (a bot's coins are the race's alone).
+  /// False once nothing is up.
+  bool PressThrough();
   /// The screen flow after the window: home at once after an odd day,
   /// otherwise the promotion first (home when it hides, or at once offline).
   void AfterWindow();
