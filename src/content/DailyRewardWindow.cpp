@@ -43,15 +43,15 @@ DailyRewardCell BuildCell(GameObject* content, int index) {
       ->SetLayout(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -(kRowGap + index * (kRowHeight + kRowGap) + kRowHeight / 2)),
                   Vec2(820, kRowHeight));
   GameObject* g = back->gameObject();
-  Text* day = UiFactory::CreateText(g, "Day", "Day " + std::to_string(index + 1), 56, Vec2(300, 100),
+  Text* day = UiFactory::CreateText(g, "Day", "Day " + std::to_string(index + 1), 56, Vec2(280, 100),
                                     TextAnchor::MiddleLeft, palette::kInk);
-  Place(day->gameObject(), Vec2(-230, 0));
+  Place(day->gameObject(), Vec2(-190, 0));
   Image* icon = UiFactory::CreateImage(g, "Icon", "icon_coin", Vec2(100, 100));
   Place(icon->gameObject(), Vec2(90, 0));
   Text* amount = UiFactory::CreateText(g, "Amount", "", 56, Vec2(220, 100), TextAnchor::MiddleLeft, palette::kInk);
   Place(amount->gameObject(), Vec2(270, 0));
-  Image* check = UiFactory::CreateImage(g, "Claimed", "icon_check", Vec2(80, 80), palette::kGo);
-  Place(check->gameObject(), Vec2(-360, 0));
+  Image* check = UiFactory::CreateImage(g, "Claimed", "icon_check", Vec2(64, 64), palette::kGo);
+  Place(check->gameObject(), Vec2(-368, 0));
   check->gameObject()->SetActive(false);
   cell.background = back;
   cell.textDay = day;
@@ -75,9 +75,9 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   RectTransform::Of(dim->gameObject())->Stretch();
   GameObject* card = UiFactory::CreateObject("Card", window, Vec2(960, 1480));
   UiFactory::CreatePanel(card, "Back", palette::kSky);
-  Text* title = UiFactory::CreateText(card, "Title", "DAILY REWARDS", 88, Vec2(860, 140), TextAnchor::MiddleCenter,
+  Text* title = UiFactory::CreateText(card, "Title", "DAILY REWARDS", 80, Vec2(760, 140), TextAnchor::MiddleCenter,
                                       palette::kWhite);
-  Place(title->gameObject(), Vec2(0, 630));
+  Place(title->gameObject(), Vec2(-30, 620));
   Button* closeWindow = UiFactory::CreateIconButton(card, "CloseWindow", "icon_close", Vec2(120, 120), palette::kBanner);
   Place(closeWindow->gameObject(), Vec2(430, 690));
 
