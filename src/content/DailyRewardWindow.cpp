@@ -113,7 +113,7 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   Button* ok = UiFactory::CreateButton(popupCard, "Ok", "OK", Vec2(360, 140), palette::kGo);
   Place(ok->gameObject(), Vec2(0, -260));
 
-  // Frames the window's reward art; it is never the main camera (the race camera comes first).
+  // Frames the window's reward art; never the main camera, which is the race camera tagged "MainCamera".
   GameObject* camObject = GameObject::Create("RewardCamera", root);
   Camera* cam = camObject->AddComponentWith<Camera>([](Camera& c) { c.backgroundColor(palette::kSky); });
 

@@ -74,6 +74,7 @@ void DailyRewards::Initialize() {
   std::string error;
   auto loaded = engine::Assets::Load<DailyRewardsData>(dataName, &error);
   initialized_ = bool(loaded);
+  claim_.reset();
   if (loaded) data_ = std::move(*loaded);
   onInitialize(initialized_);
 }
@@ -84,6 +85,11 @@ const DailyRewardItem* DailyRewards::GetReward(int day) const {
 }
 
 DailyRewards::Claim DailyRewards::State() const {
+  if (!claim_) claim_ = ReadState();
+  return *claim_;
+}
+
+DailyRewards::Claim DailyRewards::ReadState() {
   Claim c;
   const std::string text = engine::Prefs::GetString(kClaimKey, "");
   const size_t comma = text.find(',');
@@ -128,7 +134,9 @@ bool DailyRewards::ClaimPrize() {
     Log::Info("DailyRewards: nothing to claim now");
     return false;
   }
-  engine::Prefs::SetString(kClaimKey, std::to_string(day) + "," + DateText(LocalDayNumber(Now())));
+  const int today = LocalDayNumber(Now());
+  engine::Prefs::SetString(kClaimKey, std::to_string(day) + "," + DateText(today));
+  claim_ = Claim{day, today};
   onClaimPrize(day);
   return true;
 }

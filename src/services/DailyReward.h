@@ -86,8 +86,11 @@ class DailyRewards : public engine::Component {
     int day = 0;   // 0: never claimed
     int date = 0;  // local day number of the claim
   };
+  /// The stored claim, read once per initialisation (the window asks every frame).
   Claim State() const;
+  static Claim ReadState();
 
   DailyRewardsData data_;
+  mutable std::optional<Claim> claim_;
   bool initialized_ = false;
 };
