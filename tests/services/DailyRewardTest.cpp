@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "content/Content.h"
 #include "content/DailyRewardWindow.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
 #include "engine/prefs/Prefs.h"
@@ -285,6 +287,64 @@ TEST_F(DailyRewardTest, TheScreenManagerPaysOnlyWhileEnabled) {
   EXPECT_EQ(DataCache::TotalCoins(), kAmounts[6]);
   s.ui->OnClaimPrizeDailyRewards(8);
   EXPECT_EQ(DataCache::TotalCoins(), kAmounts[6]) << "no such day, nothing paid";
+}
+
+// Calendars of our own in a scratch asset folder.
+struct OwnCalendar {
+  std::string oldRoot = engine::Assets::Root();
+  explicit OwnCalendar(const std::string& dir) {
+    std::filesystem::create_directories(dir + "/assets");
+    engine::Assets::SetRoot(dir + "/assets");
+  }
+  ~OwnCalendar() { engine::Assets::SetRoot(oldRoot); }
+  static void Write(const std::string& dir, const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/assets/" + name + ".json") << text;
+  }
+};
+
+std::string Days(int count, int amount) {
+  std::string list;
+  for (int i = 0; i < count; ++i)
+    list += (i ? "," : "") + std::string(R"({"reward":)") + std::to_string(amount) + R"(,"unit":"gems","sprite":"icon_star"})";
+  return R"({"rewards":[)" + list + "]}";
+}
+
+TEST_F(DailyRewardTest, ACalendarAssetIsCheckedAndABadOneIsNamedInTheLog) {
+  OwnCalendar own(dir);
+  struct Case {
+    const char* why;
+    std::string text;
+    const char* logged;  // part of the error line; empty when it loads
+  } cases[] = {
+      {"one day is a calendar", Days(1, 5), ""},
+      {"no day", Days(0, 5), "field 'rewards': needs at least one day"},
+      {"more days than a month", Days(32, 5), "rewards"},
+      {"a negative amount", Days(7, -1), "rewards[0].reward"},
+      {"an amount as text", R"({"rewards":[{"reward":"100","unit":"coins","sprite":"icon_coin"}]})", "rewards[0].reward"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    OwnCalendar::Write(dir, "Calendar", c.text);
+    engine::LogCapture log;
+    auto* cal = engine::GameObject::Create("Calendar")->AddComponentWith<DailyRewards>([](DailyRewards& d) {
+      d.dataName = "Calendar";
+    });
+    world->Frames(1);
+    EXPECT_EQ(cal->initialized(), std::string(c.logged).empty());
+    if (*c.logged) {
+      EXPECT_EQ(log.CountContaining(c.logged), 1);
+    }
+  }
+}
+
+TEST_F(DailyRewardTest, APopupWithoutAnAmountNamesOnlyTheUnit) {
+  OwnCalendar own(dir);
+  OwnCalendar::Write(dir, "Calendar", Days(2, 0));
+  DataCache::TotalCoins(10);
+  Screens s(*world, false, "Calendar");
+  s.window->buttonClaim->Press();
+  EXPECT_EQ(s.window->textReward->text(), "You got gems!");
+  EXPECT_EQ(DataCache::TotalCoins(), 10);
 }
 
 TEST_F(DailyRewardTest, OnAFirstLaunchTheWindowComesUpOverTheScenes) {
