@@ -147,23 +147,31 @@ struct SettingsStore::Impl {
   }
 
   // SQLITE_OK for an empty database or one with our table, SQLITE_MISMATCH
-  // for any other, else the error that stopped the look.
+  // for any other, else the error that stopped the look. The schema is read
+  // in one statement, so one snapshot: another process creating the table
+  // between two separate looks would make a new store look foreign.
   int Ownership() {
     sqlite3_stmt* probe = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings LIMIT 0", -1, &probe, nullptr) == SQLITE_OK) {
-      sqlite3_finalize(probe);
-      return SQLITE_OK;
-    }
-    sqlite3_finalize(probe);
-    probe = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &probe, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*), count(CASE WHEN type = 'table' AND name = 'settings' THEN 1 END) "
+                           "FROM sqlite_schema",
+                           -1, &probe, nullptr) != SQLITE_OK ||
         sqlite3_step(probe) != SQLITE_ROW) {
       sqlite3_finalize(probe);
       return sqlite3_errcode(db);
     }
     const int objects = sqlite3_column_int(probe, 0);
+    const bool ours = sqlite3_column_int(probe, 1) > 0;
     sqlite3_finalize(probe);
-    return objects == 0 ? SQLITE_OK : SQLITE_MISMATCH;
+    if (objects == 0) return SQLITE_OK;
+    if (!ours) return SQLITE_MISMATCH;
+    // Once made, the table is never dropped, so its columns can be checked
+    // on their own.
+    probe = nullptr;
+    const int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings LIMIT 0", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_OK) return SQLITE_OK;
+    return (rc & 0xff) == SQLITE_ERROR ? SQLITE_MISMATCH : rc;
   }
 
   // SQLite gives up at once, without the busy handler, where waiting could

@@ -413,3 +413,52 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
   EXPECT_EQ(QuickCheck(file), "ok");
 }
+
+// Several processes starting on a new file at the same moment (the game and a
+// tool, say): each must see the others' half-made store as a store, never as
+// a foreign file to move aside.
+TEST_F(SettingsStoreTest, ProcessesOpeningANewFileTogetherNeverMoveItAside) {
+  constexpr int kRounds = 40;
+  constexpr int kChildren = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string where = dir + "/r" + std::to_string(round);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char b;
+        // Released all at once when the parent closes its end.
+        if (read(gate[0], &b, 1) != 0) _exit(4);
+        LogCapture cap;
+        SettingsStore s;
+        if (!s.Open(where)) _exit(2);
+        s.SetInt("child" + std::to_string(c), c);
+        _exit(cap.lines().empty() ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    LogCapture cap;
+    SettingsStore s;
+    close(gate[1]);
+    EXPECT_TRUE(s.Open(where));
+    s.SetInt("parent", 1);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child logged or failed: " << status;
+    }
+    EXPECT_TRUE(cap.lines().empty()) << cap.texts().front();
+    EXPECT_TRUE(FilesStartingWith(where, "prefs.db.damaged-").empty());
+    s.Close();
+    ASSERT_TRUE(s.Open(where));
+    EXPECT_EQ(s.GetInt("parent"), 1);
+    for (int c = 0; c < kChildren; ++c) EXPECT_EQ(s.GetInt("child" + std::to_string(c), -1), c) << c;
+    if (HasFailure()) break;
+  }
+}
