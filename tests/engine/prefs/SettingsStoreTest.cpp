@@ -166,6 +166,44 @@ TEST_F(SettingsStoreTest, MissingKeysAndOtherTypesReadAsTheDefaultSilently) {
   EXPECT_TRUE(cap.lines().empty());
 }
 
+// Another writer (a tool, an older build) may store integers wider than an
+// int; they read as the nearest int rather than as the default, which the
+// next win would then overwrite with a small score.
+TEST_F(SettingsStoreTest, IntegersBeyondTheIntRangeReadAsTheNearestInt) {
+  const struct {
+    const char* key;
+    long long stored;
+    int want;
+  } cases[] = {
+      {"above", 5000000000LL, INT_MAX},
+      {"just.above", 2147483648LL, INT_MAX},
+      {"top", INT_MAX, INT_MAX},
+      {"below", -5000000000LL, INT_MIN},
+      {"just.below", -2147483649LL, INT_MIN},
+      {"bottom", INT_MIN, INT_MIN},
+      {"int64.max", std::numeric_limits<long long>::max(), INT_MAX},
+      {"int64.min", std::numeric_limits<long long>::min(), INT_MIN},
+  };
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(dir));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const auto& c : cases) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO settings VALUES (?1, 'int', ?2)", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, c.key, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, c.stored);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  for (const auto& c : cases) EXPECT_EQ(s.GetInt(c.key, 7), c.want) << c.key << " stored as " << c.stored;
+}
+
 TEST_F(SettingsStoreTest, DeleteKeyAndDeleteAllAreDurable) {
   SettingsStore s;
   ASSERT_TRUE(s.Open(dir));
