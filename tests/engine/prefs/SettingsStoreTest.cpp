@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -419,37 +420,60 @@ TEST_F(SettingsStoreTest, AClosedStoreGivesDefaultsAndDropsWrites) {
   EXPECT_EQ(s.GetInt("x"), 3);
 }
 
-// Two processes writing the same file at once: the busy timeout makes the
-// writers take turns instead of failing, and neither loses a write.
+// Two processes writing the same file at once lose nothing, and the file
+// stays sound. Under load one writer can keep the lock for longer than the
+// busy timeout (SQLite's waiter polls and the holder takes the lock straight
+// back); the starved writes are then held and go in later, so each side
+// keeps flushing until the file has everything, and the check reads the file
+// itself after both have closed rather than either store's memory.
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   constexpr int kWrites = 150;
-  auto writeAll = [&](SettingsStore& s, const std::string& prefix) {
+  // Both sides: open on the file (never fall back to memory), write, and
+  // keep flushing until the other lets go. Returns "" or what went wrong.
+  auto writeAll = [&](const std::string& prefix) -> std::string {
+    LogCapture cap;
+    SettingsStore s;
+    if (!s.Open(dir) || !s.persistent()) return "could not open the file";
     for (int i = 0; i < kWrites; ++i) s.SetInt(prefix + std::to_string(i), i);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s.Flush())
+      if (std::chrono::steady_clock::now() > end) return "the held writes never went in";
+    s.Close();
+    for (const auto& l : cap.lines())
+      if (l.text.find("keeping this run's changes in memory") == std::string::npos) return l.text;
+    return "";
   };
   // Fork before either side opens: a connection must not cross a fork.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    LogCapture cap;
-    SettingsStore s;
-    if (!s.Open(dir)) _exit(2);
-    writeAll(s, "child");
-    _exit(cap.lines().empty() ? 0 : 1);
+    close(report[0]);
+    const std::string problem = writeAll("child");
+    if (!problem.empty() && write(report[1], problem.data(), problem.size()) < 0) _exit(3);
+    _exit(problem.empty() ? 0 : 1);
   }
-  LogCapture cap;
-  SettingsStore s;
-  ASSERT_TRUE(s.Open(dir));
-  writeAll(s, "parent");
+  close(report[1]);
+  EXPECT_EQ(writeAll("parent"), "");
+  std::string childProblem;
+  char buf[256];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) childProblem.append(buf, size_t(n));
+  close(report[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child logged errors or could not open";
-  EXPECT_TRUE(cap.lines().empty()) << cap.texts().front();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "child: " << childProblem;
+
+  EXPECT_EQ(QuickCheck(file), "ok");
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  EXPECT_EQ(s.pendingWrites(), 0u);
   for (int i = 0; i < kWrites; ++i) {
     EXPECT_EQ(s.GetInt("child" + std::to_string(i), -1), i);
     EXPECT_EQ(s.GetInt("parent" + std::to_string(i), -1), i);
   }
-  EXPECT_EQ(QuickCheck(file), "ok");
+  EXPECT_TRUE(FilesStartingWith(dir, "prefs.db.damaged-").empty());
 }
 
 // Several processes starting on a new file at the same moment (the game and a
