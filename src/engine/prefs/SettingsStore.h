@@ -8,8 +8,9 @@
 //   locked, a read-only folder) is never dropped: it is held in memory for
 //   the run, reads (and HasKey) see it, and it is retried at later writes
 //   and at Flush/Save/Close/destruction until the file takes it. Held
-//   changes reach the file together in one transaction, in the effect of the
-//   order they were made. One error is logged when holding starts.
+//   changes reach the file together in one transaction, with the same result
+//   as making them one by one in order. One error is logged when holding
+//   starts.
 // - A store whose file could not be opened at Open keeps working in memory
 //   and keeps trying the file; once it opens, the saved values show through
 //   and this run's changes are written over them (the run's changes win).
@@ -45,7 +46,8 @@ class SettingsStore {
   /// `prefs.db.damaged-<UTC time>` (with its -wal and -shm) and one error is
   /// logged. Returns false when the store could not be backed by a file; it
   /// then keeps values in memory, an error has been logged, and the file is
-  /// tried again later (at reads and writes, backing off, and at Flush).
+  /// tried again later (at reads and writes, backing off, and at Flush). An
+  /// empty `dir` gives a store that lives in memory only.
   bool Open(const std::string& dir);
   /// Tries once more to save what is held in memory, then finalizes the
   /// connection; changes that still cannot be saved are logged as lost.
