@@ -83,17 +83,6 @@ int RunAndKill(const std::string& dir, int returned, std::chrono::microseconds d
   return last;
 }
 
-std::string QuickCheckAlongside(const std::string& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot check";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-  return verdict;
-}
 
 }  // namespace
 
@@ -122,7 +111,7 @@ TEST(SettingsStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
     ASSERT_TRUE(FilesStartingWith(dir, "prefs.db.damaged-").empty());
     // A second connection while the store holds the file open, so the check
     // sees the state the crash left rather than a checkpointed copy.
-    EXPECT_EQ(QuickCheckAlongside(dir + "/prefs.db"), "ok");
+    EXPECT_EQ(QuickCheck(dir + "/prefs.db"), "ok");
 
     const int now = s.GetInt("k", 0);
     ASSERT_GE(now, floor) << "a returned write was lost";

@@ -105,17 +105,6 @@ std::optional<long long> OnDisk(const std::string& file, const char* key) {
   return out;
 }
 
-std::string QuickCheck(const std::string& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot check";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-  return verdict;
-}
 
 int Errors(const LogCapture& cap) {
   int n = 0;

@@ -92,20 +92,6 @@ int ErrorCount(const LogCapture& cap) {
   return n;
 }
 
-// Runs SQLite's own check on a file through a separate connection.
-std::string QuickCheck(const std::string& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot open";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    verdict = "cannot check";
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close_v2(db);
-  return verdict;
-}
 
 struct SettingsStoreTest : ::testing::Test {
   std::string dir = FreshDir();
