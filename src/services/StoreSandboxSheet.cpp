@@ -54,6 +54,7 @@ StoreSandboxSheet* StoreSandboxSheet::Open(const std::string& title, const std::
   At(buy->gameObject(), Vec2(0, -150));
   Button* cancel = UiFactory::CreateButton(sheet, "Cancel", "Cancel", Vec2(860, 130), kCancel);
   At(cancel->gameObject(), Vec2(0, -310));
+  if (Text* label = cancel->gameObject()->GetComponentInChildren<Text>()) label->color(kInk);
 
   return root->AddComponentWith<StoreSandboxSheet>([&](StoreSandboxSheet& s) {
     s.btnConfirm = buy;
