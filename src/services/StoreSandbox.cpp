@@ -59,6 +59,12 @@ bool OptNamed(engine::DataReader& r, const char* key, const Named<E> (&table)[N]
 
 std::string Key(const char* prefix, const std::string& id) { return prefix + id; }
 
+// A value of another type under the key (written by hand) is no transaction:
+// it neither blocks new purchases nor is delivered.
+std::string PendingTransaction(const std::string& id) {
+  return engine::Prefs::GetString(Key(StoreSandbox::kPendingPrefix, id));
+}
+
 }  // namespace
 
 bool ReadData(engine::DataReader& r, SandboxProduct& v) {
@@ -149,7 +155,7 @@ void StoreSandbox::FinishInitialize() {
       p.metadata.isoCurrencyCode = settings_.currencyCode;
       anyForSale = true;
     }
-    p.transactionID = engine::Prefs::GetString(Key(kPendingPrefix, d.id));
+    p.transactionID = PendingTransaction(d.id);
     p.hasReceipt = !p.transactionID.empty() ||
                    (d.type != ProductType::Consumable && engine::Prefs::GetInt(Key(kOwnedPrefix, d.id)) == 1);
     products_.all().push_back(std::move(p));
@@ -164,7 +170,7 @@ void StoreSandbox::FinishInitialize() {
   // Paid purchases the game did not complete in an earlier run come again.
   std::vector<std::string> pending;
   for (const Product& p : products_.all())
-    if (engine::Prefs::HasKey(Key(kPendingPrefix, p.definition.id))) pending.push_back(p.definition.id);
+    if (!PendingTransaction(p.definition.id).empty()) pending.push_back(p.definition.id);
   for (const std::string& id : pending) Deliver(id);
 }
 
@@ -186,7 +192,7 @@ void StoreSandbox::InitiatePurchase(const Product* product) {
   const Product* p = products_.WithID(id);
   if (!initialized_) return Fail(id, PurchaseFailureReason::PurchasingUnavailable);
   if (!p || !p->availableToPurchase) return Fail(id, PurchaseFailureReason::ProductUnavailable);
-  if (!inFlight_.empty() || engine::Prefs::HasKey(Key(kPendingPrefix, id)))
+  if (!inFlight_.empty() || !PendingTransaction(id).empty())
     return Fail(id, PurchaseFailureReason::ExistingPurchasePending);
   if (p->definition.type != ProductType::Consumable && engine::Prefs::GetInt(Key(kOwnedPrefix, id)) == 1)
     return Fail(id, PurchaseFailureReason::DuplicateTransaction);
@@ -226,7 +232,7 @@ void StoreSandbox::Answer(const std::string& id, SandboxOutcome outcome) {
 
 void StoreSandbox::Deliver(const std::string& id) {
   Product* p = products_.WithID(id);
-  const std::string txn = engine::Prefs::GetString(Key(kPendingPrefix, id));
+  const std::string txn = PendingTransaction(id);
   if (!p || txn.empty() || !ListenerAlive()) return;
   p->transactionID = txn;
   p->hasReceipt = true;
@@ -252,7 +258,7 @@ void StoreSandbox::Finish(Product& p) {
 void StoreSandbox::ConfirmPendingPurchase(const Product* product) {
   if (!product) return;
   Product* p = products_.WithID(product->definition.id);
-  if (p && engine::Prefs::HasKey(Key(kPendingPrefix, p->definition.id))) Finish(*p);
+  if (p && !PendingTransaction(p->definition.id).empty()) Finish(*p);
 }
 
 void StoreSandbox::RestoreTransactions(std::function<void(bool)> callback) {

@@ -35,6 +35,8 @@ struct PurchaseFixture : ::testing::Test {
     dir = std::string(KORVANTA_TEST_TMP) + "/purchase-" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
+    // The purchase lines are checked through captures; the console would only repeat them.
+    engine::Log::SetConsole(false);
     ASSERT_TRUE(engine::Prefs::Open(dir));
     world = std::make_unique<engine::TestWorld>();
     Purchaser::ResetStore();
@@ -51,6 +53,7 @@ struct PurchaseFixture : ::testing::Test {
     Purchaser::ResetStore();
     Purchaser::platform = oldPlatform;
     engine::Prefs::Close();
+    engine::Log::SetConsole(true);
   }
 
   /// A new sandbox on the current settings (its records are in the store

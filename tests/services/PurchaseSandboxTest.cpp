@@ -151,6 +151,22 @@ TEST_F(PurchaseFixture, APendingPurchaseComesAgainAtEachStartUntilItIsConfirmed)
   EXPECT_TRUE(l->delivered.empty());
 }
 
+TEST_F(PurchaseFixture, StoreRecordsOfAnotherTypeReadAsNone) {
+  // Written by hand or by something else: neither a pending transaction nor ownership.
+  Prefs::SetInt(std::string(StoreSandbox::kPendingPrefix) + kRemoveAds, 5);
+  Prefs::SetString(std::string(StoreSandbox::kOwnedPrefix) + kRemoveAds, "1");
+  LogCapture log;
+  Purchaser* p = Start();
+  EXPECT_EQ(log.CountContaining("ProcessPurchase"), 0) << "nothing to deliver";
+  EXPECT_FALSE(Purchaser::m_StoreController->products().WithID(kRemoveAds)->hasReceipt);
+  Calls calls;
+  calls.Buy(*p, kRemoveAds);
+  world->Seconds(0.6);
+  EXPECT_EQ(calls.complete, 1) << "the odd value blocks no purchase";
+  EXPECT_EQ(calls.fail, 0);
+  EXPECT_FALSE(Pending(kRemoveAds));
+}
+
 TEST(StoreSandboxAsset, ShippedSettingsLoadAndBadOnesNameTheirField) {
   LogCapture log;
   const StoreSandboxSettings shipped = StoreSandboxSettings::Load();

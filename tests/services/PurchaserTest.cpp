@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include "PurchaseFixture.h"
+#include "content/Content.h"
+#include "engine/core/Scene.h"
+#include "game/GameManager.h"
 #include "engine/assets/Assets.h"
 #include "game/DataCache.h"
 #include "ui/FrameBase.h"
@@ -232,6 +235,28 @@ TEST_F(PurchaseFixture, ACallbackWhoseScreenHasClosedDoesNoHarmAndThePurchaseIsR
       EXPECT_FALSE(asked);
     }
   }
+}
+
+// The start scene's purchase manager: it starts the store itself and keeps
+// listening while the game scene is loaded again.
+TEST_F(PurchaseFixture, TheStartScenesPurchaserOutlivesGameSceneLoads) {
+  store = std::make_shared<StoreSandbox>(settings);
+  StorePurchasing::SetBackend(store);
+  content::RegisterContent();
+  SceneManager::LoadScene(int(SceneId::Loading));
+  world->Frames(6);
+  ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), int(SceneId::GameScene));
+  world->Seconds(0.2);
+  Purchaser* p = Purchaser::Instance();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(store->initialized());
+  Calls calls;
+  calls.Buy(*p, p->KeysData().ListProduct[0].key);
+  SceneManager::LoadScene(int(SceneId::GameScene));
+  world->Seconds(0.6);
+  EXPECT_EQ(Purchaser::Instance(), p);
+  EXPECT_EQ(calls.complete, 1);
+  EXPECT_TRUE(DataCache::RemovedAds());
 }
 
 TEST_F(PurchaseFixture, RestoreRunsOnlyOnApplePlatforms) {
