@@ -21,6 +21,7 @@
 #include "racers/EnemyController.h"
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
+#include "services/Purchaser.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -191,6 +192,8 @@ void BuildStartScene(Scene&) {
   });
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();
+  // The purchase manager starts the store at its first frame and keeps listening across loads.
+  GameObject::Create("Purchaser")->AddComponent<GameCommon::IapPurchase::Purchaser>();
   GameObject* flow = GameObject::Create("GameManager");
   flow->AddComponentWith<GameManager>([&](GameManager& g) { g.uiManager = ui; });
 }
