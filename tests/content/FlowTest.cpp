@@ -45,9 +45,10 @@ struct FlowTest : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = Assets::Root();
-    // The shipped catalogues and settings, with a level list of our own.
-    for (const char* f : {"PrefabsCache", "ShopData", "AppInfo"})
-      std::filesystem::copy_file(oldRoot + "/" + f + ".json", dir + "/assets/" + f + ".json");
+    // The shipped catalogues and service settings, with a level list of our own.
+    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
+      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
+        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
     Write("levels/three", Level(3, false));
     Write("levels/two", Level(2, false));
     Write("levels/bonus", Level(1, true));
