@@ -21,6 +21,8 @@
 #include "racers/EnemyController.h"
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
+#include "services/AdmodAdvertisement.h"
+#include "services/VideoAdvertisement.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -193,6 +195,9 @@ void BuildStartScene(Scene&) {
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();
   GameObject* flow = GameObject::Create("GameManager");
   flow->AddComponentWith<GameManager>([&](GameManager& g) { g.uiManager = ui; });
+  // The ad adapters start with the start scene and live for the whole run.
+  GameObject::Create("AdmodAdvertisement")->AddComponent<GameCommon::GameAdvertisment::AdmodAdvertisement>();
+  GameObject::Create("VideoAdvertisement")->AddComponent<GameCommon::GameAdvertisment::VideoAdvertisement>();
 }
 
 void BuildGameScene(Scene&) {
