@@ -79,8 +79,8 @@ TestAdvert* TestAdvert::Open(const std::string& network, AdKind kind, const std:
   Button* close = UiFactory::CreateIconButton(root, "Close", "icon_close", Vec2(150, 150), Vec4(0.25f, 0.27f, 0.33f, 1));
   Place(close->gameObject(), Vec2(420, 845));
 
-  Label(root, "Network", network + " sandbox network", 64, Vec2(980, 100), Vec2(0, 640), kWhite);
-  Label(root, "Kind", KindName(kind), 56, Vec2(980, 90), Vec2(0, 540), kBand);
+  Label(root, "Network", network + " sandbox network", 54, Vec2(1000, 90), Vec2(0, 640), kWhite);
+  Label(root, "Kind", KindName(kind), 54, Vec2(980, 90), Vec2(0, 545), kBand);
 
   GameObject* card = UiFactory::CreateObject("Card", root, Vec2(940, 520));
   Place(card, Vec2(0, 160));
