@@ -51,6 +51,18 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
   void Post(std::function<void()> task) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads raises at once; listeners still only
+    // queue, so the game sees the same frames.
+    {
+      std::lock_guard lock(m_);
+      tCurrentEvent = posted_++;
+    }
+    task();
+    std::lock_guard lock(m_);
+    ++raised_;
+    return;
+#endif
     {
       std::lock_guard lock(m_);
       if (!thread_.joinable()) {
