@@ -21,7 +21,9 @@
 #include "racers/EnemyController.h"
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
+#include "services/AdmodAdvertisement.h"
 #include "services/Purchaser.h"
+#include "services/VideoAdvertisement.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -196,6 +198,9 @@ void BuildStartScene(Scene&) {
   GameObject::Create("Purchaser")->AddComponent<GameCommon::IapPurchase::Purchaser>();
   GameObject* flow = GameObject::Create("GameManager");
   flow->AddComponentWith<GameManager>([&](GameManager& g) { g.uiManager = ui; });
+  // The ad adapters start with the start scene and live for the whole run.
+  GameObject::Create("AdmodAdvertisement")->AddComponent<GameCommon::GameAdvertisment::AdmodAdvertisement>();
+  GameObject::Create("VideoAdvertisement")->AddComponent<GameCommon::GameAdvertisment::VideoAdvertisement>();
 }
 
 void BuildGameScene(Scene&) {
