@@ -17,7 +17,12 @@ struct State {
   size_t dropped = 0;
   // One line per run of failures, not one per event.
   bool failing = false;
+  // After a busy or failed write, new events only queue until then: a file
+  // held by someone else costs one short wait per second, not one per event.
+  std::chrono::steady_clock::time_point nextTry{};
 };
+
+constexpr std::chrono::seconds kRetryAfter{1};
 
 State& S() {
   static State s;
@@ -56,6 +61,7 @@ void AnalyticsService::Shutdown() {
   s.pending.clear();
   s.dropped = 0;
   s.failing = false;
+  s.nextTry = {};
 }
 
 bool AnalyticsService::IsReady() { return S().log != nullptr; }
@@ -68,7 +74,7 @@ void AnalyticsService::LogEvent(std::string_view name) {
     if (s.dropped++ == 0) engine::Log::Info("analytics: the event log is not taking events; dropping the oldest");
   }
   s.pending.push_back({std::string(name), NowMs()});
-  Flush();
+  if (std::chrono::steady_clock::now() >= s.nextTry) Flush();
 }
 
 bool AnalyticsService::Flush() {
@@ -77,19 +83,19 @@ bool AnalyticsService::Flush() {
   if (s.pending.empty()) return true;
   s.batch.assign(s.pending.begin(), s.pending.end());
   std::string why;
-  switch (s.log->Append(s.batch, &why)) {
-    case EventLog::Result::Ok:
-      s.pending.clear();
-      if (s.failing) engine::Log::Info("analytics: the event log takes events again");
-      s.failing = false;
-      s.dropped = 0;
-      return true;
-    case EventLog::Result::Busy:
-      return false;
-    case EventLog::Result::Failed:
-      if (!s.failing) engine::Log::Error("analytics: could not write to {} ({}); events wait", s.log->path(), why);
-      s.failing = true;
-      return false;
+  const EventLog::Result result = s.log->Append(s.batch, &why);
+  if (result == EventLog::Result::Ok) {
+    s.pending.clear();
+    if (s.failing) engine::Log::Info("analytics: the event log takes events again");
+    s.failing = false;
+    s.dropped = 0;
+    s.nextTry = {};
+    return true;
+  }
+  s.nextTry = std::chrono::steady_clock::now() + kRetryAfter;
+  if (result == EventLog::Result::Failed && !s.failing) {
+    engine::Log::Error("analytics: could not write to {} ({}); events wait", s.log->path(), why);
+    s.failing = true;
   }
   return false;
 }

@@ -5,7 +5,8 @@
 // Every event is stamped with the wall clock when it is logged and written
 // at once in its own short transaction. When the file is busy or a write
 // fails, events wait in memory (at most kMaxPending, oldest dropped first)
-// and go out with the next event or Flush(), in order. Nothing here can
+// and go out in order with the first event logged a second or more later,
+// or with Flush(). Nothing here can
 // throw or block a frame for more than the log's short busy timeout.
 // Before Initialize (or after a failed one) events are dropped: the game
 // still logs each one as a line, so runs without the service stay readable.
@@ -49,7 +50,7 @@ class AnalyticsService {
 
   /// Hands one event to the service; returns at once.
   static void LogEvent(std::string_view name);
-  /// Tries to write the pending events; true when none are left.
+  /// Tries to write the pending events now; true when none are left.
   static bool Flush();
   static size_t PendingCount();
 

@@ -149,7 +149,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   // straight to the default action.
   if (!handling) {
     handling = 1;
-    const int fd = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
       WriteReport(fd, sig, info);
       close(fd);
@@ -223,9 +223,11 @@ bool CrashReporter::ReportPrevious(const std::string& dataDir) {
   const fs::path dir(dataDir);
   const fs::path report = dir / kReportName;
   std::error_code ec;
-  if (!fs::is_regular_file(report, ec)) return false;
-
-  const std::string text = ReadCapped(report);
+  const fs::file_status status = fs::symlink_status(report, ec);
+  if (ec || !fs::exists(status)) return false;
+  // Only a file the handler wrote is read; anything else by that name is
+  // still moved out of the way so it is not reported again.
+  const std::string text = fs::is_regular_file(status) ? ReadCapped(report) : std::string();
   const std::string signal = SignalLine(text);
   const bool complete = text.find(kEndMark) != std::string::npos;
 
@@ -239,15 +241,17 @@ bool CrashReporter::ReportPrevious(const std::string& dataDir) {
   fs::path moved = dir / (stem + ".txt");
   for (int n = 2; fs::exists(moved, ec); ++n) moved = dir / (stem + "-" + std::to_string(n) + ".txt");
   fs::rename(report, moved, ec);
-  const fs::path kept = ec ? report : moved;
+  const bool marked = !ec;
 
   engine::Log::Info("crash reporter: the previous run crashed{}{}; report in {}",
                     signal.empty() ? "" : " with signal " + signal, complete ? "" : " (report incomplete)",
-                    kept.string());
-  if (ec) {
+                    (marked ? moved : report).string());
+  if (!marked) {
     // Left in place it would be reported at every start.
-    fs::remove(report, ec);
-    engine::Log::Error("crash reporter: could not mark the report as reported; removed it");
+    const std::string why = ec.message();
+    const bool removed = fs::remove(report, ec);
+    engine::Log::Error("crash reporter: could not mark the report as reported ({}); {}", why,
+                       removed ? "removed it" : "could not remove it either");
   }
   PruneReported(dir);
   return true;

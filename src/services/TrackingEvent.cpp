@@ -9,7 +9,9 @@ void TrackingEvent::LogEventTracking(const std::string& keyTracking) {
   AnalyticsService::LogEvent(keyTracking);
 }
 void TrackingEvent::LogEventLossLevel(const std::string& level) { LogEventTracking(EventId::LOSS_LEVEL + level); }
-void TrackingEvent::LogEventCompleteLevel(const std::string& level) { LogEventTracking(EventId::COMPLETE_LEVEL + level); }
+void TrackingEvent::LogEventCompleteLevel(const std::string& level) {
+  LogEventTracking(EventId::COMPLETE_LEVEL + level);
+}
 void TrackingEvent::LogEventVideoReward(const std::string& t) { LogEventTracking(EventId::WATCH_VIDEO_REWARD + t); }
 void TrackingEvent::LogEventVideoFull(const std::string& t) { LogEventTracking(EventId::WATCH_VIDEO_FULL + t); }
 void TrackingEvent::LogEventVideoRewardPosition(const std::string& p) {

@@ -50,7 +50,8 @@ TEST_F(Analytics, EventsWaitWhileAnotherConnectionHoldsTheFileAndKeepTheirOrder)
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   AnalyticsService::LogEvent("fourth");
-  EXPECT_EQ(AnalyticsService::PendingCount(), 0u);
+  EXPECT_EQ(AnalyticsService::PendingCount(), 3u) << "no new try within a second of a busy file";
+  EXPECT_TRUE(AnalyticsService::Flush());
   EXPECT_EQ(Names(*AnalyticsService::Log()), (std::vector<std::string>{"first", "second", "third", "fourth"}));
 }
 
