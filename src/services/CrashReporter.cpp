@@ -49,7 +49,9 @@ struct sigaction previousActions[kSignalCount];
 stack_t previousStack;
 alignas(16) char altStack[kAltStackBytes];
 bool installed = false;
-volatile sig_atomic_t handling = 0;
+// Lock-free, so safe in a handler; taken by the first fault only.
+std::atomic<int> handling{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Runs on whichever thread logs: copies the line into the next slot with
 // control characters flattened, so each slot is one report line.
@@ -147,8 +149,7 @@ void WriteReport(int fd, int sig, const siginfo_t* info) {
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
   // A second fault (in here, or on another thread at the same moment) goes
   // straight to the default action.
-  if (!handling) {
-    handling = 1;
+  if (handling.exchange(1) == 0) {
     const int fd = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
       WriteReport(fd, sig, info);
@@ -290,7 +291,7 @@ bool CrashReporter::Install(const std::string& dataDir) {
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previousActions[i]);
 
-  handling = 0;
+  handling.store(0);
   engine::Log::SetTap(KeepLine);
   installed = true;
   return true;

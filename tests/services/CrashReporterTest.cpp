@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +35,20 @@ int CountReported(const std::string& dir) {
   return n;
 }
 
-enum class Crash { Raise, NullWrite, Abort };
+enum class Crash { Raise, BadWrite, Abort };
+
+// A page the child may not write: a real fault at a known address, which
+// the sanitizers leave to the kernel (a null store they would stop first).
+volatile int* ReadOnlyPage() {
+  static void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return page == MAP_FAILED ? nullptr : static_cast<volatile int*>(page);
+}
+
+std::string Hex(const volatile void* p) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+  return buf;
+}
 
 // Runs a child that arms the reporter, logs `lines` numbered lines and
 // crashes; returns the signal that ended it (0 if it did not die by one).
@@ -46,11 +62,7 @@ int CrashInChild(const std::string& dir, Crash how, int lines) {
     engine::Log::Warning("child about to crash\nsecond part");
     switch (how) {
       case Crash::Raise: raise(SIGSEGV); break;
-      case Crash::NullWrite: {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-        break;
-      }
+      case Crash::BadWrite: *ReadOnlyPage() = 1; break;
       case Crash::Abort: std::abort();
     }
     _exit(4);
@@ -67,12 +79,13 @@ TEST(CrashReporter, ACrashLeavesAReportThatTheNextStartReportsOnce) {
     Crash how;
     int signal;
     const char* line;
-    const char* origin;
+    std::string origin;
   } cases[] = {
-      {Crash::Raise, SIGSEGV, "signal: 11 (SIGSEGV)", "sent by pid: "},
-      {Crash::NullWrite, SIGSEGV, "signal: 11 (SIGSEGV)", "fault address: 0x0\n"},
-      {Crash::Abort, SIGABRT, "signal: 6 (SIGABRT)", "sent by pid: "},
+      {Crash::Raise, SIGSEGV, "signal: 11 (SIGSEGV)", "\nsent by pid: "},
+      {Crash::BadWrite, SIGSEGV, "signal: 11 (SIGSEGV)", "\nfault address: " + Hex(ReadOnlyPage()) + "\n"},
+      {Crash::Abort, SIGABRT, "signal: 6 (SIGABRT)", "\nsent by pid: "},
   };
+  ASSERT_NE(ReadOnlyPage(), nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string dir = FreshDir();
