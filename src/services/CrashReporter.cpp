@@ -147,9 +147,13 @@ void WriteReport(int fd, int sig, const siginfo_t* info) {
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
-  // A second fault (in here, or on another thread at the same moment) goes
-  // straight to the default action.
-  if (handling.exchange(1) == 0) {
+  if (handling.exchange(1) != 0) {
+    // Another thread is writing the report and will end the process when
+    // done; give it time. A fault inside the handler itself lands here too,
+    // and goes to the default action after the wait.
+    const timespec tick{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 200; ++i) nanosleep(&tick, nullptr);
+  } else {
     const int fd = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
       WriteReport(fd, sig, info);
