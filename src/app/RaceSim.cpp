@@ -24,6 +24,7 @@
 #include "game/GameManager.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
+#include "services/AnalyticsService.h"
 #include "services/DailyRewardsWindow.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
@@ -334,6 +335,8 @@ Result RunLevel(const Options& options, Observer* observer) {
     return r;
   }
   Prefs::Open(dir);
+  // The race's events go to the run's own event log, gone with the folder.
+  AnalyticsService::Initialize(dir);
   Application::Reset();
   Runtime::Reset();
   // Every run starts from the game's launch state: the name library is
@@ -350,6 +353,7 @@ Result RunLevel(const Options& options, Observer* observer) {
   }
   Runtime::Reset();
   Application::Reset();
+  AnalyticsService::Shutdown();
   Prefs::Close();
   app::RemoveFolder(dir);
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -27,6 +27,8 @@
 #include "engine/ui/UiRenderer.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
+#include "services/AnalyticsService.h"
+#include "services/CrashReporter.h"
 #include "services/DailyReward.h"
 #include "services/DailyRewardsWindow.h"
 #include "ui/Screens.h"
@@ -117,7 +119,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  engine::Prefs::Open(dataDir.empty() ? engine::Prefs::DefaultDirectory() : dataDir);
+  const std::string dataFolder = dataDir.empty() ? engine::Prefs::DefaultDirectory() : dataDir;
+  // First, so that a crash while opening the store is reported too. Both
+  // live beside the store and log their own failure; the game runs on.
+  CrashReporter::Install(dataFolder);
+  engine::Prefs::Open(dataFolder);
+  AnalyticsService::Initialize(dataFolder);
   if (a.level > 0) DataCache::CurrentLevel(a.level - 1);
   if (a.seeded) engine::Random::InitState(a.seed);
 
@@ -158,7 +165,9 @@ int main(int argc, char** argv) {
   if (!windowed) engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
   engine::Runtime::Reset();
   engine::Application::Reset();
+  AnalyticsService::Shutdown();
   engine::Prefs::Close();
+  CrashReporter::Uninstall();
   if (!tempData.empty()) app::RemoveFolder(tempData);
   return result;
 }

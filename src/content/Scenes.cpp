@@ -22,8 +22,11 @@
 #include "racers/EnemyController.h"
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
+#include "services/AdmodAdvertisement.h"
 #include "services/DailyRewardsWindow.h"
 #include "services/NotifyManager.h"
+#include "services/Purchaser.h"
+#include "services/VideoAdvertisement.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -196,8 +199,13 @@ void BuildStartScene(Scene&) {
   GameObject::Create("NotifyManager")->AddComponent<GameCommon::GameNotify::NotifyManager>();
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();
+  // The purchase manager starts the store at its first frame and keeps listening across loads.
+  GameObject::Create("Purchaser")->AddComponent<GameCommon::IapPurchase::Purchaser>();
   GameObject* flow = GameObject::Create("GameManager");
   flow->AddComponentWith<GameManager>([&](GameManager& g) { g.uiManager = ui; });
+  // The ad adapters start with the start scene and live for the whole run.
+  GameObject::Create("AdmodAdvertisement")->AddComponent<GameCommon::GameAdvertisment::AdmodAdvertisement>();
+  GameObject::Create("VideoAdvertisement")->AddComponent<GameCommon::GameAdvertisment::VideoAdvertisement>();
 }
 
 void BuildGameScene(Scene&) {

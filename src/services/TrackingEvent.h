@@ -1,6 +1,7 @@
 // Analytics events: every operation records one event by name, without
-// parameters. Until a real analytics backend is wired in, each event is
-// written to the game's log as "Tracking: <name>" so runs can be checked.
+// parameters, through the analytics service (AnalyticsService), and writes
+// the line "Tracking: <name>" to the game's log, so runs without the service
+// (tests, tools) can still be checked.
 #pragma once
 
 #include <string>

@@ -150,6 +150,13 @@ std::string ValidateLevel(const LevelData& level, const PrefabsCache* prefabs) {
     const std::string bad = CheckEntry(prefabs->cameraState, "cameraState", Kind::CameraTrigger);
     if (!bad.empty()) return field("cameraStates") + bad;
   }
+  // A camera trigger hands its framing to the rig as it stands: a record that
+  // names only a preset carries a distance of 0, which puts the camera inside
+  // the player's racer for the rest of the race.
+  for (size_t i = 0; i < level.cameraStates.size(); ++i)
+    if (level.cameraStates[i].distance <= 0.0f)
+      return field("cameraStates[" + std::to_string(i) + "].distance") +
+             "a camera trigger needs a camera distance above 0 (it gives the rig its framing)";
   return "";
 }
 

@@ -122,3 +122,21 @@ TEST_F(ProgramTest, SimulatorSummaryGivesGameSecondsPerWallSecond) {
   EXPECT_GT(std::stod(r.err.substr(at + 17)), 0.0) << r.err;
   EXPECT_EQ(r.out.find("real time"), std::string::npos) << "the table stays equal for equal seeds";
 }
+
+TEST_F(ProgramTest, TheGameStartsItsEventLogAndReportsACrashLeftByTheLastRun) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "crash-report.txt") << "Korvanta crash report\nsignal: 11 (SIGSEGV)\nend of report\n";
+  const Outcome r = Run({KORVANTA_BIN, "--headless", "--frames", "30", "--data", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("crash reporter: the previous run crashed with signal 11 (SIGSEGV); report in " +
+                       (data / "crash-report-reported-").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(data / "crash-report.txt"));
+  EXPECT_TRUE(fs::exists(data / "events.db")) << "the analytics service opened its log beside the store";
+
+  const Outcome again = Run({KORVANTA_BIN, "--headless", "--frames", "30", "--data", data.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err.find("crash reporter"), std::string::npos) << "reported once";
+}

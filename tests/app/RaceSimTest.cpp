@@ -16,6 +16,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "services/AnalyticsService.h"
 #include "world/LevelData.h"
 
 namespace {
@@ -239,4 +240,31 @@ TEST_F(RaceSimTest, RunFoldersGoEvenWhenPartOfThemStays) {
   EXPECT_TRUE(fs::exists(stick.folder / "stuck")) << "the run finished and left what it could not remove";
   stick.stuck->Release();
   fs::remove_all(stick.folder);
+}
+
+TEST_F(RaceSimTest, EachRoundsResultGoesToTheRunsOwnEventLog) {
+  // Reads the log while the run is on: the folder goes with the run.
+  struct Watch : sim::Observer {
+    std::vector<std::string> names;
+    std::string logFolder, storeFolder;
+    void Frame() override {
+      EventLog* log = AnalyticsService::Log();
+      if (!log) return;
+      logFolder = std::filesystem::path(log->path()).parent_path().string();
+      storeFolder = std::filesystem::path(engine::Prefs::Store().path()).parent_path().string();
+      names.clear();
+      for (const auto& row : log->ReadAll()) names.push_back(row.name);
+    }
+  } watch;
+  sim::Options o;
+  o.level = 1;
+  const sim::Result r = sim::RunLevel(o, &watch);
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<std::string> expected;
+  for (const auto& round : r.rounds)
+    expected.push_back((round.state == "Win" ? "GAME_CompleteLevel_" : "GAME_LossLevel_") + std::to_string(o.level - 1));
+  EXPECT_EQ(watch.names, expected);
+  EXPECT_FALSE(watch.logFolder.empty());
+  EXPECT_EQ(watch.logFolder, watch.storeFolder) << "beside the run's settings store";
+  EXPECT_FALSE(AnalyticsService::IsReady()) << "closed with the run";
 }

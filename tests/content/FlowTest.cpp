@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
+#include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -45,9 +46,10 @@ struct FlowTest : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = Assets::Root();
-    // The shipped catalogues and settings, with a level list of our own.
-    for (const char* f : {"PrefabsCache", "ShopData", "AppInfo"})
-      std::filesystem::copy_file(oldRoot + "/" + f + ".json", dir + "/assets/" + f + ".json");
+    // The shipped catalogues and service settings, with a level list of our own.
+    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
+      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
+        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
     Write("levels/three", Level(3, false));
     Write("levels/two", Level(2, false));
     Write("levels/bonus", Level(1, true));
@@ -57,8 +59,13 @@ struct FlowTest : ::testing::Test {
     Application::Reset();
     world = std::make_unique<TestWorld>();
     ASSERT_TRUE(Prefs::Open(dir + "/data"));
+    // Today's daily reward is already taken, so the flow starts on the home
+    // screen (the calendar's window has tests of its own).
+    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
+    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
   }
   void TearDown() override {
+    DailyRewards::SetClock(nullptr);
     world.reset();
     Prefs::Close();
     AssetDataCache::Unload();

@@ -85,7 +85,7 @@ const char* kLevel = R"({"numCharacter":3,"target":{"position":[0,0,100]},"start
   "roadFollows":[{"idRoad":0,"position":[0,0,0]},{"idRoad":1,"position":[0,0,50],"rotation":[0,90,0]}],
   "traps":[{"idTrap":0,"position":[0,0,30]}],
   "revivePos":[{"position":[0,0,10],"indexRoad":1,"rangeRevive":0.25}],
-  "cameraStates":[{"position":[0,0,20],"state":3}]})";
+  "cameraStates":[{"position":[0,0,20],"state":3,"rotate":[15,270,0],"distance":20,"screenX":0.5,"screenY":0.6}]})";
 }  // namespace
 
 TEST(LevelRecordsTest, DefaultsAndConstructors) {
@@ -176,6 +176,9 @@ TEST_F(LevelDataTest, BrokenLevelEndsTheListWithOneError) {
       {RoadWith("rotation", "[0,1e9,0]"), "field 'roadFollows[0].rotation[1]': value 1000000000.0 outside -720.0..720.0"},
       {RoadWith("scale", "[1,-1e40,1]"), "field 'roadFollows[0].scale[1]': value -1e+40 outside -100.0..100.0"},
       {RoadWith("scale", "[1,1,0]"), "field 'roadFollows[0].scale[2]': value 0.0 is too close to 0 (at least 0.001 either way)"},
+      // A trigger that names only a preset gives the rig a distance of 0: the camera inside the racer.
+      {WithRecords("cameraStates", 1, [](size_t) { return std::string(R"({"position":[0,0,0],"state":1})"); }),
+       "field 'cameraStates[0].distance': a camera trigger needs a camera distance above 0 (it gives the rig its framing)"},
       {RoadWith("idRoad\":18446744073709551615,\"x", "0"),
        "field 'roadFollows[0].idRoad': value 18446744073709551615 outside 0..9999"},
   };

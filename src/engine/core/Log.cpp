@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -108,11 +109,16 @@ State& S() {
   return s;
 }
 
+std::atomic<Log::Tap> tapFn{nullptr};
+
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
   S().logger->log(ToSpd(level), spdlog::string_view_t(text.data(), text.size()));
+  if (Tap tap = tapFn.load(std::memory_order_acquire)) tap(level, text);
 }
+
+void Log::SetTap(Tap tap) { tapFn.store(tap, std::memory_order_release); }
 
 void Log::SetConsole(bool on) { S().console->on = on; }
 void Log::SetConsoleDebug(bool on) { S().console->debug = on; }

@@ -48,6 +48,13 @@ class Log {
   static void SetConsole(bool on);
   /// Debug lines are dropped from the console unless asked for.
   static void SetConsoleDebug(bool on);
+
+  /// One function that sees every line after the sinks, on the writing
+  /// thread; null removes it. For observers that cannot use a sink (the
+  /// crash reporter keeps recent lines in fixed buffers), so it must not
+  /// allocate, block or log.
+  using Tap = void (*)(LogLevel level, std::string_view text);
+  static void SetTap(Tap tap);
 };
 
 struct LogLine {

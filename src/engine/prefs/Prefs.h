@@ -43,6 +43,8 @@ class Prefs {
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static void Save() { Store().Save(); }
+  /// See SettingsStore::Flush: true when nothing is held back from the file.
+  static bool Flush() { return Store().Flush(); }
 };
 
 }  // namespace engine

@@ -1,12 +1,28 @@
 // The settings store: a small persistent key-value table of ints, floats and
 // strings in one SQLite file (`prefs.db`) under a directory the caller picks.
-// Every write is committed durably before the call returns, so a crash or a
-// kill never loses a write that had returned. A damaged file is moved aside
-// and a fresh store started; a store that cannot be opened at all keeps its
-// values in memory for the run, so the game always has somewhere to write.
+//
+// What it promises:
+// - A write the file takes is committed durably before the call returns, so
+//   a crash or a kill never loses it.
+// - A write the file refuses (disk full, another process keeping the file
+//   locked, a read-only folder) is never dropped: it is held in memory for
+//   the run, reads (and HasKey) see it, and it is retried at later writes
+//   and at Flush/Save/Close/destruction until the file takes it. Held
+//   changes reach the file together in one transaction, with the same result
+//   as making them one by one in order. One error is logged when holding
+//   starts.
+// - A store whose file could not be opened at Open keeps working in memory
+//   and keeps trying the file; once it opens, the saved values show through
+//   and this run's changes are written over them (the run's changes win).
+// - While the file keeps refusing, retries wait a few milliseconds at most
+//   and back off, so a stuck file does not stall every frame that writes; a
+//   write to a file that was fine waits out a briefly busy file as before.
+// - Nothing already on disk is lost or damaged. A damaged file is moved
+//   aside and a fresh store started.
 // Main thread only; other processes may open the same file safely.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,24 +45,30 @@ class SettingsStore {
   /// Closes whatever was open before. A damaged file is renamed to
   /// `prefs.db.damaged-<UTC time>` (with its -wal and -shm) and one error is
   /// logged. Returns false when the store could not be backed by a file; it
-  /// then keeps values in memory until closed, and an error has been logged.
+  /// then keeps values in memory, an error has been logged, and the file is
+  /// tried again later (at reads and writes, backing off, and at Flush). An
+  /// empty `dir` gives a store that lives in memory only.
   bool Open(const std::string& dir);
-  /// Finalizes the connection. Until the next Open, reads give defaults and
-  /// writes are dropped.
+  /// Tries once more to save what is held in memory, then finalizes the
+  /// connection; changes that still cannot be saved are logged as lost.
+  /// Until the next Open, reads give defaults and writes are dropped.
   void Close();
 
-  /// True when values go to a file (false when closed or in memory).
+  /// True when a file backs the store (false when closed or in memory); some
+  /// changes may still be held in memory, see pendingWrites().
   bool persistent() const;
   /// The database file, empty unless persistent.
   const std::string& path() const;
 
-  /// A missing key, or a key holding another type, reads as `def`.
+  /// A missing key, or a key holding another type, reads as `def`. An
+  /// integer stored beyond the int range reads as the nearest int.
   int GetInt(std::string_view key, int def = 0) const;
   float GetFloat(std::string_view key, float def = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view def = {}) const;
 
   /// Replaces the key's value and type. Floats round-trip bit for bit
-  /// (NaN comes back as a NaN). A failed write is logged with its key.
+  /// (NaN comes back as a NaN). A write the file refuses is held in memory
+  /// (see above).
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
@@ -55,8 +77,16 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  /// A flush point for callers that expect one; writes are already durable.
+  /// Tries now, whatever the back-off, to write what is held in memory (and,
+  /// for a store that fell back to memory, to open its file first), waiting
+  /// out a busy file as a normal write does. True when nothing is held back
+  /// from a file; false when closed or with no file to write to.
+  bool Flush();
+  /// The same as Flush, for callers that expect a flush point.
   void Save();
+  /// Changes held in memory that the file has not taken yet (a DeleteAll
+  /// counts as one; several writes to one key count once).
+  size_t pendingWrites() const;
 
  private:
   struct Impl;

@@ -36,10 +36,11 @@ std::string Payload(int i) { return std::string(180, char('a' + i % 26)) + std::
   }
 }
 
-// Runs one writer and kills it `delay` after it has opened the store (or
-// after it was started, which may land inside Open). Returns the last value
-// it reported, or 0 if it reported none.
-int RunAndKill(const std::string& dir, std::chrono::microseconds delay, bool fromStart) {
+// Runs one writer and kills it `delay` after it has reported `returned`
+// writes (0: after it opened the store), or `delay` after it was started,
+// which may land inside Open. Returns the last value it reported, or 0 if it
+// reported none.
+int RunAndKill(const std::string& dir, int returned, std::chrono::microseconds delay, bool fromStart) {
   int fds[2];
   if (pipe(fds) != 0) {
     ADD_FAILURE() << "pipe";
@@ -58,32 +59,30 @@ int RunAndKill(const std::string& dir, std::chrono::microseconds delay, bool fro
   }
   close(fds[1]);
   int v = 0;
-  // Timing from "open" rather than from fork keeps the kills among the
-  // writes however slow process start-up is (sanitizers, a loaded machine).
-  if (!fromStart && read(fds[0], &v, sizeof v) != sizeof v) ADD_FAILURE() << "the writer did not open the store";
+  int last = 0;
+  // Counting the writer's own reports rather than time puts the kill among
+  // the writes however slowly a loaded machine runs the writer; the delay
+  // after them moves the kill about inside the next write.
+  if (!fromStart) {
+    for (int seen = -1; seen < returned; ++seen) {
+      if (read(fds[0], &v, sizeof v) != sizeof v) {
+        ADD_FAILURE() << "the writer stopped before reporting " << returned << " writes";
+        break;
+      }
+      last = v;
+    }
+  }
   std::this_thread::sleep_for(delay);
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
       << "the writer stopped by itself with status " << status;
-  int last = 0;
   while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
   close(fds[0]);
   return last;
 }
 
-std::string QuickCheckAlongside(const std::string& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot check";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-  return verdict;
-}
 
 }  // namespace
 
@@ -91,18 +90,19 @@ TEST(SettingsStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
   const std::string dir = FreshDir();
   constexpr int kRuns = 100;
   std::mt19937 rng(20240607);
-  // Up to a few milliseconds: a dozen or so commits in. Every fifth run
-  // counts from fork instead, so some kills land while the store opens.
-  std::uniform_int_distribution<int> delayUs(0, 6000);
+  // Most runs let a few writes return first and then kill within a few
+  // milliseconds, a commit or so in. Every fifth run counts from fork
+  // instead, so some kills land while the store opens.
+  std::uniform_int_distribution<int> returnedFirst(0, 6);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
 
   int stored = 0;
-  int runsWithWrites = 0;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    const int reported = RunAndKill(dir, std::chrono::microseconds(delayUs(rng)), run % 5 == 0);
+    const int returned = returnedFirst(rng);
+    const int reported = RunAndKill(dir, returned, std::chrono::microseconds(delayUs(rng)), run % 5 == 0);
     // The write after the last report may have committed before the kill.
     const int floor = reported > 0 ? reported : stored;
-    runsWithWrites += reported > 0;
 
     LogCapture cap;
     SettingsStore s;
@@ -111,7 +111,7 @@ TEST(SettingsStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
     ASSERT_TRUE(FilesStartingWith(dir, "prefs.db.damaged-").empty());
     // A second connection while the store holds the file open, so the check
     // sees the state the crash left rather than a checkpointed copy.
-    EXPECT_EQ(QuickCheckAlongside(dir + "/prefs.db"), "ok");
+    EXPECT_EQ(QuickCheck(dir + "/prefs.db"), "ok");
 
     const int now = s.GetInt("k", 0);
     ASSERT_GE(now, floor) << "a returned write was lost";
@@ -119,6 +119,4 @@ TEST(SettingsStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
     for (int i = 1; i <= floor; ++i) ASSERT_EQ(s.GetString("entry" + std::to_string(i)), Payload(i)) << i;
     stored = now;
   }
-  // Guards against a test that never killed a writer mid-stream.
-  EXPECT_GE(runsWithWrites, kRuns / 4);
 }

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -91,20 +92,6 @@ int ErrorCount(const LogCapture& cap) {
   return n;
 }
 
-// Runs SQLite's own check on a file through a separate connection.
-std::string QuickCheck(const std::string& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot open";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    verdict = "cannot check";
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close_v2(db);
-  return verdict;
-}
 
 struct SettingsStoreTest : ::testing::Test {
   std::string dir = FreshDir();
@@ -164,6 +151,44 @@ TEST_F(SettingsStoreTest, MissingKeysAndOtherTypesReadAsTheDefaultSilently) {
   EXPECT_EQ(s.GetFloat("missing"), 0.0f);
   EXPECT_EQ(s.GetString("missing"), "");
   EXPECT_TRUE(cap.lines().empty());
+}
+
+// Another writer (a tool, an older build) may store integers wider than an
+// int; they read as the nearest int rather than as the default, which the
+// next win would then overwrite with a small score.
+TEST_F(SettingsStoreTest, IntegersBeyondTheIntRangeReadAsTheNearestInt) {
+  const struct {
+    const char* key;
+    long long stored;
+    int want;
+  } cases[] = {
+      {"above", 5000000000LL, INT_MAX},
+      {"just.above", 2147483648LL, INT_MAX},
+      {"top", INT_MAX, INT_MAX},
+      {"below", -5000000000LL, INT_MIN},
+      {"just.below", -2147483649LL, INT_MIN},
+      {"bottom", INT_MIN, INT_MIN},
+      {"int64.max", std::numeric_limits<long long>::max(), INT_MAX},
+      {"int64.min", std::numeric_limits<long long>::min(), INT_MIN},
+  };
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(dir));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const auto& c : cases) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO settings VALUES (?1, 'int', ?2)", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, c.key, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, c.stored);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  for (const auto& c : cases) EXPECT_EQ(s.GetInt(c.key, 7), c.want) << c.key << " stored as " << c.stored;
 }
 
 TEST_F(SettingsStoreTest, DeleteKeyAndDeleteAllAreDurable) {
@@ -381,35 +406,107 @@ TEST_F(SettingsStoreTest, AClosedStoreGivesDefaultsAndDropsWrites) {
   EXPECT_EQ(s.GetInt("x"), 3);
 }
 
-// Two processes writing the same file at once: the busy timeout makes the
-// writers take turns instead of failing, and neither loses a write.
+// Two processes writing the same file at once lose nothing, and the file
+// stays sound. Under load one writer can keep the lock for longer than the
+// busy timeout (SQLite's waiter polls and the holder takes the lock straight
+// back); the starved writes are then held and go in later, so each side
+// keeps flushing until the file has everything, and the check reads the file
+// itself after both have closed rather than either store's memory.
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   constexpr int kWrites = 150;
-  auto writeAll = [&](SettingsStore& s, const std::string& prefix) {
+  // Both sides: open on the file (never fall back to memory), write, and
+  // keep flushing until the other lets go. Returns "" or what went wrong.
+  auto writeAll = [&](const std::string& prefix) -> std::string {
+    LogCapture cap;
+    SettingsStore s;
+    if (!s.Open(dir) || !s.persistent()) return "could not open the file";
     for (int i = 0; i < kWrites; ++i) s.SetInt(prefix + std::to_string(i), i);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s.Flush())
+      if (std::chrono::steady_clock::now() > end) return "the held writes never went in";
+    s.Close();
+    for (const auto& l : cap.lines())
+      if (l.text.find("keeping this run's changes in memory") == std::string::npos) return l.text;
+    return "";
   };
   // Fork before either side opens: a connection must not cross a fork.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    LogCapture cap;
-    SettingsStore s;
-    if (!s.Open(dir)) _exit(2);
-    writeAll(s, "child");
-    _exit(cap.lines().empty() ? 0 : 1);
+    close(report[0]);
+    const std::string problem = writeAll("child");
+    if (!problem.empty() && write(report[1], problem.data(), problem.size()) < 0) _exit(3);
+    _exit(problem.empty() ? 0 : 1);
   }
-  LogCapture cap;
-  SettingsStore s;
-  ASSERT_TRUE(s.Open(dir));
-  writeAll(s, "parent");
+  close(report[1]);
+  EXPECT_EQ(writeAll("parent"), "");
+  std::string childProblem;
+  char buf[256];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) childProblem.append(buf, size_t(n));
+  close(report[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child logged errors or could not open";
-  EXPECT_TRUE(cap.lines().empty()) << cap.texts().front();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "child: " << childProblem;
+
+  EXPECT_EQ(QuickCheck(file), "ok");
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  EXPECT_EQ(s.pendingWrites(), 0u);
   for (int i = 0; i < kWrites; ++i) {
     EXPECT_EQ(s.GetInt("child" + std::to_string(i), -1), i);
     EXPECT_EQ(s.GetInt("parent" + std::to_string(i), -1), i);
   }
-  EXPECT_EQ(QuickCheck(file), "ok");
+  EXPECT_TRUE(FilesStartingWith(dir, "prefs.db.damaged-").empty());
+}
+
+// Several processes starting on a new file at the same moment (the game and a
+// tool, say): each must see the others' half-made store as a store, never as
+// a foreign file to move aside.
+TEST_F(SettingsStoreTest, ProcessesOpeningANewFileTogetherNeverMoveItAside) {
+  constexpr int kRounds = 40;
+  constexpr int kChildren = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string where = dir + "/r" + std::to_string(round);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char b;
+        // Released all at once when the parent closes its end.
+        if (read(gate[0], &b, 1) != 0) _exit(4);
+        LogCapture cap;
+        SettingsStore s;
+        if (!s.Open(where)) _exit(2);
+        s.SetInt("child" + std::to_string(c), c);
+        _exit(cap.lines().empty() ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    LogCapture cap;
+    SettingsStore s;
+    close(gate[1]);
+    EXPECT_TRUE(s.Open(where));
+    s.SetInt("parent", 1);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child logged or failed: " << status;
+    }
+    EXPECT_TRUE(cap.lines().empty()) << cap.texts().front();
+    EXPECT_TRUE(FilesStartingWith(where, "prefs.db.damaged-").empty());
+    s.Close();
+    ASSERT_TRUE(s.Open(where));
+    EXPECT_EQ(s.GetInt("parent"), 1);
+    for (int c = 0; c < kChildren; ++c) EXPECT_EQ(s.GetInt("child" + std::to_string(c), -1), c) << c;
+    if (HasFailure()) break;
+  }
 }
