@@ -36,13 +36,13 @@ size_t g_allocations = 0;
 bool g_counting = false;
 bool g_tracing = false;
 bool g_inTrace = false;
-constexpr int kTraceDepth = 12;
+constexpr int kTraceDepth = 20;
 constexpr size_t kMaxTraces = 1 << 16;
 void* g_traces[kMaxTraces][kTraceDepth];
 bool g_traceFinish[kMaxTraces];  // taken on the finish frame
 size_t g_traceCount = 0;
 
-void Trace() {
+__attribute__((noinline)) void Trace() {
   if (g_inTrace || g_traceCount >= kMaxTraces) return;
   g_inTrace = true;
   g_traceFinish[g_traceCount] = false;
@@ -142,10 +142,13 @@ void PrintTraces(bool finish) {
 
 /// The shipped level with the most road pieces (then the most racers), counting from 1.
 int LargestLevel() {
+  // Registers the content first: a list read before the templates exist
+  // counts every level as broken until it is unloaded.
+  const int count = sim::LevelCount();
   AssetDataCache* list = AssetDataCache::Instance();
   int best = 1;
   size_t bestSize = 0;
-  for (int i = 0; list && i < int(list->levelNames.size()); ++i) {
+  for (int i = 0; list && i < count; ++i) {
     const LevelData* d = list->GetLevelData(i);
     if (!d) continue;
     const size_t size = d->roadFollows.size() * 4 + size_t(d->numCharacter);
