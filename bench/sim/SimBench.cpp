@@ -137,7 +137,6 @@ void PrintTraces(bool finish) {
   std::printf("== allocations on %s\n", finish ? "the finish frame" : "ordinary racing frames");
   for (size_t i = 0; i < std::min<size_t>(sorted.size(), 40); ++i)
     std::printf("%zu allocations from\n%s\n", sorted[i].first, sorted[i].second.c_str());
-  g_traceCount = 0;
 }
 
 /// The shipped level with the most road pieces (then the most racers), counting from 1.
@@ -194,6 +193,7 @@ void Race(benchmark::State& state, int level, const std::string& label) {
   if (g_tracing) {
     PrintTraces(false);
     PrintTraces(true);
+    g_traceCount = 0;
   }
 }
 
