@@ -109,16 +109,21 @@ void InGamePanel::PlayAnimTitle() {
   engine::Transform* t = imgTitle->transform();
   t->position(startPosAnim->position());
   imgTitle->gameObject()->SetActive(true);
-  Ref<InGamePanel> self(this);
-  Tweens::MoveX(t, posTitle.x, 0.2f).OnComplete([self] {
+  // The banner plays at every round start, so its closures capture plain
+  // pointers and fit std::function's small buffer (a Ref does not). Each is
+  // safe because a tween's callbacks never run once its target is gone; what
+  // is not the target is looked up again when the callback runs.
+  Tweens::MoveX(t, posTitle.x, 0.2f).OnComplete([t] {
+    // The banner sits under its panel.
+    InGamePanel* self = t->gameObject()->GetComponentInParent<InGamePanel>();
     if (!self) return;
     Tweens::DelayedCall(0.7f, [self] {
-      if (!self || !self->imgTitle || !self->endPosAnim) return;
-      Ref<engine::Image> img = self->imgTitle;
-      Tweens::MoveX(img->transform(), self->endPosAnim->position().x, 0.2f).OnComplete([img] {
-        if (img) img->gameObject()->SetActive(false);
+      if (!self->imgTitle || !self->endPosAnim) return;
+      engine::Transform* banner = self->imgTitle->transform();
+      Tweens::MoveX(banner, self->endPosAnim->position().x, 0.2f).OnComplete([banner] {
+        if (auto* img = banner->gameObject()->GetComponent<engine::Image>()) img->gameObject()->SetActive(false);
       });
-    }).SetTarget(self.get());
+    }).SetTarget(self);
   });
 }
 
