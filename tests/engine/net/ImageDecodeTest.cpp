@@ -35,7 +35,8 @@ TEST(ImageDecode, AcceptsWhatFitsAndRefusesTheRest) {
     const char* expectInReason;
   } cases[] = {
       {"", "empty"},
-      {"GIF89a", "not a readable image"},
+      {"GIF89a", "broken image"},
+      {"plain text, not a picture", "not a readable image"},
       {png.substr(0, 40), "broken image"},
       {WithClaimedSize(png, 100000, 100000), ""},  // stb itself refuses this one
       {WithClaimedSize(png, 5000, 5000), "over the limit"},
@@ -45,6 +46,6 @@ TEST(ImageDecode, AcceptsWhatFitsAndRefusesTheRest) {
   for (const Case& c : cases) {
     why.clear();
     EXPECT_FALSE(DecodeImage(c.bytes, limits, &why)) << c.expectInReason;
-    EXPECT_NE(why.find(c.expectInReason), std::string::npos) << why;
+    EXPECT_NE(why.find(c.expectInReason), std::string::npos) << c.expectInReason << " / " << why;
   }
 }
