@@ -2,9 +2,10 @@
 
 #include <curl/curl.h>
 
+#include "engine/net/Address.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -209,17 +210,7 @@ WebClient::~WebClient() {
     for (auto& j : *box) j->request->Finish(WebResult::ConnectionError, 0, "aborted", {}, {});
 }
 
-bool WebClient::IsWebAddress(const std::string& url) {
-  auto starts = [&](std::string_view scheme) {
-    if (url.size() <= scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    return true;
-  };
-  if (!starts("http://") && !starts("https://")) return false;
-  // curl would refuse these too; refusing them here keeps the reason plain.
-  return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
-}
+bool WebClient::IsWebAddress(const std::string& url) { return engine::IsWebAddress(url); }
 
 std::shared_ptr<WebRequest> WebClient::Get(const std::string& url, const WebRequestSettings& settings) {
   return Instance().Send(std::make_shared<WebRequest>(url, WebRequest::Kind::Text, settings, ImageLimits{}));
