@@ -171,7 +171,7 @@ ObjectApp* BuildRowTemplate(GameObject* content) {
 
 }  // namespace
 
-MoreGamesScreens BuildMoreGames(GameObject* parent) {
+MoreGamesScreens BuildMoreGames(GameObject* parent, const MoreGamesData* given) {
   MoreGamesScreens out;
 
   out.list = Panel(parent, "MoreAppPanel", "MORE GAMES");
@@ -196,7 +196,8 @@ MoreGamesScreens BuildMoreGames(GameObject* parent) {
   Place(install->gameObject(), Vec2(0, -330));
 
   GameObject* loader = UiFactory::CreateObject("GetAppData", parent, Vec2(0.0f));
-  const auto data = Assets::Load<MoreGamesData>("MoreGamesData");
+  const std::optional<MoreGamesData> data = given ? std::optional<MoreGamesData>(*given)
+                                                 : Assets::Load<MoreGamesData>("MoreGamesData");
   out.loader = loader->AddComponentWith<GetAppData>([&](GetAppData& g) {
     if (data) g.Configure(*data);
     g.objAppTmp = rowTemplate;

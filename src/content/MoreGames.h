@@ -10,6 +10,7 @@ namespace GameCommon::UI {
 class FrameBase;
 }
 class GetAppData;
+struct MoreGamesData;
 
 namespace content {
 
@@ -21,6 +22,7 @@ struct MoreGamesScreens {
 
 /// Builds both screens (hidden) under `parent`, and the loader on an active
 /// object of its own there; the loader starts its connectivity check at once.
-MoreGamesScreens BuildMoreGames(engine::GameObject* parent);
+/// Addresses and timeouts come from `data`, or the asset "MoreGamesData" when null.
+MoreGamesScreens BuildMoreGames(engine::GameObject* parent, const MoreGamesData* data = nullptr);
 
 }  // namespace content
