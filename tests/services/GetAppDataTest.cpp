@@ -39,6 +39,7 @@ struct MoreGamesWorld {
   LocalHttpServer server;
   content::MoreGamesScreens screens;
   GameObject* root = nullptr;
+  std::string catalogueOverride;
 
   MoreGamesWorld() {
     server.Route("/generate_204", {204, "text/plain", "", ""});
@@ -182,6 +183,13 @@ TEST(GetAppData, OnlyTheGameItselfGivesNoRowsAndNoPromotion) {
   EXPECT_TRUE(w.Rows().empty());
   EXPECT_FALSE(g->appFull());
   EXPECT_FALSE(g->bannerFull->overrideSprite());
+  auto* ui = w.root->AddComponentWith<UIManager>([&](UIManager& u) {
+    u.moreApp = w.screens.list;
+    u.moreAppFull = w.screens.full;
+    u.getAppData = g;
+  });
+  EXPECT_FALSE(ui->ShowMoreApp(nullptr)) << "online, but nothing to promote: no empty promotion";
+  EXPECT_FALSE(w.screens.full->gameObject()->activeSelf());
 }
 
 TEST(GetAppData, TheSpriteIndexIsTheIdModuloFive) {
@@ -274,13 +282,16 @@ TEST(GetAppData, BadAnswersShowNothingBrokenWithOneLineEach) {
   const std::string big(size_t(3) << 19, ' ');  // 1.5 MiB of blanks: valid JSON padding, over the cap
   struct Case {
     const char* what;
-    // Given the world, sets up the routes; returns the catalogue's entries' names.
+    // Sets up the server's routes (or where the catalogue is asked for).
     std::function<void(MoreGamesWorld&)> setup;
     size_t rows;
     bool promotion;
     int lines;
     const char* line;
   } cases[] = {
+      {"catalogue server unreachable",
+       [](MoreGamesWorld& w) { w.catalogueOverride = "http://127.0.0.1:" + std::to_string(LocalHttpServer().port()) + "/c"; },
+       0, false, 1, "catalogue not loaded"},
       {"catalogue server error",
        [](MoreGamesWorld& w) { w.server.Route("/catalogue.json", {500, "text/plain", "", "oops"}); }, 0, false, 1,
        "catalogue not loaded: HTTP 500"},
@@ -353,7 +364,9 @@ TEST(GetAppData, BadAnswersShowNothingBrokenWithOneLineEach) {
     MoreGamesWorld w;
     c.setup(w);
     LogCapture log;
-    GetAppData* g = w.Build(w.Data(0.8f));
+    MoreGamesData d = w.Data(0.8f);
+    if (!w.catalogueOverride.empty()) d.urlAndroid = w.catalogueOverride;
+    GetAppData* g = w.Build(d);
     ASSERT_TRUE(w.RunUntilIdle());
     EXPECT_TRUE(g->haveInternet);
     EXPECT_EQ(w.Rows().size(), c.rows);
