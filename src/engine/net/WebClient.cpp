@@ -178,8 +178,9 @@ void WebClient::Impl::Run() {
       for (auto& j : done) outbox.push_back(std::move(j));
     }
     // Wakes for network activity, a new request (curl_multi_wakeup) or a
-    // stop; the bound keeps timeouts and aborts checked at least this often.
-    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    // stop; the bound keeps timeouts and aborts checked at least this often
+    // while transfers run, and idles the thread when none do.
+    curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 100, nullptr);
   }
   for (auto& j : active) {
     if (j->easy) {
