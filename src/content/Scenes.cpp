@@ -5,6 +5,8 @@
 #include "content/Bonus.h"
 #include "content/Content.h"
 #include "content/Course.h"
+#include "content/MoreGames.h"
+#include "services/GetAppData.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -171,8 +173,7 @@ void BuildStartScene(Scene&) {
   FrameBase* pause = PlainPanel(root, "PausePanel", "PAUSED");
   FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
-  FrameBase* more = PlainPanel(root, "MoreAppPanel", "MORE GAMES");
-  FrameBase* moreFull = PlainPanel(root, "MoreAppFullPanel", "MORE GAMES");
+  const MoreGamesScreens moreGames = BuildMoreGames(root);
   GameObject* daily = UiFactory::CreateObject("DailyReward", root);
   daily->SetActive(false);
 
@@ -189,8 +190,9 @@ void BuildStartScene(Scene&) {
     u.dailyReward = daily;
     u.noticePanel = notice;
     u.howtousePanel = howto;
-    u.moreApp = more;
-    u.moreAppFull = moreFull;
+    u.moreApp = moreGames.list;
+    u.moreAppFull = moreGames.full;
+    u.getAppData = moreGames.loader;
   });
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();

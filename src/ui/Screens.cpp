@@ -7,6 +7,7 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
+#include "services/GetAppData.h"
 #include "shop/ShopData.h"
 
 using engine::Action;
@@ -28,6 +29,7 @@ void UIManager::VisitRefs(engine::RefVisitor& v) {
   v(howtousePanel);
   v(moreApp);
   v(moreAppFull);
+  v(getAppData);
 }
 
 // The result screens are plain panels until their own screens are built;
@@ -39,6 +41,26 @@ void UIManager::ShowWin() {
 
 void UIManager::ShowLoss() {
   if (lossPanel) lossPanel->Show(nullptr);
+}
+
+void UIManager::ShowListMoreApp(Action actionHide, Action notAvirable) {
+  if (getAppData && !getAppData->haveInternet) getAppData->CheckInternet();
+  if (getAppData && getAppData->haveInternet) {
+    if (moreApp) moreApp->Show(std::move(actionHide));
+    return;
+  }
+  if (noticePanel)
+    noticePanel->ShowNotice("", "Internet not available, Check your internet and comeback later.",
+                            std::move(notAvirable));
+}
+
+bool UIManager::ShowMoreApp(Action actionHide) {
+  if (getAppData && !getAppData->haveInternet) getAppData->CheckInternet();
+  // A promotion with no game picked (no catalogue, or nothing in it to
+  // promote) would be an empty screen: it is not shown at all.
+  if (!getAppData || !getAppData->haveInternet || !getAppData->appFull() || !moreAppFull) return false;
+  moreAppFull->Show(std::move(actionHide));
+  return true;
 }
 
 // ---- Home ------------------------------------------------------------------------
