@@ -1,10 +1,12 @@
 # Korvanta: the two commands a newcomer needs are `make play` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test test-asan play bench clean
+.PHONY: all setup configure build test test-asan play bench fuzz clean
 
 all: build
 
@@ -36,5 +38,15 @@ bench: build
 	@for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \
 	  echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# The catalogue reader under libFuzzer (clang), for FUZZ_SECONDS; new inputs
+# that reach new code are kept in $(FUZZ_BUILD)/corpus.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVANTA_FUZZ=ON -DKORVANTA_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_catalogue
+	@mkdir -p $(FUZZ_BUILD)/corpus/catalogue
+	@$(FUZZ_BUILD)/fuzz/fuzz_catalogue -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -dict=fuzz/catalogue.dict \
+	  $(FUZZ_BUILD)/corpus/catalogue fuzz/corpus/catalogue
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -36,13 +36,13 @@ size_t g_allocations = 0;
 bool g_counting = false;
 bool g_tracing = false;
 bool g_inTrace = false;
-constexpr int kTraceDepth = 12;
+constexpr int kTraceDepth = 20;
 constexpr size_t kMaxTraces = 1 << 16;
 void* g_traces[kMaxTraces][kTraceDepth];
 bool g_traceFinish[kMaxTraces];  // taken on the finish frame
 size_t g_traceCount = 0;
 
-void Trace() {
+__attribute__((noinline)) void Trace() {
   if (g_inTrace || g_traceCount >= kMaxTraces) return;
   g_inTrace = true;
   g_traceFinish[g_traceCount] = false;
@@ -137,15 +137,17 @@ void PrintTraces(bool finish) {
   std::printf("== allocations on %s\n", finish ? "the finish frame" : "ordinary racing frames");
   for (size_t i = 0; i < std::min<size_t>(sorted.size(), 40); ++i)
     std::printf("%zu allocations from\n%s\n", sorted[i].first, sorted[i].second.c_str());
-  g_traceCount = 0;
 }
 
 /// The shipped level with the most road pieces (then the most racers), counting from 1.
 int LargestLevel() {
+  // Registers the content first: a list read before the templates exist
+  // counts every level as broken until it is unloaded.
+  const int count = sim::LevelCount();
   AssetDataCache* list = AssetDataCache::Instance();
   int best = 1;
   size_t bestSize = 0;
-  for (int i = 0; list && i < int(list->levelNames.size()); ++i) {
+  for (int i = 0; list && i < count; ++i) {
     const LevelData* d = list->GetLevelData(i);
     if (!d) continue;
     const size_t size = d->roadFollows.size() * 4 + size_t(d->numCharacter);
@@ -191,6 +193,7 @@ void Race(benchmark::State& state, int level, const std::string& label) {
   if (g_tracing) {
     PrintTraces(false);
     PrintTraces(true);
+    g_traceCount = 0;
   }
 }
 

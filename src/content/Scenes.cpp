@@ -6,6 +6,8 @@
 #include "content/Content.h"
 #include "content/Course.h"
 #include "content/DailyRewardWindow.h"
+#include "content/MoreGames.h"
+#include "services/GetAppData.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -174,8 +176,7 @@ void BuildStartScene(Scene&) {
   FrameBase* pause = PlainPanel(root, "PausePanel", "PAUSED");
   FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
-  FrameBase* more = PlainPanel(root, "MoreAppPanel", "MORE GAMES");
-  FrameBase* moreFull = PlainPanel(root, "MoreAppFullPanel", "MORE GAMES");
+  const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
   GameObject* daily = dailyWindow->gameObject();
 
@@ -192,8 +193,9 @@ void BuildStartScene(Scene&) {
     u.dailyReward = daily;
     u.noticePanel = notice;
     u.howtousePanel = howto;
-    u.moreApp = more;
-    u.moreAppFull = moreFull;
+    u.moreApp = moreGames.list;
+    u.moreAppFull = moreGames.full;
+    u.getAppData = moreGames.loader;
   });
   dailyWindow->uiManager = ui;
   GameObject::Create("NotifyManager")->AddComponent<GameCommon::GameNotify::NotifyManager>();

@@ -438,10 +438,9 @@ void CharacterController::SetDiedState(GameObject* trap) {
   transform()->SetParent(nullptr, true);
   const bool bonus = MapManger::Instance && MapManger::Instance->curData && MapManger::Instance->curData->isLevelBonus;
   if (bonus) return;
-  Ref<CharacterController> self(this);
-  Tweens::DelayedCall(kReviveGameSeconds, [self] {
-    if (self) self->Revive();
-  }, false).SetTarget(this);
+  // `this` rather than a Ref keeps the closure in std::function's small
+  // buffer; the call never runs once its target (this racer) is destroyed.
+  Tweens::DelayedCall(kReviveGameSeconds, [this] { Revive(); }, false).SetTarget(this);
 }
 
 void CharacterController::Revive() {
@@ -468,10 +467,9 @@ void CharacterController::Revive() {
   ActivePhysic(false);
   if (animController) animController->transform()->localPosition(Vec3(0.0f));
   vtFolloww = Forward();
-  Ref<CharacterController> self(this);
-  Tweens::DelayedCall(kReviveRealSeconds, [self] {
-    if (!self) return;
-    CharacterController& c = *self;
+  // As above: the call dies with its target, so `this` is safe and the closure allocates nothing.
+  Tweens::DelayedCall(kReviveRealSeconds, [this] {
+    CharacterController& c = *this;
     c.ResetRootOffset(c.rootOffset, Vec3(c.rootRotiton, 0.0f));
     c.curStateAlive = StateAlive::Stop;
     Log::Info("===> Player revive");

@@ -85,10 +85,9 @@ void EnemyController::CheckGround() {
 
 void EnemyController::Revive() {
   CharacterController::Revive();
-  Ref<EnemyController> self(this);
-  Tweens::DelayedCall(Random::Range(0.5f, 1.5f), [self] {
-    if (self) self->Move();
-  }).SetTarget(this);
+  // The call dies with its target, so `this` is safe, and it keeps the
+  // closure within std::function's small buffer.
+  Tweens::DelayedCall(Random::Range(0.5f, 1.5f), [this] { Move(); }).SetTarget(this);
 }
 
 void EnemyController::CheckWin() {

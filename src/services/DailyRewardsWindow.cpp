@@ -205,10 +205,12 @@ void DailyRewardsWindow::AfterWindow() {
     return;
   }
   Ref<DailyRewardsWindow> self(this);
-  if (!ShowPromotion([self] {
-        if (self) self->ShowHome();
-      }))
-    ShowHome();
+  promotionUp_ = ShowPromotion([self] {
+    if (!self) return;
+    self->promotionUp_ = false;
+    self->ShowHome();
+  });
+  if (!promotionUp_) ShowHome();
 }
 
 bool DailyRewardsWindow::PressThrough() {
@@ -216,15 +218,18 @@ bool DailyRewardsWindow::PressThrough() {
     if (buttonCloseReward) buttonCloseReward->Press();
     return true;
   }
-  if (!shown() || !buttonCloseWindow) return false;
-  buttonCloseWindow->Press();
-  return true;
+  if (shown() && buttonCloseWindow) {
+    buttonCloseWindow->Press();
+    return true;
+  }
+  // The promotion the window led to stands between it and the home screen too.
+  if (promotionUp_ && uiManager && uiManager->moreAppFull && uiManager->moreAppFull->gameObject()->activeSelf()) {
+    uiManager->moreAppFull->Hide();
+    return true;
+  }
+  return false;
 }
 
 bool DailyRewardsWindow::ShowPromotion(engine::Action onHide) {
-  // The screen manager's full-screen promotion (UIManager::ShowMoreApp) comes
-  // with the cross-promotion screens; until then there is nothing to show,
-  // which is the offline answer: the caller goes home at once.
-  (void)onHide;
-  return false;
+  return uiManager && uiManager->ShowMoreApp(std::move(onHide));
 }

@@ -79,8 +79,8 @@ class DailyRewardsWindow : public engine::Component {
   void OnCloseReward();
   void OnCloseWindow();
   /// For runs nobody watches (the simulator): closes what is up through its
-  /// own buttons, claiming nothing (a bot's coins are the race's alone).
-  /// False once nothing is up.
+  /// own buttons, claiming nothing (a bot's coins are the race's alone), and
+  /// the promotion it led to. False once nothing is up.
   bool PressThrough();
   /// The screen flow after the window: home at once after an odd day,
   /// otherwise the promotion first (home when it hides, or at once offline).
@@ -89,11 +89,12 @@ class DailyRewardsWindow : public engine::Component {
  private:
   void ShowWindow(bool show);
   void ShowHome();
-  /// The screen manager's full-screen promotion; false when it cannot show.
+  /// The screen manager's full-screen promotion (UIManager::ShowMoreApp); false when it cannot show.
   bool ShowPromotion(engine::Action onHide);
   void ScrollToCurrent();
 
   engine::Event<bool>::Handle initHandle_ = 0;
   engine::Event<int>::Handle claimHandle_ = 0;
   std::string shownTimeLeft_;
+  bool promotionUp_ = false;
 };

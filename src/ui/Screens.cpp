@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
 #include "services/DailyReward.h"
+#include "services/GetAppData.h"
 #include "shop/ShopData.h"
 
 using engine::Action;
@@ -29,6 +30,7 @@ void UIManager::VisitRefs(engine::RefVisitor& v) {
   v(howtousePanel);
   v(moreApp);
   v(moreAppFull);
+  v(getAppData);
   v(claims_.source);
 }
 
@@ -71,6 +73,26 @@ void UIManager::ShowWin() {
 
 void UIManager::ShowLoss() {
   if (lossPanel) lossPanel->Show(nullptr);
+}
+
+void UIManager::ShowListMoreApp(Action actionHide, Action notAvirable) {
+  if (getAppData && !getAppData->haveInternet) getAppData->CheckInternet();
+  if (getAppData && getAppData->haveInternet) {
+    if (moreApp) moreApp->Show(std::move(actionHide));
+    return;
+  }
+  if (noticePanel)
+    noticePanel->ShowNotice("", "Internet not available, Check your internet and comeback later.",
+                            std::move(notAvirable));
+}
+
+bool UIManager::ShowMoreApp(Action actionHide) {
+  if (getAppData && !getAppData->haveInternet) getAppData->CheckInternet();
+  // A promotion with no game picked (no catalogue, or nothing in it to
+  // promote) would be an empty screen: it is not shown at all.
+  if (!getAppData || !getAppData->haveInternet || !getAppData->appFull() || !moreAppFull) return false;
+  moreAppFull->Show(std::move(actionHide));
+  return true;
 }
 
 // ---- Home ------------------------------------------------------------------------
@@ -141,16 +163,21 @@ void InGamePanel::PlayAnimTitle() {
   engine::Transform* t = imgTitle->transform();
   t->position(startPosAnim->position());
   imgTitle->gameObject()->SetActive(true);
-  Ref<InGamePanel> self(this);
-  Tweens::MoveX(t, posTitle.x, 0.2f).OnComplete([self] {
+  // The banner plays at every round start, so its closures capture plain
+  // pointers and fit std::function's small buffer (a Ref does not). Each is
+  // safe because a tween's callbacks never run once its target is gone; what
+  // is not the target is looked up again when the callback runs.
+  Tweens::MoveX(t, posTitle.x, 0.2f).OnComplete([t] {
+    // The banner sits under its panel.
+    InGamePanel* self = t->gameObject()->GetComponentInParent<InGamePanel>();
     if (!self) return;
     Tweens::DelayedCall(0.7f, [self] {
-      if (!self || !self->imgTitle || !self->endPosAnim) return;
-      Ref<engine::Image> img = self->imgTitle;
-      Tweens::MoveX(img->transform(), self->endPosAnim->position().x, 0.2f).OnComplete([img] {
-        if (img) img->gameObject()->SetActive(false);
+      if (!self->imgTitle || !self->endPosAnim) return;
+      engine::Transform* banner = self->imgTitle->transform();
+      Tweens::MoveX(banner, self->endPosAnim->position().x, 0.2f).OnComplete([banner] {
+        if (auto* img = banner->gameObject()->GetComponent<engine::Image>()) img->gameObject()->SetActive(false);
       });
-    }).SetTarget(self.get());
+    }).SetTarget(self);
   });
 }
 

@@ -18,6 +18,7 @@ class CharacterProgress;
 class CountDownPanel;
 class ShopPanel;
 class DailyRewards;
+class GetAppData;
 
 class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
  public:
@@ -37,6 +38,7 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   engine::Ref<GameCommon::UI::FrameBase> howtousePanel;
   engine::Ref<GameCommon::UI::FrameBase> moreApp;
   engine::Ref<GameCommon::UI::FrameBase> moreAppFull;
+  engine::Ref<GetAppData> getAppData;
 
   /// Listens to the daily-reward calendar's claims while enabled.
   void OnEnable() override;
@@ -50,6 +52,13 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   void ShowWin();
   /// The player lost the race: shows the loss screen.
   void ShowLoss();
+  /// The more-games list, or the offline notice (`notAvirable` runs when it is
+  /// closed). Offline, a new connectivity check starts first; its answer
+  /// counts from the next call on.
+  void ShowListMoreApp(engine::Action actionHide, engine::Action notAvirable);
+  /// The full-screen promotion, when online and a game was picked for it;
+  /// false (nothing shown) otherwise.
+  bool ShowMoreApp(engine::Action actionHide);
 
   void VisitRefs(engine::RefVisitor& v) override;
 

@@ -20,29 +20,30 @@ void CameraController::FixedUpdate() {
   transform()->eulerAngles(offsetRotation + PlayerAngles());
 }
 
+// The closures below capture plain pointers so that they fit std::function's
+// small buffer (a Ref does not: it holds a shared liveness block) and a
+// camera trigger allocates nothing. They stay safe because a tween's
+// callbacks never run once its target is destroyed.
 void CameraController::ChangeCamera(const CameraInfo& camInfo, float timeMove) {
   isChangeCam = true;
-  Ref<CameraController> self(this);
-  Tweens::Rotate(transform(), camInfo.rotate, timeMove).OnComplete([self] {
+  Transform* rig = transform();
+  // The rotation belongs to the rig's transform; the controller itself is
+  // looked up when it ends, in case it was removed from the rig meanwhile.
+  Tweens::Rotate(rig, camInfo.rotate, timeMove).OnComplete([rig] {
+    CameraController* self = rig->gameObject()->GetComponent<CameraController>();
     if (!self) return;
     self->offsetRotation = self->transform()->eulerAngles() - self->PlayerAngles();
     self->isChangeCam = false;
   });
   if (!cam) return;
-  Ref<VirtualCamera> c = cam;
+  VirtualCamera* c = cam.get();
   // The framing tweens die with the virtual camera, not with the rig.
   if (c->cameraDistance() != camInfo.distance)
-    Tweens::Value(c->cameraDistance(), camInfo.distance, timeMove, [c](float v) {
-      if (c) c->cameraDistance(v);
-    }).SetTarget(c.get());
+    Tweens::Value(c->cameraDistance(), camInfo.distance, timeMove, [c](float v) { c->cameraDistance(v); }).SetTarget(c);
   if (c->screenX() != camInfo.screenX)
-    Tweens::Value(c->screenX(), camInfo.screenX, timeMove, [c](float v) {
-      if (c) c->screenX(v);
-    }).SetTarget(c.get());
+    Tweens::Value(c->screenX(), camInfo.screenX, timeMove, [c](float v) { c->screenX(v); }).SetTarget(c);
   if (c->screenY() != camInfo.screenY)
-    Tweens::Value(c->screenY(), camInfo.screenY, timeMove, [c](float v) {
-      if (c) c->screenY(v);
-    }).SetTarget(c.get());
+    Tweens::Value(c->screenY(), camInfo.screenY, timeMove, [c](float v) { c->screenY(v); }).SetTarget(c);
 }
 
 void CameraController::ChangeCamera(StateCamera) {

@@ -3,16 +3,22 @@
 // window's screen flow: payment, reminder, popup and the ways back home.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "LocalHttpServer.h"
 #include "content/Content.h"
 #include "content/DailyRewardWindow.h"
+#include "content/MoreGames.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
+#include "engine/net/WebClient.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
@@ -20,6 +26,7 @@
 #include "game/GameManager.h"
 #include "services/DailyReward.h"
 #include "services/DailyRewardsWindow.h"
+#include "services/GetAppData.h"
 #include "services/NotifyManager.h"
 #include "ui/Screens.h"
 
@@ -75,18 +82,22 @@ struct DailyRewardTest : ::testing::Test {
   }
 };
 
-// The screen manager with a home screen, the calendar's window and the
-// notification manager, as the start scene has them.
+// The screen manager with a home screen, the calendar's window, the
+// notification manager and (when given addresses) the more-games screens,
+// as the start scene has them.
 struct Screens {
   UIManager* ui = nullptr;
   HomePanel* home = nullptr;
   DailyRewardsWindow* window = nullptr;
   DailyRewards* calendar = nullptr;
+  content::MoreGamesScreens moreGames;
 
-  Screens(engine::TestWorld& world, bool keepOpen = false, const std::string& dataName = "DailyRewards") {
+  Screens(engine::TestWorld& world, bool keepOpen = false, const std::string& dataName = "DailyRewards",
+          const MoreGamesData* web = nullptr) {
     engine::GameObject::Create("NotifyManager")->AddComponent<NotifyManager>();
     engine::GameObject* root = engine::UiFactory::CreateCanvas("UICanvas", 10)->gameObject();
     home = engine::UiFactory::CreateObject("HomePanel", root)->AddComponent<HomePanel>();
+    if (web) moreGames = content::BuildMoreGames(root, web);
     window = content::BuildDailyReward(root);
     calendar = window->dailyRewards.get();
     calendar->keepOpen = keepOpen;
@@ -94,15 +105,24 @@ struct Screens {
     ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
       u.homePanel = home;
       u.dailyReward = window->gameObject();
+      u.moreAppFull = moreGames.full;
+      u.getAppData = moreGames.loader;
     });
     window->uiManager = ui;
     world.Frames(1);
+    // The connectivity check and the catalogue come in before the window opens.
+    for (auto t0 = std::chrono::steady_clock::now(); web && std::chrono::steady_clock::now() - t0 < 10s;) {
+      if (!moreGames.loader->busy() && engine::WebClient::Instance().pending() == 0) break;
+      world.Frames(1);
+      std::this_thread::yield();
+    }
     // What the game flow does once the game scene is up.
     window->gameObject()->SetActive(true);
     world.Frames(1);
   }
   bool homeUp() const { return home->gameObject()->activeSelf(); }
   bool popupUp() const { return window->panelReward->activeSelf(); }
+  bool promotionUp() const { return moreGames.full && moreGames.full->gameObject()->activeSelf(); }
 };
 
 TEST_F(DailyRewardTest, DaysFollowLocalDatesAndAClockSetBackNeitherPaysTwiceNorLosesADay) {
@@ -227,25 +247,47 @@ TEST_F(DailyRewardTest, ACalendarThatFailsToLoadChangesNothing) {
   EXPECT_FALSE(s.calendar->ClaimPrize());
 }
 
-// The ways out of the window. Until the full-screen promotion can be shown
-// every path goes home at once.
-TEST_F(DailyRewardTest, ClosingGoesHomeOnOddAndEvenDays) {
+// The ways out of the window: home at once after an odd day; after an even
+// day, or without a claim, the promotion of another game first when online.
+TEST_F(DailyRewardTest, ClosingGoesHomeAfterAnOddDayAndThroughThePromotionOtherwiseWhenOnline) {
+  nettest::LocalHttpServer server;
+  server.Route("/generate_204", {204, "text/plain", "", ""});
+  const nlohmann::json other = {{"name", "Other"},
+                                {"description", "Another game"},
+                                {"link_download", "https://store.example/other"},
+                                {"image", server.Url("/logo.png")},
+                                {"image_cover", server.Url("/cover.png")},
+                                {"star", 4.5}};
+  server.Route("/catalogue.json", {200, "application/json", "", nlohmann::json{{"data", {other}}}.dump()});
+  server.Route("/logo.png", {200, "image/png", "", nettest::MakePng(200, 200)});
+  server.Route("/cover.png", {200, "image/png", "", nettest::MakePng(320, 156)});
+  MoreGamesData online;
+  online.urlAndroid = server.Url("/catalogue.json");
+  online.urlCheckInternet = server.Url("/generate_204");
+  online.connectTimeout = 2.0f;
+  online.timeout = 5.0f;
+  MoreGamesData offline = online;
+  offline.urlCheckInternet = "http://127.0.0.1:1/generate_204";  // nothing listens there
+
   struct Case {
     const char* why;
     const char* stored;  // claim state before the window opens
-    bool claim;
+    bool claim, isOnline, promotion;
     int day;
   } cases[] = {
-      {"day 1 claimed, closed with OK", "", true, 1},
-      {"day 2 claimed, closed with OK", "1,2026-12-23", true, 2},
-      {"day 3 claimed, closed with OK", "2,2026-12-23", true, 3},
-      {"closed without a claim", "", false, 0},
+      {"day 1 claimed", "", true, true, false, 1},
+      {"day 2 claimed", "1,2026-12-23", true, true, true, 2},
+      {"day 3 claimed", "2,2026-12-23", true, true, false, 3},
+      {"closed without a claim", "", false, true, true, 0},
+      {"day 2 claimed, offline", "1,2026-12-23", true, false, false, 2},
+      {"closed without a claim, offline", "", false, false, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Restart();
     Prefs::SetString(DailyRewards::kClaimKey, c.stored);
-    Screens s(*world);
+    Screens s(*world, false, "DailyRewards", c.isOnline ? &online : &offline);
+    ASSERT_EQ(s.moreGames.loader->haveInternet, c.isOnline);
     ASSERT_TRUE(s.window->shown());
     if (c.claim) {
       s.window->buttonClaim->Press();
@@ -257,7 +299,16 @@ TEST_F(DailyRewardTest, ClosingGoesHomeOnOddAndEvenDays) {
     EXPECT_EQ(s.window->dayInCurReward, c.day);
     EXPECT_FALSE(s.window->shown());
     EXPECT_FALSE(s.window->camReward->gameObject()->activeSelf());
-    EXPECT_TRUE(s.homeUp());
+    EXPECT_EQ(s.promotionUp(), c.promotion);
+    EXPECT_EQ(s.homeUp(), !c.promotion) << "home waits for the promotion";
+    if (c.promotion) {
+      world->Frames(1);
+      // Closed by the player, or by an unattended run pressing through.
+      if (c.claim) s.moreGames.full->btnClose->Press();
+      else EXPECT_TRUE(s.window->PressThrough());
+      EXPECT_TRUE(s.homeUp()) << "and comes when it closes";
+    }
+    EXPECT_FALSE(s.window->PressThrough()) << "nothing left up";
   }
 }
 

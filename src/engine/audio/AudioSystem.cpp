@@ -45,7 +45,11 @@ struct AudioSystem::Device {
   }
 };
 
-AudioSystem::AudioSystem() = default;
+AudioSystem::AudioSystem() {
+  // Released voices linger for kReleaseSeconds; a race stops far fewer than
+  // this within that time, so the list never grows while playing.
+  released_.reserve(kReleasedReserve);
+}
 
 AudioSystem::~AudioSystem() {
   CloseDevice();

@@ -73,6 +73,7 @@ class AudioSystem final : public System {
 
  private:
   struct Device;
+  static constexpr size_t kReleasedReserve = 32;
   struct Released {
     MixVoice voice;
     double until = 0;

@@ -80,6 +80,15 @@ void GameObject::SetActive(bool active) {
   RefreshActive();
 }
 
+namespace {
+// Snapshots of the components and children an activation walks. Callbacks
+// may activate other objects, so the walks nest: each takes the top of these
+// stacks and gives it back, and the capacity stays for the next walk, so
+// showing and hiding objects while playing allocates nothing.
+std::vector<Ref<Component>> g_componentWalk;
+std::vector<Ref<GameObject>> g_childWalk;
+}  // namespace
+
 void GameObject::RefreshActive() {
   if (destroying_) return;
   const bool should = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : scene_ != nullptr);
@@ -88,12 +97,13 @@ void GameObject::RefreshActive() {
   }
   activeInHierarchy_ = should;
   // Callbacks may add, remove or destroy components and children: walk by
-  // index and through Refs, re-checking as we go.
-  std::vector<Ref<Component>> comps;
-  comps.reserve(components_.size());
-  for (auto& c : components_) comps.emplace_back(c.get());
-  for (auto& r : comps) {
-    Component* c = r.get();
+  // index and through Refs, re-checking as we go. A nested walk may grow the
+  // stacks, so entries are read by index, never held by reference.
+  const size_t compBase = g_componentWalk.size();
+  for (auto& c : components_) g_componentWalk.emplace_back(c.get());
+  const size_t compEnd = g_componentWalk.size();
+  for (size_t i = compBase; i < compEnd; ++i) {
+    Component* c = g_componentWalk[i].get();
     if (!c || c->owner_ != this || c->destroying_) continue;
     if (activeInHierarchy_ != should) break;  // a callback flipped us again
     if (should) {
@@ -102,13 +112,15 @@ void GameObject::RefreshActive() {
       Runtime::DeactivateComponent(c, true);
     }
   }
-  std::vector<Ref<GameObject>> kids;
-  kids.reserve(children_.size());
-  for (auto& ch : children_) kids.emplace_back(ch.get());
-  for (auto& k : kids) {
-    GameObject* g = k.get();
+  g_componentWalk.resize(compBase);
+  const size_t kidBase = g_childWalk.size();
+  for (auto& ch : children_) g_childWalk.emplace_back(ch.get());
+  const size_t kidEnd = g_childWalk.size();
+  for (size_t i = kidBase; i < kidEnd; ++i) {
+    GameObject* g = g_childWalk[i].get();
     if (g && g->parent_ == this) g->RefreshActive();
   }
+  g_childWalk.resize(kidBase);
 }
 
 // ---- Destruction ----------------------------------------------------------

@@ -138,6 +138,10 @@ PhysicsWorld::Impl::Impl() {
   receivers.reserve(64);
   writeOrder.reserve(128);
   queue.reserve(1024);
+  spareBodies.reserve(64);
+  spareColliders.reserve(128);
+  spareJoints.reserve(64);
+  detaching.reserve(16);
   // Static colliders are re-read only when their transforms are written.
   Transform::TrackChanges(true);
 }
@@ -168,6 +172,9 @@ void PhysicsWorld::Impl::ClearAll() {
   joints.clear();
   colliders.clear();
   bodies.clear();
+  spareJoints.clear();
+  spareColliders.clear();
+  spareBodies.clear();
   queue.clear();
   staticsUnder.clear();
   Transform::ClearChanged();
@@ -220,8 +227,64 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 
 // ---- Registration ----------------------------------------------------------
 
+namespace {
+
+// How far back the spare lists are searched for the slot a component had
+// before: a revive returns its limbs right after taking them out, so they
+// sit at the end; a whole scene's teardown need not be searched.
+constexpr size_t kSpareSearch = 64;
+
+/// A spare slot, preferably the one component `id` had; a new one if none is kept.
+template <class Slot>
+std::unique_ptr<Slot> TakeSpare(std::vector<std::unique_ptr<Slot>>& spares, uint64_t id) {
+  if (spares.empty()) return std::make_unique<Slot>();
+  size_t pick = spares.size() - 1;
+  for (size_t k = 0; k < std::min(spares.size(), kSpareSearch); ++k) {
+    const size_t i = spares.size() - 1 - k;
+    if (spares[i]->id == id) {
+      pick = i;
+      break;
+    }
+  }
+  std::unique_ptr<Slot> s = std::move(spares[pick]);
+  spares.erase(spares.begin() + std::ptrdiff_t(pick));
+  return s;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Retire(std::unique_ptr<BodySlot>& s) {
+  std::vector<ColliderSlot*> children = std::move(s->children);
+  std::vector<ColliderSlot*> attached = std::move(s->attached);
+  const uint64_t id = s->id;
+  *s = BodySlot{};  // frees its Bullet objects, which are out of the world by now
+  children.clear();
+  attached.clear();
+  s->children = std::move(children);
+  s->attached = std::move(attached);
+  s->id = id;
+  spareBodies.push_back(std::move(s));
+}
+
+void PhysicsWorld::Impl::Retire(std::unique_ptr<ColliderSlot>& s) {
+  std::vector<const Transform*> indexed = std::move(s->indexedUnder);
+  const uint64_t id = s->id;
+  *s = ColliderSlot{};
+  indexed.clear();
+  s->indexedUnder = std::move(indexed);
+  s->id = id;
+  spareColliders.push_back(std::move(s));
+}
+
+void PhysicsWorld::Impl::Retire(std::unique_ptr<JointSlot>& s) {
+  const uint64_t id = s->id;
+  *s = JointSlot{};
+  s->id = id;
+  spareJoints.push_back(std::move(s));
+}
+
 PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
-  auto s = std::make_unique<BodySlot>();
+  std::unique_ptr<BodySlot> s = TakeSpare(spareBodies, rb->id());
   s->rb = rb;
   s->go = rb->gameObject();
   s->id = rb->id();
@@ -255,8 +318,9 @@ void PhysicsWorld::Impl::RemoveBody(BodySlot* b) {
     if (j->a == b) j->a = nullptr;
     if (j->b == b) j->b = nullptr;
   }
-  const std::vector<ColliderSlot*> attachedNow = b->attached;
-  for (ColliderSlot* c : attachedNow) {
+  // Detach edits the body's list: walk a copy, kept in a reused buffer.
+  detaching.assign(b->attached.begin(), b->attached.end());
+  for (ColliderSlot* c : detaching) {
     Detach(*c);
     c->attachDirty = true;
     Queue(*c);
@@ -265,13 +329,13 @@ void PhysicsWorld::Impl::RemoveBody(BodySlot* b) {
   b->inWorld = false;
   b->rb->slot_.p = nullptr;
   for (auto& s : bodies)
-    if (s.get() == b) s.reset();
+    if (s.get() == b) Retire(s);
   compactPending = true;
   jointsDirty = true;
 }
 
 PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::AddCollider(Collider* c) {
-  auto s = std::make_unique<ColliderSlot>();
+  std::unique_ptr<ColliderSlot> s = TakeSpare(spareColliders, c->id());
   s->c = c;
   s->go = c->gameObject();
   s->kind = c->kind();
@@ -294,12 +358,12 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderSlot* c) {
   Unindex(*c);
   c->c->slot_.p = nullptr;
   for (auto& s : colliders)
-    if (s.get() == c) s.reset();
+    if (s.get() == c) Retire(s);
   compactPending = true;
 }
 
 PhysicsWorld::Impl::JointSlot* PhysicsWorld::Impl::AddJoint(Joint* j) {
-  auto s = std::make_unique<JointSlot>();
+  std::unique_ptr<JointSlot> s = TakeSpare(spareJoints, j->id());
   s->j = j;
   s->id = j->id();
   ComputeFrames(*s);
@@ -313,7 +377,7 @@ void PhysicsWorld::Impl::RemoveJoint(JointSlot* j) {
   DestroyConstraint(*j);
   j->j->slot_.p = nullptr;
   for (auto& s : joints)
-    if (s.get() == j) s.reset();
+    if (s.get() == j) Retire(s);
   compactPending = true;
 }
 

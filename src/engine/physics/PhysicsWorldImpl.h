@@ -224,6 +224,14 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<JointSlot>> joints;
   bool compactPending = false;
+  // Slots of disabled components, emptied of their Bullet objects but not of
+  // their lists' capacity, for the next registration: a knocked-down racer
+  // leaves the world and rejoins it on every revive. A spare remembers the
+  // component it last served, which takes it back first.
+  std::vector<std::unique_ptr<BodySlot>> spareBodies;
+  std::vector<std::unique_ptr<ColliderSlot>> spareColliders;
+  std::vector<std::unique_ptr<JointSlot>> spareJoints;
+  std::vector<ColliderSlot*> detaching;  // RemoveBody's copy of a body's colliders
   // Colliders the next sync must look at besides those following a body:
   // new ones, ones whose settings changed, static ones whose transform (or an
   // ancestor's) was written. Unmoved static colliders cost nothing per step.
@@ -277,6 +285,10 @@ struct PhysicsWorld::Impl {
   /// only colliders on those layers (and their bodies) need to be current.
   void Sync(bool forStep, float dt, int layerMask = -1);
   void Compact();
+  /// Empties a removed slot and keeps it as a spare (the registry entry turns null).
+  void Retire(std::unique_ptr<BodySlot>& s);
+  void Retire(std::unique_ptr<ColliderSlot>& s);
+  void Retire(std::unique_ptr<JointSlot>& s);
   void SyncBody(BodySlot& b, bool forStep, float dt);
   void SyncCollider(ColliderSlot& c, bool forStep);
   void SyncColliderNow(ColliderSlot& c, bool forStep);

@@ -1,5 +1,8 @@
 #include "engine/platform/Application.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -18,9 +21,15 @@ State& S() {
   return s;
 }
 
+// Addresses can come from downloaded data, so anything a system handler
+// might split or reinterpret (blanks, control bytes, quotes) is refused.
 bool AllowedUrl(const std::string& url) {
-  for (const char* scheme : {"https://", "http://", "market://", "itms-apps://"})
-    if (url.rfind(scheme, 0) == 0) return url.find_first_of(" \n\r\t\"'`") == std::string::npos;
+  for (std::string_view scheme : {"https://", "http://", "market://", "itms-apps://"})
+    if (url.size() > scheme.size() && url.compare(0, scheme.size(), scheme) == 0)
+      return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '`';
+      });
   return false;
 }
 }  // namespace
@@ -56,6 +65,8 @@ void Application::Pause(bool paused) {
 }
 
 bool Application::isPaused() { return S().paused; }
+
+bool Application::CanOpenURL(const std::string& url) { return AllowedUrl(url); }
 
 bool Application::OpenURL(const std::string& url) {
   if (!AllowedUrl(url)) {

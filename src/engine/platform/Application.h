@@ -50,6 +50,8 @@ class Application {
   static bool isPaused();
   /// Only http, https and store addresses are opened; others are refused and logged.
   static bool OpenURL(const std::string& url);
+  /// Whether OpenURL would open the address (for checking addresses from outside data early).
+  static bool CanOpenURL(const std::string& url);
 
   /// Runs frames until Quit or `maxFrames` (0: no limit); returns frames run.
   static long Run(long maxFrames = 0);

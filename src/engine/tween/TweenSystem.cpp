@@ -110,7 +110,14 @@ uint32_t TweenSystem::Create(Kind kind, double duration) {
     slot = free_.back();
     free_.pop_back();
   } else {
-    if ((slotCount_ >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
+    if ((slotCount_ >> kChunkBits) >= chunks_.size()) {
+      chunks_.push_back(std::make_unique<Chunk>());
+      // Room for every slot on the free and active lists, so that ending and
+      // starting tweens while playing never grows them.
+      const size_t slots = chunks_.size() << kChunkBits;
+      free_.reserve(slots);
+      active_.reserve(slots);
+    }
     slot = slotCount_++;
   }
   Record& r = At(slot);
@@ -141,6 +148,7 @@ Extra& TweenSystem::ExtraOf(Record& r) {
     } else {
       r.extra = uint32_t(extras_.size());
       extras_.push_back(std::make_unique<Extra>());
+      freeExtras_.reserve(extras_.capacity());
     }
   }
   return *extras_[r.extra];

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <span>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -34,16 +36,16 @@ UiGraphicCache& Graphic::drawCache() {
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
   std::vector<CanvasGroup*> found;
   for (const GameObject* g = go; g; g = g->parent()) {
-    const std::vector<CanvasGroup*>* groups = nullptr;
+    std::span<CanvasGroup* const> groups;
     if (const RectTransform* rt = RectTransform::Find(g)) {
-      groups = &rt->parts().groups;
+      groups = rt->parts().groups.span();
     } else {
       found.clear();
       g->GetComponents<CanvasGroup>(found);
-      groups = &found;
+      groups = found;
     }
     bool stop = false;
-    for (CanvasGroup* cg : *groups) {
+    for (CanvasGroup* cg : groups) {
       if (!cg->enabled()) continue;
       if (!cg->interactable()) return false;
       if (cg->ignoreParentGroups()) stop = true;

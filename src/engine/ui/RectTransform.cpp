@@ -43,7 +43,13 @@ const RectTransform::Parts& RectTransform::parts() const {
       same = pc.key[i].first == comps[i].get() && pc.key[i].second == comps[i]->id() && comps[i]->alive();
   }
   if (same) return pc.parts;
-  pc.parts = Parts{};
+  pc.parts.graphics.clear();
+  pc.parts.groups.clear();
+  pc.parts.mask = nullptr;
+  pc.parts.canvas = nullptr;
+  pc.parts.layoutGroup = nullptr;
+  pc.parts.fitter = nullptr;
+  pc.parts.element = nullptr;
   pc.key.clear();
   if (go) {
     for (auto& c : go->components()) {

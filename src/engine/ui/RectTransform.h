@@ -12,7 +12,10 @@
 // read or layout pass shifts the anchored position by the same amount.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,39 @@ class LayoutElement;
 class LayoutGroup;
 class RectMask2D;
 
+/// A list held inside its owner up to N entries and on the heap past that.
+/// A UI object has a handful of components and rarely more than one graphic
+/// or group, so the first look-up of a panel shown mid-race allocates nothing.
+template <class T, size_t N>
+class ShortList {
+ public:
+  void push_back(const T& v) {
+    if (size_ < N) {
+      inline_[size_++] = v;
+      return;
+    }
+    if (size_ == N) spill_.assign(inline_.begin(), inline_.end());
+    spill_.push_back(v);
+    ++size_;
+  }
+  /// Keeps any heap capacity for the next fill.
+  void clear() {
+    size_ = 0;
+    spill_.clear();
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T* begin() const { return size_ <= N ? inline_.data() : spill_.data(); }
+  const T* end() const { return begin() + size_; }
+  const T& operator[](size_t i) const { return begin()[i]; }
+  std::span<const T> span() const { return {begin(), size_}; }
+
+ private:
+  std::array<T, N> inline_{};
+  std::vector<T> spill_;
+  size_t size_ = 0;
+};
+
 class RectTransform final : public Component {
  public:
   enum class Axis { Horizontal, Vertical };
@@ -46,8 +82,8 @@ class RectTransform final : public Component {
   /// The UI components on this object, for the per-frame walks. Looked up
   /// once and checked against the object's component list on every call.
   struct Parts {
-    std::vector<Graphic*> graphics;
-    std::vector<CanvasGroup*> groups;
+    ShortList<Graphic*, 2> graphics;
+    ShortList<CanvasGroup*, 2> groups;
     RectMask2D* mask = nullptr;
     Canvas* canvas = nullptr;
     LayoutGroup* layoutGroup = nullptr;
@@ -127,7 +163,7 @@ class RectTransform final : public Component {
   // Not copied: a copy looks its own components up.
   struct PartsCache {
     Parts parts;
-    std::vector<std::pair<const Component*, uint64_t>> key;
+    ShortList<std::pair<const Component*, uint64_t>, 8> key;
     bool valid = false;
     PartsCache() = default;
     PartsCache(const PartsCache&) {}

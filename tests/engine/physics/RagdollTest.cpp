@@ -1,5 +1,6 @@
 // Ragdoll: built on the humanoid rig, kinematic while animated, falling and
 // moving the bones when limp, and back to the rest pose.
+#include "../render/AllocationCounter.h"
 #include "PhysicsTestUtil.h"
 
 #include "engine/core/Log.h"
@@ -129,6 +130,55 @@ TEST_F(RagdollTest, RestPoseComesBackAndTheLimbsLeaveTheWorld) {
   Steps(world, 3);
   EXPECT_EQ(PhysicsWorld::Get().stats().objectsInWorld, 1);
   EXPECT_NEAR(BonePos(Bone::Head).y, 1.6f, 1e-5f) << "kinematic again: the bones stay put";
+}
+
+TEST_F(RagdollTest, AHiddenRacerComesBackAsNewAndItsRevivesAllocateNothing) {
+  // What a revive does: the knocked-down racer is hidden, its ragdoll goes
+  // kinematic at the rest pose, and the racer shows again. Its bodies,
+  // colliders and joints leave the world and rejoin it each time.
+  auto knockDownAndRevive = [&] {
+    rig.root->transform()->position(Vec3(0, 1.0f, 0));
+    Steps(world, 1);
+    ragdoll->SetKinematic(false);
+    ragdoll->body(Bone::Spine)->AddExplosionForce(200.0f, BonePos(Bone::Hips) + Vec3(0, 0, -1), 100.0f);
+    Steps(world, 30);
+    rig.root->SetActive(false);
+    ragdoll->SetKinematic(true);
+    ragdoll->RestoreRestPose();
+    Steps(world, 2);
+    rig.root->SetActive(true);
+    Steps(world, 2);
+  };
+  knockDownAndRevive();
+  // A collider made while the limbs are out of the world starts clean, far
+  // from where any limb stood.
+  rig.root->SetActive(false);
+  GameObject* post = MakeBox("post", Vec3(10, 0.5f, 0), Body::Static, false, 12);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vec3(10, 5, 0), Vec3(0, -1, 0), hit, 10.0f, 1 << 12));
+  EXPECT_EQ(hit.collider->gameObject(), post);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  rig.root->SetActive(true);
+  Steps(world, 2);
+  EXPECT_EQ(PhysicsWorld::Get().stats().objectsInWorld, 2) << "the ground and the post: the limbs came back kinematic";
+
+  if (engine::testing::AllocationCountingAvailable()) {
+    engine::testing::CountAllocations(true);
+    knockDownAndRevive();
+    engine::testing::CountAllocations(false);
+    EXPECT_EQ(engine::testing::AllocationCount(), 0) << "the second fall and revive reuse the first one's slots";
+  }
+  // And the revived ragdoll falls as a new one would, held by its joints.
+  ragdoll->SetKinematic(false);
+  world.Seconds(2.0);
+  EXPECT_LT(BonePos(Bone::Hips).y, 0.9f) << "the body fell";
+  for (const BoneInfo& b : kBones) {
+    const Vec3 p = BonePos(b.bone);
+    EXPECT_GT(p.y, -0.05f) << b.name << " went through the ground";
+    if (b.bone == Bone::Hips) continue;
+    const Vec3 expected = rig.bones[size_t(b.parent)]->transform()->TransformPoint(b.localOffset);
+    EXPECT_NEAR(glm::length(p - expected), 0.0f, 0.05f) << b.name;
+  }
 }
 
 TEST(RagdollBuild, MissingBoneIsReported) {

@@ -79,6 +79,26 @@ struct Panel : Component {
   void OnClose() { ++closes; }
 };
 
+TEST_F(Interaction, EveryGroupCountsOnAnObjectWithManyComponents) {
+  // More components and groups than a UI object usually has: the look-up of
+  // an object's UI parts must still see them all, and see one removed.
+  GameObject* panel = UiFactory::CreateObject("Panel", root, Vec2(1080, 1920));
+  for (int i = 0; i < 9; ++i) panel->AddComponent<Panel>();
+  Button* b = MakeButton("Buy", Vec2(540, 960), Vec2(300, 120), panel);
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  for (int i = 0; i < 2; ++i) panel->AddComponent<CanvasGroup>();
+  Tap(Vec2(540, 960));
+  ASSERT_EQ(clicks, 1);
+  auto* closed = panel->AddComponent<CanvasGroup>();
+  closed->interactable(false);
+  Tap(Vec2(540, 960));
+  EXPECT_EQ(clicks, 1) << "the third group on the object shuts the button";
+  DestroyImmediate(closed);
+  Tap(Vec2(540, 960));
+  EXPECT_EQ(clicks, 2) << "and is forgotten once removed";
+}
+
 TEST_F(Interaction, CodeListenersComeAndGoWhileBuiltOnesStay) {
   Button* b = MakeButton("Close", Vec2(540, 960), Vec2(200, 200));
   Panel* panel = root->AddComponent<Panel>();
