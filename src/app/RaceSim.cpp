@@ -25,6 +25,7 @@
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
 #include "services/AnalyticsService.h"
+#include "services/DailyRewardsWindow.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
@@ -137,6 +138,9 @@ class Run {
       // request would log that no scene holds one.
       if (SceneManager::GetActiveScene().buildIndex() != int(SceneId::GameScene)) continue;
       UIManager* ui = UIManager::Instance();
+      // The run's fresh data has a daily reward waiting over the home screen: the bot closes the window.
+      if (ui && ui->dailyReward)
+        if (auto* daily = ui->dailyReward->GetComponent<DailyRewardsWindow>(); daily && daily->PressThrough()) continue;
       if (ui && ui->homePanel &&
           ui->homePanel->started() && ui->homePanel->gameObject()->activeSelf() && MapManger::Instance &&
           PlayerController::Instance && PlayerController::Instance->isSetUp())

@@ -29,6 +29,8 @@
 #include "game/GameManager.h"
 #include "services/AnalyticsService.h"
 #include "services/CrashReporter.h"
+#include "services/DailyReward.h"
+#include "services/DailyRewardsWindow.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 
@@ -143,7 +145,13 @@ int main(int argc, char** argv) {
     engine::Runtime::Frame(screenshot.empty() ? p.FrameSeconds() : engine::Time::kHeadlessFrame);
     ++ran;
     if (a.pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
-      if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel && ui->homePanel->started()) {
+      UIManager* ui = UIManager::Instance();
+      // A daily reward waiting comes up over the home screen first: wait for the
+      // calendar, close its window (claiming nothing), then Play.
+      DailyRewards* calendar = ui ? ui->DailyRewardCalendar() : nullptr;
+      auto* daily = calendar ? calendar->gameObject()->GetComponent<DailyRewardsWindow>() : nullptr;
+      const bool calendarDone = !calendar || (calendar->started() && !(daily && daily->PressThrough()));
+      if (calendarDone && ui && ui->homePanel && ui->homePanel->started()) {
         pressed = true;
         ui->homePanel->OnButtonPlay();
       }

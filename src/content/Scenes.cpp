@@ -5,6 +5,7 @@
 #include "content/Bonus.h"
 #include "content/Content.h"
 #include "content/Course.h"
+#include "content/DailyRewardWindow.h"
 #include "content/MoreGames.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
@@ -24,6 +25,8 @@
 #include "racers/GameController.h"
 #include "racers/PlayerController.h"
 #include "services/AdmodAdvertisement.h"
+#include "services/DailyRewardsWindow.h"
+#include "services/NotifyManager.h"
 #include "services/Purchaser.h"
 #include "services/VideoAdvertisement.h"
 #include "ui/Screens.h"
@@ -174,8 +177,8 @@ void BuildStartScene(Scene&) {
   FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
   const MoreGamesScreens moreGames = BuildMoreGames(root);
-  GameObject* daily = UiFactory::CreateObject("DailyReward", root);
-  daily->SetActive(false);
+  DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
+  GameObject* daily = dailyWindow->gameObject();
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;
@@ -194,6 +197,8 @@ void BuildStartScene(Scene&) {
     u.moreAppFull = moreGames.full;
     u.getAppData = moreGames.loader;
   });
+  dailyWindow->uiManager = ui;
+  GameObject::Create("NotifyManager")->AddComponent<GameCommon::GameNotify::NotifyManager>();
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();
   // The purchase manager starts the store at its first frame and keeps listening across loads.

@@ -7,6 +7,7 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
+#include "services/DailyReward.h"
 #include "services/GetAppData.h"
 #include "shop/ShopData.h"
 
@@ -30,6 +31,37 @@ void UIManager::VisitRefs(engine::RefVisitor& v) {
   v(moreApp);
   v(moreAppFull);
   v(getAppData);
+  v(claims_.source);
+}
+
+DailyRewards* UIManager::DailyRewardCalendar() const {
+  return dailyReward ? dailyReward->GetComponent<DailyRewards>() : nullptr;
+}
+
+void UIManager::OnEnable() {
+  DailyRewards* calendar = DailyRewardCalendar();
+  if (!calendar || claims_.handle) return;
+  Ref<UIManager> self(this);
+  claims_.source = calendar;
+  claims_.handle = calendar->onClaimPrize.Add([self](int day) {
+    if (self) self->OnClaimPrizeDailyRewards(day);
+  });
+}
+
+void UIManager::OnDisable() {
+  if (claims_.source) claims_.source->onClaimPrize.Remove(claims_.handle);
+  claims_.source.Reset();
+  claims_.handle = 0;
+}
+
+void UIManager::OnClaimPrizeDailyRewards(int day) {
+  DailyRewards* calendar = DailyRewardCalendar();
+  const DailyRewardItem* item = calendar ? calendar->GetReward(day) : nullptr;
+  if (!item) {
+    engine::Log::Info("Daily reward: day {} is not in the calendar; nothing paid", day);
+    return;
+  }
+  DataCache::AddCoins(item->reward);
 }
 
 // The result screens are plain panels until their own screens are built;

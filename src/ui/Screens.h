@@ -4,6 +4,7 @@
 // plain panels that show and hide.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/Singleton.h"
@@ -16,6 +17,7 @@ class InGamePanel;
 class CharacterProgress;
 class CountDownPanel;
 class ShopPanel;
+class DailyRewards;
 class GetAppData;
 
 class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
@@ -38,6 +40,14 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   engine::Ref<GameCommon::UI::FrameBase> moreAppFull;
   engine::Ref<GetAppData> getAppData;
 
+  /// Listens to the daily-reward calendar's claims while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+  /// Pays a claimed day of the calendar: its amount, in coins whatever its unit.
+  void OnClaimPrizeDailyRewards(int day);
+  /// The calendar component on `dailyReward`, if there is one.
+  DailyRewards* DailyRewardCalendar() const;
+
   /// The player won a normal level: shows the win screen.
   void ShowWin();
   /// The player lost the race: shows the loss screen.
@@ -51,6 +61,17 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   bool ShowMoreApp(engine::Action actionHide);
 
   void VisitRefs(engine::RefVisitor& v) override;
+
+ private:
+  /// The calendar listened to; a copy of the manager starts unsubscribed.
+  struct ClaimSubscription {
+    engine::Ref<DailyRewards> source;
+    uint64_t handle = 0;
+    ClaimSubscription() = default;
+    ClaimSubscription(const ClaimSubscription&) {}
+    ClaimSubscription& operator=(const ClaimSubscription&) { return *this; }
+  };
+  ClaimSubscription claims_;
 };
 
 class HomePanel : public GameCommon::UI::FrameBase {

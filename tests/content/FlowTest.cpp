@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
+#include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -58,8 +59,13 @@ struct FlowTest : ::testing::Test {
     Application::Reset();
     world = std::make_unique<TestWorld>();
     ASSERT_TRUE(Prefs::Open(dir + "/data"));
+    // Today's daily reward is already taken, so the flow starts on the home
+    // screen (the calendar's window has tests of its own).
+    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
+    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
   }
   void TearDown() override {
+    DailyRewards::SetClock(nullptr);
     world.reset();
     Prefs::Close();
     AssetDataCache::Unload();
