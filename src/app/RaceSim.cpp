@@ -26,6 +26,7 @@
 #include "racers/PlayerController.h"
 #include "services/AnalyticsService.h"
 #include "services/DailyRewardsWindow.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"

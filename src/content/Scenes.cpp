@@ -7,6 +7,7 @@
 #include "content/Course.h"
 #include "content/DailyRewardWindow.h"
 #include "content/MoreGames.h"
+#include "content/ResultScreens.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@
 #include "services/NotifyManager.h"
 #include "services/Purchaser.h"
 #include "services/VideoAdvertisement.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -170,9 +172,7 @@ void BuildStartScene(Scene&) {
   InGamePanel* inGame = BuildInGame(root);
   ShopPanel* shop = PlainPanel<ShopPanel>(root, "ShopPanel", "SHOP");
   NoticePanel* notice = BuildNotice(root);
-  FrameBase* win = PlainPanel(root, "WinPanel", "YOU QUALIFIED!");
-  FrameBase* loss = PlainPanel(root, "LossPanel", "ELIMINATED");
-  FrameBase* bonus = PlainPanel(root, "LevelBonusPanel", "BONUS");
+  const ResultScreens results = BuildResultScreens(root);
   FrameBase* pause = PlainPanel(root, "PausePanel", "PAUSED");
   FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
@@ -183,10 +183,10 @@ void BuildStartScene(Scene&) {
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;
     u.inGamePanel = inGame;
-    u.winPanel = win;
-    u.lossPanel = loss;
+    u.winPanel = results.win;
+    u.lossPanel = results.loss;
     u.shopPanel = shop;
-    u.levelBonusPanel = bonus;
+    u.levelBonusPanel = results.bonus;
     u.countDownPanel = countDown;
     u.pausePanel = pause;
     u.settingPanel = setting;

@@ -1,5 +1,7 @@
 #include "ui/Screens.h"
 
+#include "ui/ResultPanels.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -64,15 +66,17 @@ void UIManager::OnClaimPrizeDailyRewards(int day) {
   DataCache::AddCoins(item->reward);
 }
 
-// The result screens are plain panels until their own screens are built;
-// showing them is all a race's end needs of them.
 void UIManager::ShowWin() {
   engine::Log::Info("==== Show Win");
-  if (winPanel) winPanel->Show(nullptr);
+  if (!winPanel) return;
+  winPanel->Show(nullptr);
+  winPanel->GetBoard();
 }
 
 void UIManager::ShowLoss() {
-  if (lossPanel) lossPanel->Show(nullptr);
+  if (!lossPanel) return;
+  lossPanel->Show(nullptr);
+  lossPanel->GetBoard();
 }
 
 void UIManager::ShowListMoreApp(Action actionHide, Action notAvirable) {
