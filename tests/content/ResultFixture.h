@@ -125,12 +125,11 @@ struct ResultFixture : ::testing::Test {
   /// From the count-down's end: holds the run surface (after `lateSeconds`)
   /// until a result screen comes up; false if none within `limit`.
   bool RaceToResult(double lateSeconds = 0.0, double limit = 60.0) {
-    if (!Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0)) { fprintf(stderr,"DBG not playing t=%f state %d\n", Time::timeAsDouble(), int(gm().stateGame)); return false;}
+    if (!Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0)) return false;
     if (lateSeconds > 0.0) world->Seconds(lateSeconds);
     Hold(true);
     const bool up = Until([&] { return AnyResult(); }, limit);
     Hold(false);
-    if (!up) fprintf(stderr,"DBG no result t=%f state %d\n", Time::timeAsDouble(), int(gm().stateGame));
     return up;
   }
 };
