@@ -34,11 +34,21 @@ constexpr float kTitleSize = 110.0f;
 constexpr float kRowSize = 56.0f;
 constexpr float kButtonSize = 64.0f;
 
+
+// Names and totals vary in length: the longest (15 wide letters, seven
+// digits) shrink to fit their box rather than run out of it.
+Text* Fitting(Text* t) {
+  t->wordWrap(false);
+  t->overflow(TextOverflow::Shrink);
+  t->minFontSize(28.0f);
+  return t;
+}
+
 GameObject* Screen(GameObject* parent, const std::string& name, const std::string& title, Vec4 titleColour) {
   GameObject* g = UiFactory::CreateObject(name, parent);
   RectTransform::Of(g)->Stretch();
   UiFactory::CreatePanel(g, "Back", palette::kDim)->raycastTarget(true);
-  Text* t = UiFactory::CreateText(g, "Title", title, kTitleSize, Vec2(1000, 170), TextAnchor::MiddleCenter, titleColour);
+  Text* t = Fitting(UiFactory::CreateText(g, "Title", title, kTitleSize, Vec2(1000, 170), TextAnchor::MiddleCenter, titleColour));
   Anchor(t->gameObject(), Edge::Top, Vec2(0, -400));
   return g;
 }
@@ -50,8 +60,8 @@ Text* CoinTotal(GameObject* parent) {
   Anchor(back->gameObject(), Edge::Top, Vec2(270, -100));
   Image* icon = UiFactory::CreateImage(back->gameObject(), "Icon", "icon_coin", Vec2(90, 90));
   RectTransform::Of(icon->gameObject())->anchoredPosition(Vec2(-150, 0));
-  Text* value = UiFactory::CreateText(back->gameObject(), "Value", "0", kRowSize, Vec2(290, 100), TextAnchor::MiddleCenter,
-                                      palette::kWhite);
+  Text* value = Fitting(UiFactory::CreateText(back->gameObject(), "Value", "0", kRowSize, Vec2(290, 100),
+                                              TextAnchor::MiddleCenter, palette::kWhite));
   RectTransform::Of(value->gameObject())->anchoredPosition(Vec2(45, 0));
   return value;
 }
@@ -73,7 +83,7 @@ std::vector<Ref<GameObject>> Board(GameObject* parent) {
     RectTransform::Of(row)->anchoredPosition(Vec2(-350, y));
     Image* dot = UiFactory::CreateImage(row, "Colour", "circle", Vec2(70, 70), palette::kMuted);
     dot->raycastTarget(false);
-    Text* label = UiFactory::CreateText(row, "Name", "", kRowSize, Vec2(660, 110), TextAnchor::MiddleLeft, layout);
+    Text* label = Fitting(UiFactory::CreateText(row, "Name", "", kRowSize, Vec2(660, 110), TextAnchor::MiddleLeft, layout));
     RectTransform::Of(label->gameObject())->anchoredPosition(Vec2(52 + 30 + 330, 0));
     rows.emplace_back(row);
   }
@@ -139,17 +149,17 @@ LevelBonusPanel* BuildBonus(GameObject* parent) {
   Text* caption = UiFactory::CreateText(card, "Caption", "You collected", kRowSize, Vec2(760, 100), TextAnchor::MiddleCenter,
                                         palette::kWhite, FontStyle::Regular);
   RectTransform::Of(caption->gameObject())->anchoredPosition(Vec2(0, 110));
-  Text* earned = UiFactory::CreateText(card, "Amount", "", 130, Vec2(760, 200), TextAnchor::MiddleCenter, palette::kAccent);
+  Text* earned = Fitting(UiFactory::CreateText(card, "Amount", "", 130, Vec2(760, 200), TextAnchor::MiddleCenter, palette::kAccent));
   RectTransform::Of(earned->gameObject())->anchoredPosition(Vec2(0, -50));
-  Button* again = UiFactory::CreateButton(g, "PlayAgain", "PLAY AGAIN", Vec2(620, 180), palette::kGo);
+  Button* again = UiFactory::CreateButton(g, "PlayAgain", "PLAY AGAIN", Vec2(720, 180), palette::kGo);
   Anchor(again->gameObject(), Edge::Bottom, Vec2(0, 430));
   if (auto* t = again->gameObject()->GetComponentInChildren<Text>(true)) {
-    t->fontSize(kButtonSize + 8);
-    RectTransform::Of(t->gameObject())->Stretch(110, 0, 0, 0);
+    t->fontSize(kButtonSize);
+    RectTransform::Of(t->gameObject())->Stretch(150, 0, 30, 0);
   }
   Image* icon = UiFactory::CreateImage(again->gameObject(), "Icon", "icon_video", Vec2(96, 96));
   icon->raycastTarget(false);
-  RectTransform::Of(icon->gameObject())->anchoredPosition(Vec2(-230, 0));
+  RectTransform::Of(icon->gameObject())->anchoredPosition(Vec2(-260, 0));
   Button* noThanks = UiFactory::CreateButton(g, "NoThanks", "No thanks", Vec2(420, 120), palette::kMuted);
   Anchor(noThanks->gameObject(), Edge::Bottom, Vec2(0, 230));
   if (auto* t = noThanks->gameObject()->GetComponentInChildren<Text>(true)) t->fontSize(kRowSize);
