@@ -25,11 +25,11 @@ class BoardPopup : public GameCommon::UI::FrameBase {
   /// The network a button that involves an advertisement asks first (one
   /// half each); the ad events name it whichever network then serves.
   static GameCommon::GameAdvertisment::TypeAds DrawNetwork();
+  /// Counts `label` up from `from` to `to` on real time; the label ends on `to` exactly.
+  void CountCoins(engine::Text* label, int from, int to);
   void VisitRefs(engine::RefVisitor& v) override;
 
  protected:
-  /// Counts `label` up from `from` to `to` on real time; the label ends on `to` exactly.
-  void CountCoins(engine::Text* label, int from, int to);
   /// Leading on: an interstitial when the pacing allows one, then hides and runs `next`.
   void LeadOn(bool watchedVideo, engine::Action next);
   /// A reward video; once watched: the counter, the coins, `label` counted up
