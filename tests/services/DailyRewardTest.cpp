@@ -303,13 +303,23 @@ TEST_F(DailyRewardTest, ClosingGoesHomeAfterAnOddDayAndThroughThePromotionOtherw
     EXPECT_EQ(s.homeUp(), !c.promotion) << "home waits for the promotion";
     if (c.promotion) {
       world->Frames(1);
-      // Closed by the player, or by an unattended run pressing through.
-      if (c.claim) s.moreGames.full->btnClose->Press();
-      else EXPECT_TRUE(s.window->PressThrough());
+      s.moreGames.full->btnClose->Press();
       EXPECT_TRUE(s.homeUp()) << "and comes when it closes";
     }
-    EXPECT_FALSE(s.window->PressThrough()) << "nothing left up";
   }
+
+  // A run nobody watches goes straight home: no promotion, no new check.
+  Restart();
+  Screens s(*world, false, "DailyRewards", &online);
+  const int checks = server.Hits("/generate_204"), coins = DataCache::TotalCoins();
+  EXPECT_TRUE(s.window->PressThrough());
+  EXPECT_FALSE(s.window->shown());
+  EXPECT_FALSE(s.promotionUp());
+  EXPECT_TRUE(s.homeUp());
+  EXPECT_FALSE(s.window->PressThrough()) << "nothing left up";
+  world->Frames(2);
+  EXPECT_EQ(server.Hits("/generate_204"), checks);
+  EXPECT_EQ(DataCache::TotalCoins(), coins) << "nothing claimed";
 }
 
 TEST_F(DailyRewardTest, KeepOpenLeavesTheWindowUpAfterThePopupWithHomeShownToo) {
