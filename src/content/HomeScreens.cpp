@@ -152,7 +152,9 @@ void BindHowToPlay(HomePanel* home) {
 CountDownPanel* BuildCountDown(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("CountDownPanel", parent);
   RectTransform::Of(g)->Stretch();
-  Text* ready = style::Label(g, "Ready", "GET READY!", style::kTitle, Vec2(900, 140), palette::kWhite);
+  // A dark band under the words: white on the course's white road would not read.
+  Shape(g, "ReadyBand", "pill", Vec2(820, 150), Vec2(0, 330), Vec4(0.0f, 0.0f, 0.0f, 0.35f));
+  Text* ready = style::Label(g, "Ready", "GET READY!", style::kTitle, Vec2(760, 140), palette::kWhite);
   Place(ready->gameObject(), Vec2(0, 330));
   Shape(g, "Disc", "circle", Vec2(400, 400), Vec2(0), Vec4(0.0f, 0.0f, 0.0f, 0.3f));
   Image* ring = UiFactory::CreateImage(g, "Ring", "ring", Vec2(400, 400), palette::kAccent);
@@ -184,12 +186,13 @@ InGamePanel* BuildInGame(GameObject* parent) {
   std::vector<Ref<CharacterProgress>> progress;
   for (int b = 0; b < 3; ++b) {
     const float y = 45.0f - 45.0f * b;
-    Shape(bars, "Dot" + std::to_string(b), "circle", Vec2(34, 34), Vec2(-CharacterProgress::maxSize / 2 - 34, y),
-          kRacerColors[b]);
     Image* back = UiFactory::CreateImage(bars, "Progress" + std::to_string(b), "pill",
                                          Vec2(CharacterProgress::maxSize, 28), Vec4(0, 0, 0, 0.35f));
     back->raycastTarget(false);
     Place(back->gameObject(), Vec2(0, y));
+    // The dot belongs to its bar, so a racer left out of the race takes both away.
+    Shape(back->gameObject(), "Dot", "circle", Vec2(34, 34), Vec2(-CharacterProgress::maxSize / 2 - 34, 0),
+          kRacerColors[b]);
     Image* fill = UiFactory::CreateImage(back->gameObject(), "Fill", "pill", Vec2(0, 0), kRacerColors[b]);
     fill->raycastTarget(false);
     RectTransform* fr = RectTransform::Of(fill->gameObject());
