@@ -23,6 +23,7 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "services/DailyReward.h"
+#include "ui/FrameBase.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
@@ -119,6 +120,30 @@ struct ResultFixture : ::testing::Test {
     holding = down;
     EventSystem::Instance().ProcessPointer(1, down ? PointerEvent::Type::Down : PointerEvent::Type::Up, Vec2(540, 1100));
   }
+  /// The rate popup the second win of a run brings up before the win screen.
+  static GameCommon::UI::PanelConfirm* RatePopup() {
+    using GameCommon::UI::FrameShow;
+    if (!FrameShow::canvasFrame) return nullptr;
+    auto* p = FrameShow::canvasFrame->gameObject()->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
+    return p && p->txtTitle && p->txtTitle->text() == "Rate us!" && p->started() ? p : nullptr;
+  }
+  /// Runs frames (calling `perFrame` first in each) until a result screen is
+  /// up; a rate popup on the way is answered Later, as most players do.
+  bool UntilResult(double limit, const std::function<void()>& perFrame = {}) {
+    const int frames = int(limit / Time::kHeadlessFrame) + 1;
+    for (int i = 0; i < frames; ++i) {
+      if (AnyResult()) return true;
+      if (auto* rate = RatePopup()) {
+        ++ratePopups;
+        Tap(rate->btnNo.get());
+        continue;
+      }
+      if (perFrame) perFrame();
+      world->Frames(1);
+    }
+    return AnyResult();
+  }
+  int ratePopups = 0;
   bool AnyResult() {
     return Shown(ui().winPanel.get()) || Shown(ui().lossPanel.get()) || Shown(ui().levelBonusPanel.get());
   }
@@ -128,7 +153,7 @@ struct ResultFixture : ::testing::Test {
     if (!Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0)) return false;
     if (lateSeconds > 0.0) world->Seconds(lateSeconds);
     Hold(true);
-    const bool up = Until([&] { return AnyResult(); }, limit);
+    const bool up = UntilResult(limit);
     Hold(false);
     return up;
   }

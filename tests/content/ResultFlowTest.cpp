@@ -117,7 +117,7 @@ TEST_F(ResultFlow, LossReplayGoesStraightToTheCountDown) {
   Tap(ui().homePanel->btnPlay.get());
   ASSERT_TRUE(Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0));
   // The player never runs: the AI racer takes the only qualifying place.
-  ASSERT_TRUE(Until([&] { return AnyResult(); }, 60.0));
+  ASSERT_TRUE(UntilResult(60.0));
   LossPanel* loss = ui().lossPanel.get();
   ASSERT_TRUE(Shown(loss));
   EXPECT_EQ(gm().stateGame, StateGame::Loss);
@@ -165,7 +165,7 @@ TEST_F(ResultFlow, InterstitialPacingAcrossWinAndLossScreens) {
 
   // 2. A loss at counter 1: Replay moves on at once and makes it 2.
   Tap(ui().homePanel->btnPlay.get());
-  ASSERT_TRUE(Until([&] { return AnyResult(); }, 70.0));
+  ASSERT_TRUE(UntilResult(70.0));
   ASSERT_TRUE(Shown(ui().lossPanel.get()));
   Tap(ui().lossPanel->btnReplay.get());
   EXPECT_EQ(TestAdvert::Current(), nullptr);
@@ -173,7 +173,7 @@ TEST_F(ResultFlow, InterstitialPacingAcrossWinAndLossScreens) {
   EXPECT_EQ(fullEvents(), 1);
 
   // 3. The replay lost again at counter 2: an interstitial again.
-  ASSERT_TRUE(Until([&] { return AnyResult(); }, 70.0));
+  ASSERT_TRUE(UntilResult(70.0));
   ASSERT_TRUE(Shown(ui().lossPanel.get()));
   Tap(ui().lossPanel->btnReplay.get());
   ASSERT_NE(TestAdvert::Current(), nullptr);
@@ -197,7 +197,7 @@ TEST_F(ResultFlow, RewardVideosPayOnTheWinAndLossScreens) {
     if (Shown(ui().noticePanel.get())) Tap(ui().noticePanel->btnClose.get());
     Tap(ui().homePanel->btnPlay.get());
     if (c.win) ASSERT_TRUE(RaceToResult());
-    else ASSERT_TRUE(Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0) && Until([&] { return AnyResult(); }, 70.0));
+    else ASSERT_TRUE(Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0) && UntilResult(70.0));
     BoardPopup* screen = c.win ? static_cast<BoardPopup*>(ui().winPanel.get()) : ui().lossPanel.get();
     Button* video = c.win ? ui().winPanel->btnVideo.get() : ui().lossPanel->btnVideo.get();
     Text* coins = c.win ? ui().winPanel->txtCoins.get() : ui().lossPanel->txtCoins.get();

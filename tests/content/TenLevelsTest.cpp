@@ -46,13 +46,7 @@ TEST_F(TenLevels, PlaysTenLevelsThroughTheButtonsAndStoresWhatThePlayerEarned) {
     ++races;
     bot.Reset();
     bot.Hold(true);
-    ASSERT_TRUE(Until(
-        [&] {
-          bot.Frame();
-          return AnyResult();
-        },
-        200.0))
-        << "level " << levelShown;
+    ASSERT_TRUE(UntilResult(200.0, [&] { bot.Frame(); })) << "level " << levelShown;
     if (bot.pressed()) bot.Hold(false);
     if (Shown(ui().winPanel.get())) {
       expectedCoins += 100;
@@ -79,6 +73,7 @@ TEST_F(TenLevels, PlaysTenLevelsThroughTheButtonsAndStoresWhatThePlayerEarned) {
     }
   }
   EXPECT_EQ(completed, 10);
+  EXPECT_EQ(ratePopups, 1) << "asked once, on the second win";
   EXPECT_EQ(lastLevelShown, 10);
   EXPECT_EQ(DataCache::CurrentLevel(), 9) << "the tenth and last level is stored to be played again";
   EXPECT_EQ(DataCache::TotalCoins(), expectedCoins);
