@@ -237,6 +237,9 @@ void LevelBonusPanel::Show(Action actionClose) {
   if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()));
   if (!btnNothank) return;
   btnNothank->gameObject()->SetActive(false);
+  // A wait left from an earlier showing (hidden and shown again within the
+  // delay) would offer No thanks early: each showing waits its own delay.
+  Tweens::KillTweensOf(this);
   Ref<LevelBonusPanel> self(this);
   Tweens::DelayedCall(kNoThanksDelay, [self] {
     if (self && self->gameObject()->activeInHierarchy() && self->btnNothank)

@@ -287,3 +287,20 @@ TEST_F(ResultFlow, BonusResultOffersNoThanksAfterItsDelayEvenWithTheClockStopped
   EXPECT_TRUE(Shown(ui().homePanel.get()));
   EXPECT_EQ(DataCache::CurrentLevel(), 1);
 }
+
+TEST_F(ResultFlow, BonusResultShownAgainWithinTheDelayWaitsTheWholeDelayAgain) {
+  Prepare({{"bonus", StraightLevel(1)}, {"two", StraightLevel(2)}});
+  Boot();
+  Tap(ui().homePanel->btnPlay.get());
+  ASSERT_TRUE(RaceToResult());
+  LevelBonusPanel* bonus = ui().levelBonusPanel.get();
+  ASSERT_TRUE(Shown(bonus));
+  world->Seconds(0.5);
+  bonus->gameObject()->SetActive(false);
+  world->Seconds(0.5);
+  bonus->Show(nullptr);
+  world->Seconds(0.5);  // the first showing's wait would end here
+  EXPECT_FALSE(Shown(bonus->btnNothank.get())) << "offered 0.5 s into this showing";
+  world->Seconds(0.9);
+  EXPECT_TRUE(Shown(bonus->btnNothank.get()));
+}
