@@ -102,6 +102,9 @@ void BuildStartScene(Scene&) {
   const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
   GameObject* daily = dailyWindow->gameObject();
+  // Notices answer whatever screen is up (a reward on a result screen, the
+  // end of content over the calendar): they draw, and take taps, above all.
+  notice->transform()->SetAsLastSibling();
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;

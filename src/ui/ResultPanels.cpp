@@ -5,6 +5,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/tween/Tweens.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
@@ -140,6 +144,16 @@ void BoardPopup::ShowWhenVideo(engine::Button* button) {
   if (button) button->gameObject()->SetActive(AdvertismentSynthetic::CheckHasVideo());
 }
 
+void BoardPopup::PressOnReturn(engine::Button* button) {
+  if (!button || !engine::Input::GetKeyDown(engine::Key::Return)) return;
+  if (!button->gameObject()->activeInHierarchy() || !button->interactable()) return;
+  engine::Canvas::ForceUpdateCanvases();
+  const engine::Vec2 at = engine::RectTransform::Of(button->gameObject())->canvasRect().center();
+  engine::Graphic* top = engine::EventSystem::Instance().RaycastTop(at);
+  if (!top || !top->transform()->IsChildOf(button->transform())) return;
+  button->Press();
+}
+
 void BoardPopup::VisitRefs(engine::RefVisitor& v) {
   FrameBase::VisitRefs(v);
   v(listWinner);
@@ -152,6 +166,8 @@ void WinPanel::Start() {
   Bind(btnNext, this, &WinPanel::OnButtonNext);
   Bind(btnVideo, this, &WinPanel::OnButtonVideo);
 }
+
+void WinPanel::Update() { PressOnReturn(btnNext.get()); }
 
 void WinPanel::Show(Action actionClose) {
   BoardPopup::Show(std::move(actionClose));
@@ -192,6 +208,8 @@ void LossPanel::Start() {
   Bind(btnVideo, this, &LossPanel::OnButtonVideo);
 }
 
+void LossPanel::Update() { PressOnReturn(btnReplay.get()); }
+
 void LossPanel::Show(Action actionClose) {
   BoardPopup::Show(std::move(actionClose));
   SetUpVideo();
@@ -229,6 +247,8 @@ void LevelBonusPanel::Start() {
   Bind(btnNothank, this, &LevelBonusPanel::OnButtonNoThank);
   Bind(btnPlayAgain, this, &LevelBonusPanel::OnButtonPlayAgain);
 }
+
+void LevelBonusPanel::Update() { BoardPopup::PressOnReturn(btnNothank.get()); }
 
 void LevelBonusPanel::Show(Action actionClose) {
   FrameBase::Show(std::move(actionClose));

@@ -28,6 +28,9 @@ class BoardPopup : public GameCommon::UI::FrameBase {
   /// Counts `label` up from `from` to `to` on real time; the label ends on `to` exactly.
   void CountCoins(engine::Text* label, int from, int to);
   void VisitRefs(engine::RefVisitor& v) override;
+  /// Return presses `button` when nothing covers it (a notice, an advert):
+  /// the keyboard's way to lead on, through the button's own click path.
+  static void PressOnReturn(engine::Button* button);
 
  protected:
   /// Leading on: an interstitial when the pacing allows one, then hides and runs `next`.
@@ -51,6 +54,7 @@ class WinPanel : public BoardPopup {
   bool watchedVideo = false;
 
   void Start() override;
+  void Update() override;
   /// The coin label counts up to the total from what it was before the win paid.
   void Show(engine::Action actionClose) override;
   void OnButtonNext();
@@ -69,6 +73,7 @@ class LossPanel : public BoardPopup {
   bool watchedVideo = false;
 
   void Start() override;
+  void Update() override;
   void Show(engine::Action actionClose) override;
   void OnButtonReplay();
   void OnButtonVideo();
@@ -89,6 +94,7 @@ class LevelBonusPanel : public GameCommon::UI::FrameBase {
   static constexpr float kNoThanksDelay = 1.3f;
 
   void Start() override;
+  void Update() override;
   void Show(engine::Action actionClose) override;
   void OnButtonNoThank();
   void OnButtonPlayAgain();

@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TestWorld.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -113,6 +114,15 @@ struct ResultFixture : ::testing::Test {
     EventSystem::Instance().ProcessPointer(0, PointerEvent::Type::Down, at);
     world->Frames(1);
     EventSystem::Instance().ProcessPointer(0, PointerEvent::Type::Up, at);
+    world->Frames(1);
+  }
+  /// A key pressed and released, a frame each, as the platform reports them.
+  void PressKey(Key k) {
+    Input::InjectKey(k, true);
+    Input::BeginFrame();
+    world->Frames(1);
+    Input::InjectKey(k, false);
+    Input::BeginFrame();
     world->Frames(1);
   }
   /// The finger on the run surface, below every button.

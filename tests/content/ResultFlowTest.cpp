@@ -88,7 +88,7 @@ TEST_F(ResultFlow, SecondOfThreeGoesToRoundTwoAndItsWinToTheNextLevel) {
   EXPECT_EQ(RowTextColour(win, 2), win->colLoss);
   const std::string winner = gm().characterBoard[0]->nameCharacter;
 
-  Tap(win->btnNext.get());
+  PressKey(Key::Return);  // the keyboard's Next
   world->Frames(2);
   EXPECT_TRUE(Shown(ui().homePanel.get()));
   EXPECT_EQ(DataCache::CurrentLevel(), 0) << "the same level";
@@ -224,7 +224,10 @@ TEST_F(ResultFlow, RewardVideosPayOnTheWinAndLossScreens) {
     EXPECT_EQ(ui().noticePanel->txtContent->text(), "Congrats! You Collected " + std::to_string(c.amount) + " <sprite=0>");
     world->Seconds(1.0);
     EXPECT_EQ(coins->text(), std::to_string(before + c.amount)) << "the label counted up to the new total";
+    PressKey(Key::Return);
+    EXPECT_TRUE(Shown(screen)) << "Return does not lead on under the notice";
     Tap(ui().noticePanel->btnClose.get());
+    EXPECT_FALSE(Shown(ui().noticePanel.get())) << "the notice sits above the result screen and takes the tap";
     EXPECT_TRUE(Shown(screen));
     // Watched on this showing: the lead-on never shows an interstitial, whatever the counter.
     gm().countShowVideo = 0;
