@@ -148,6 +148,17 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
                {"next", win->btnNext.get()}});
   EXPECT_LE(UiRenderer::Instance().stats().drawCalls, 2) << "one atlas, one batch or two";
 
+  // The reward video's notice over the win screen.
+  ui().noticePanel->ShowNotice("", "Congrats! You Collected 300 <sprite=0>", nullptr);
+  Shoot("win-reward-notice");
+  ExpectFits(ui().noticePanel->txtContent.get(), "Congrats! You Collected 300 <sprite=0>");
+  Canvas::ForceUpdateCanvases();
+  const Vec2 noticeAt = RectTransform::Of(ui().noticePanel->txtContent->gameObject())->canvasRect().center();
+  Graphic* top = EventSystem::Instance().RaycastTop(noticeAt);
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->transform()->IsChildOf(ui().noticePanel->transform())) << "the notice is on top";
+  ui().noticePanel->Hide();
+
   // The loss screen over the same board.
   LossPanel* loss = ui().lossPanel.get();
   win->gameObject()->SetActive(false);
