@@ -46,9 +46,11 @@ struct ResultFixture : ::testing::Test {
   std::unique_ptr<TestWorld> world;
   bool holding = false;
 
-  /// `levels`: file stem -> JSON, in list order. `adSandbox`: the "failure"
-  /// both ad networks are given ("none" serves adverts, "load" none at all).
-  void Prepare(const std::vector<std::pair<std::string, std::string>>& levels, const std::string& adFailure = "none") {
+  /// `levels`: file stem -> JSON, in list order. `adFailure`: the "failure"
+  /// the ad networks are given ("none" serves adverts, "load" none at all),
+  /// both or only the one whose settings asset is `onlyFile`.
+  void Prepare(const std::vector<std::pair<std::string, std::string>>& levels, const std::string& adFailure = "none",
+               const std::string& onlyFile = "") {
     dir = std::string(KORVANTA_TEST_TMP) + "/result-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets/levels");
@@ -57,7 +59,7 @@ struct ResultFixture : ::testing::Test {
       if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache") {
         std::ifstream in(e.path());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (adFailure != "none") {
+        if (adFailure != "none" && (onlyFile.empty() || e.path().stem() == onlyFile)) {
           const auto at = text.find(R"("failure": "none")");
           if (at != std::string::npos) text.replace(at, 17, R"("failure": ")" + adFailure + "\"");
         }

@@ -307,3 +307,35 @@ TEST_F(ResultFlow, BonusResultShownAgainWithinTheDelayWaitsTheWholeDelayAgain) {
   world->Seconds(0.9);
   EXPECT_TRUE(Shown(bonus->btnNothank.get()));
 }
+
+TEST_F(ResultFlow, AdEventsNameTheDrawnNetworkWhicheverServes) {
+  // The second network never fills: every advert comes from the first.
+  Prepare({{"two", StraightLevel(2)}, {"two-b", StraightLevel(2)}}, "load", "VideoAdsData");
+  Boot();
+  Tap(ui().homePanel->btnPlay.get());
+  ASSERT_TRUE(RaceToResult());
+  WinPanel* win = ui().winPanel.get();
+  ASSERT_TRUE(Shown(win));
+  // A seed whose first draw picks the second network.
+  uint64_t seed = 1;
+  for (;; ++seed) {
+    Random::InitState(seed);
+    if (Random::Range(0, 2) == 1) break;
+  }
+  LogCapture log;
+  Random::InitState(seed);
+  win->btnVideo->Press();
+  ASSERT_TRUE(Until([&] { return log.Count("Tracking: ADS_VideoReward_position_WinBonus") == 1; }, 20.0));
+  EXPECT_EQ(log.Count("Tracking: ADS_VideoReward_VideoAds"), 1) << "the drawn network, though the first one served";
+  EXPECT_EQ(log.Count("Tracking: ADS_VideoReward_Admob"), 0);
+  Tap(ui().noticePanel->btnClose.get());
+  gm().countShowVideo = 0;
+  win->watchedVideo = false;  // as on a fresh showing, so the interstitial is due
+  world->Seconds(2.0);        // the first network loads its next video
+  Random::InitState(seed);
+  win->btnNext->Press();
+  ASSERT_NE(AdSandbox::TestAdvert::Current(), nullptr);
+  ASSERT_TRUE(Until([&] { return !Shown(win); }, 8.0)) << "on after the interstitial";
+  EXPECT_EQ(log.Count("Tracking: ADS_VideoFull_VideoAds"), 1);
+  EXPECT_EQ(log.Count("Tracking: ADS_VideoFull_Admob"), 0);
+}
