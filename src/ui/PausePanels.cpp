@@ -82,11 +82,6 @@ void PausePanel::Start() {
   Bind(btnReplay, this, &PausePanel::OnButtonRePlay);
 }
 
-void PausePanel::Show(Action actionClose) {
-  leaving_ = false;
-  SettingPanel::Show(std::move(actionClose));
-}
-
 void PausePanel::Hide() {
   engine::Log::Info("hide");
   engine::Time::timeScale(1.0f);
@@ -118,8 +113,7 @@ void PausePanel::OnButtonRePlay() {
 
 void PausePanel::LeaveRace(const char* logLine, Action leave) {
   GameManager* g = GameManager::Instance.get();
-  if (!g || leaving_) return;
-  leaving_ = true;
+  if (!g) return;
   engine::Log::Info("{}", logLine);
   g->stateGame = StateGame::Loss;
   if (g->countShowVideo % GameDefine::indexAds != 0 || !AdvertismentSynthetic::CheckHasVideo()) {

@@ -37,7 +37,6 @@ class PausePanel : public SettingPanel {
   engine::Ref<engine::Button> btnReplay;
 
   void Start() override;
-  void Show(engine::Action actionClose) override;
   /// Restarts the clock, then hides as the settings screen does.
   void Hide() override;
   void OnButtonHome();
@@ -50,7 +49,4 @@ class PausePanel : public SettingPanel {
 
  private:
   void LeaveRace(const char* logLine, engine::Action leave);
-  // Set from the first Home/Replay press until the panel is shown again, so
-  // a second press while an interstitial plays does not leave twice.
-  bool leaving_ = false;
 };
