@@ -72,12 +72,12 @@ Button* WideButton(GameObject* card, const std::string& name, const std::string&
 }
 
 SettingPanel* BuildSetting(GameObject* parent) {
-  const float h = 860;
+  const float h = 800;
   Card c = MakeCard(parent, "SettingPanel", "SETTINGS", h);
   Button* close = CloseButton(c, h);
-  Slider* music = VolumeRow(c.card, "Music", "icon_music_on", 170);
-  Slider* sound = VolumeRow(c.card, "Sound", "icon_sound_on", 0);
-  Button* quit = WideButton(c.card, "Quit", "QUIT", palette::kBanner, -260);
+  Slider* music = VolumeRow(c.card, "Music", "icon_music_on", 140);
+  Slider* sound = VolumeRow(c.card, "Sound", "icon_sound_on", -20);
+  Button* quit = WideButton(c.card, "Quit", "QUIT", palette::kBanner, -220);
   auto* p = c.root->AddComponentWith<SettingPanel>([&](SettingPanel& s) {
     s.btnClose = close;
     s.slMusic = music;
@@ -114,6 +114,8 @@ PanelDebug* BuildDebug(GameObject* parent) {
   Button* coins = WideButton(c.card, "AddCoins", "+1000 COINS", palette::kAccent, 330);
   InputField* level = UiFactory::CreateInputField(c.card, "InputLevel", "Level 1-103", Vec2(400, 120));
   level->characterLimit(6);
+  // A field on a white card needs a tint of its own to be seen.
+  level->gameObject()->GetComponent<Image>()->color(Vec4(0.88f, 0.91f, 0.97f, 1.0f));
   Place(level->gameObject(), Vec2(-110, 150));
   Button* go = UiFactory::CreateButton(c.card, "PlayLevel", "GO", Vec2(200, 120), palette::kGo);
   Place(go->gameObject(), Vec2(210, 150));
