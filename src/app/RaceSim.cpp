@@ -197,6 +197,11 @@ class Run {
         else if (presses && started && !pressed_ && gm->stateGame == StateGame::Playing) Press(true);
         if (gm->stateGame == StateGame::Playing && now - raceStart > opt_.limitSeconds) break;
       }
+      // The rate popup (second win of a run) comes before the win screen: the bot answers Later.
+      if (GameCommon::UI::FrameShow::canvasFrame)
+        if (auto* popup = GameCommon::UI::FrameShow::canvasFrame->gameObject()->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
+            popup && popup->btnNo)
+          popup->btnNo->Press();
       if (ui->winPanel && ui->winPanel->gameObject()->activeSelf()) screen = &kWin;
       else if (ui->lossPanel && ui->lossPanel->gameObject()->activeSelf()) screen = &kLoss;
       else if (ui->levelBonusPanel && ui->levelBonusPanel->gameObject()->activeSelf()) screen = &kBonus;

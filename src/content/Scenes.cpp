@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/Course.h"
 #include "content/DailyRewardWindow.h"
+#include "content/HomeScreens.h"
 #include "content/MoreGames.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
@@ -71,85 +72,6 @@ P* PlainPanel(GameObject* parent, const std::string& name, const std::string& ti
   return p;
 }
 
-HomePanel* BuildHome(GameObject* parent) {
-  GameObject* g = UiFactory::CreateObject("HomePanel", parent);
-  RectTransform::Of(g)->Stretch();
-  Text* logo = UiFactory::CreateText(g, "Logo", "KORVANTA", 150, Vec2(1000, 220), TextAnchor::MiddleCenter, palette::kWhite);
-  Place(logo->gameObject(), Vec2(0, 560));
-  Image* coinBack = UiFactory::CreateImage(g, "Coins", "pill", Vec2(360, 110), Vec4(0, 0, 0, 0.35f));
-  Place(coinBack->gameObject(), Vec2(300, 860));
-  UiFactory::CreateImage(coinBack->gameObject(), "Icon", "icon_coin", Vec2(90, 90));
-  Place(coinBack->transform()->Find("Icon")->gameObject(), Vec2(-120, 0));
-  Text* coins = UiFactory::CreateText(coinBack->gameObject(), "Value", "0", 60, Vec2(220, 100), TextAnchor::MiddleCenter,
-                                      palette::kWhite);
-  Place(coins->gameObject(), Vec2(40, 0));
-  Button* play = UiFactory::CreateButton(g, "Play", "PLAY", Vec2(560, 200), palette::kGo);
-  Place(play->gameObject(), Vec2(0, -560));
-  return g->AddComponentWith<HomePanel>([&](HomePanel& h) {
-    h.btnPlay = play;
-    h.txtCoins = coins;
-  });
-}
-
-CountDownPanel* BuildCountDown(GameObject* parent) {
-  GameObject* g = UiFactory::CreateObject("CountDownPanel", parent);
-  RectTransform::Of(g)->Stretch();
-  Image* ring = UiFactory::CreateImage(g, "Ring", "circle", Vec2(360, 360), palette::kAccent);
-  ring->type(Image::Type::Filled);
-  ring->fillMethod(Image::FillMethod::Radial360);
-  Text* digit = UiFactory::CreateText(g, "Count", "3", 200, Vec2(360, 360), TextAnchor::MiddleCenter, palette::kWhite);
-  auto* p = g->AddComponentWith<CountDownPanel>([&](CountDownPanel& c) {
-    c.imgCoutndown = ring;
-    c.txtCount = digit;
-    c.timeCount = 3;
-  });
-  g->SetActive(false);
-  return p;
-}
-
-InGamePanel* BuildInGame(GameObject* parent) {
-  GameObject* g = UiFactory::CreateObject("InGamePanel", parent);
-  RectTransform::Of(g)->Stretch();
-  Button* pause = UiFactory::CreateIconButton(g, "Pause", "icon_pause", Vec2(140, 140), palette::kSky);
-  Place(pause->gameObject(), Vec2(-420, 840));
-  Text* level = UiFactory::CreateText(g, "Level", "Level 1", 64, Vec2(500, 100), TextAnchor::MiddleCenter, palette::kWhite);
-  Place(level->gameObject(), Vec2(0, 840));
-  Image* banner = UiFactory::CreateImage(g, "Title", "pill", Vec2(700, 160), palette::kBanner);
-  Place(banner->gameObject(), Vec2(0, 300));
-  Text* round = UiFactory::CreateText(banner->gameObject(), "Round", "Round 1", 80, Vec2(680, 150),
-                                      TextAnchor::MiddleCenter, palette::kWhite);
-  GameObject* from = UiFactory::CreateObject("TitleFrom", g, Vec2(10));
-  Place(from, Vec2(-1100, 300));
-  GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
-  Place(to, Vec2(1100, 300));
-  // The racers' bars, top to bottom: AI racer 0, AI racer 1, the player.
-  std::vector<Ref<CharacterProgress>> bars;
-  const Vec4 barColors[3] = {Vec4(1.0f, 0.55f, 0.15f, 1.0f), Vec4(0.75f, 0.35f, 0.9f, 1.0f), Vec4(0.2f, 0.55f, 1.0f, 1.0f)};
-  for (int b = 0; b < 3; ++b) {
-    Image* back = UiFactory::CreateImage(g, "Progress" + std::to_string(b), "pill",
-                                         Vec2(CharacterProgress::maxSize, 26), Vec4(0, 0, 0, 0.35f));
-    Place(back->gameObject(), Vec2(0, 720 - 40 * b));
-    Image* fill = UiFactory::CreateImage(back->gameObject(), "Fill", "pill", Vec2(0, 0), barColors[b]);
-    RectTransform* fr = RectTransform::Of(fill->gameObject());
-    fr->pivot(Vec2(0.0f, 0.5f));
-    fr->SetLayout(Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
-    bars.emplace_back(back->gameObject()->AddComponentWith<CharacterProgress>(
-        [&](CharacterProgress& c) { c.imgProgess = fr; }));
-  }
-  auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
-    i.characterProgresses = bars;
-    i.btnPause = pause;
-    i.txtCurLevel = level;
-    i.txtRound = round;
-    i.imgTitle = banner;
-    i.startPosAnim = from->transform();
-    i.endPosAnim = to->transform();
-  });
-  banner->gameObject()->SetActive(false);
-  g->SetActive(false);
-  return p;
-}
-
 NoticePanel* BuildNotice(GameObject* parent) {
   NoticePanel* n = PlainPanel<NoticePanel>(parent, "NoticePanel", "");
   GameObject* g = n->gameObject();
@@ -174,7 +96,8 @@ void BuildStartScene(Scene&) {
   FrameBase* win = PlainPanel(root, "WinPanel", "YOU QUALIFIED!");
   FrameBase* loss = PlainPanel(root, "LossPanel", "ELIMINATED");
   FrameBase* bonus = PlainPanel(root, "LevelBonusPanel", "BONUS");
-  FrameBase* howto = PlainPanel(root, "HowToPlayPanel", "HOW TO PLAY");
+  FrameBase* howto = BuildHowToPlay(root);
+  BindHowToPlay(home);
   const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
   const PauseScreens pauseScreens = BuildPauseScreens(root, home);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/DamagedFile.h"
 
 namespace {
 
@@ -178,14 +179,6 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
 
 // ---- the next start ----
 
-std::string UtcStamp(std::time_t t) {
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
 std::string ReadCapped(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string text(kMaxReadBytes, '\0');
@@ -242,7 +235,7 @@ bool CrashReporter::ReportPrevious(const std::string& dataDir) {
   if (!ec)
     when = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(mtime)));
-  const std::string stem = std::string(kReportedPrefix) + UtcStamp(when);
+  const std::string stem = std::string(kReportedPrefix) + engine::UtcStamp(when);
   fs::path moved = dir / (stem + ".txt");
   for (int n = 2; fs::exists(moved, ec); ++n) moved = dir / (stem + "-" + std::to_string(n) + ".txt");
   fs::rename(report, moved, ec);

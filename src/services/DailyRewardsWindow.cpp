@@ -205,29 +205,20 @@ void DailyRewardsWindow::AfterWindow() {
     return;
   }
   Ref<DailyRewardsWindow> self(this);
-  promotionUp_ = ShowPromotion([self] {
-    if (!self) return;
-    self->promotionUp_ = false;
-    self->ShowHome();
-  });
-  if (!promotionUp_) ShowHome();
+  if (!ShowPromotion([self] {
+        if (self) self->ShowHome();
+      }))
+    ShowHome();
 }
 
 bool DailyRewardsWindow::PressThrough() {
-  if (panelReward && panelReward->activeSelf()) {
-    if (buttonCloseReward) buttonCloseReward->Press();
-    return true;
-  }
-  if (shown() && buttonCloseWindow) {
-    buttonCloseWindow->Press();
-    return true;
-  }
-  // The promotion the window led to stands between it and the home screen too.
-  if (promotionUp_ && uiManager && uiManager->moreAppFull && uiManager->moreAppFull->gameObject()->activeSelf()) {
-    uiManager->moreAppFull->Hide();
-    return true;
-  }
-  return false;
+  if (!shown() && !(panelReward && panelReward->activeSelf())) return false;
+  // Straight home: a promotion would show nobody anything, and the check it
+  // starts would put a transfer of wall-clock length before the race.
+  if (panelReward) panelReward->SetActive(false);
+  ShowWindow(false);
+  ShowHome();
+  return true;
 }
 
 bool DailyRewardsWindow::ShowPromotion(engine::Action onHide) {

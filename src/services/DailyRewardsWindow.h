@@ -78,9 +78,10 @@ class DailyRewardsWindow : public engine::Component {
   void OnClaimPrize(int day);
   void OnCloseReward();
   void OnCloseWindow();
-  /// For runs nobody watches (the simulator): closes what is up through its
-  /// own buttons, claiming nothing (a bot's coins are the race's alone), and
-  /// the promotion it led to. False once nothing is up.
+  /// For runs nobody watches (the simulator, --play): closes the popup and
+  /// the window and shows the home screen, claiming nothing (a bot's coins
+  /// are the race's alone) and asking for no promotion. False when nothing
+  /// was up.
   bool PressThrough();
   /// The screen flow after the window: home at once after an odd day,
   /// otherwise the promotion first (home when it hides, or at once offline).
@@ -96,5 +97,4 @@ class DailyRewardsWindow : public engine::Component {
   engine::Event<bool>::Handle initHandle_ = 0;
   engine::Event<int>::Handle claimHandle_ = 0;
   std::string shownTimeLeft_;
-  bool promotionUp_ = false;
 };

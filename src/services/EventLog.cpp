@@ -3,8 +3,9 @@
 
 #include <sqlite3.h>
 
-#include <ctime>
 #include <filesystem>
+
+#include "engine/prefs/DamagedFile.h"
 
 namespace {
 
@@ -22,33 +23,6 @@ bool IsDamage(int rc) {
 bool IsBusy(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-std::string UtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
-// Keeps a damaged log for whoever wants to look at it, under a name no later
-// damage reuses.
-bool MoveAside(const std::string& file, std::string& why) {
-  const std::string stem = file + ".damaged-" + UtcStamp();
-  std::string moved = stem;
-  std::error_code ec;
-  for (int n = 2; fs::exists(moved, ec); ++n) moved = stem + "." + std::to_string(n);
-  fs::rename(file, moved, ec);
-  if (ec) {
-    why = "could not move the damaged file aside: " + ec.message();
-    return false;
-  }
-  for (const char* suffix : {"-wal", "-shm"}) {
-    if (fs::exists(file + suffix, ec)) fs::rename(file + suffix, moved + suffix, ec);
-  }
-  return true;
 }
 
 struct Stmt {
@@ -152,8 +126,11 @@ bool EventLog::Open(const std::string& dir, int maxEvents, int busyTimeoutMs, st
     int rc = impl_->Connect(file, busyTimeoutMs, problem);
     if (rc != SQLITE_OK && (IsDamage(rc) || rc == SQLITE_NOTADB)) {
       const std::string first = problem;
-      if (MoveAside(file, problem)) rc = impl_->Connect(file, busyTimeoutMs, problem);
-      else problem = first + "; " + problem;
+      std::string moved, why;
+      if (engine::MoveDamagedAside(file, moved, why))
+        rc = impl_->Connect(file, busyTimeoutMs, problem);
+      else
+        problem = first + "; could not move the damaged file aside: " + why;
     }
     if (rc == SQLITE_OK) return true;
     problem = file + ": " + problem;

@@ -7,6 +7,8 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
+#include "racers/PlayerController.h"
+#include "services/Purchaser.h"
 #include "services/DailyReward.h"
 #include "services/GetAppData.h"
 #include "shop/ShopData.h"
@@ -64,9 +66,30 @@ void UIManager::OnClaimPrizeDailyRewards(int day) {
   DataCache::AddCoins(item->reward);
 }
 
-// The result screens are plain panels until their own screens are built;
-// showing them is all a race's end needs of them.
 void UIManager::ShowWin() {
+  engine::Log::Info("==== Check Show Win + {}", DataCache::RatedApp() ? "True" : "False");
+  if (!DataCache::RatedApp()) {
+    engine::Log::Info("==== Show Win : {}", isShowWin);
+    if (isShowWin == 1) {
+      isShowWin = 2;
+      Ref<UIManager> self(this);
+      GameCommon::UI::FrameShow::ShowRatePopup(
+          [self] {
+            if (self) self->ShowWinPanel();
+            DataCache::RatedApp(true);
+          },
+          [self] {
+            if (self) self->ShowWinPanel();
+          });
+      return;
+    }
+    if (isShowWin <= 0) ++isShowWin;
+  }
+  ShowWinPanel();
+}
+
+// The board of the win screen is filled by the result screens once they exist.
+void UIManager::ShowWinPanel() {
   engine::Log::Info("==== Show Win");
   if (winPanel) winPanel->Show(nullptr);
 }
@@ -101,12 +124,35 @@ void HomePanel::Start() {
   FrameBase::Start();
   uis = UIManager::Instance();
   Bind(btnPlay, this, &HomePanel::OnButtonPlay);
+  Bind(btnShop, this, &HomePanel::OnButtonShop);
+  Bind(btnSetting, this, &HomePanel::OnButtonSetting);
+  Bind(btnRemoveAds, this, &HomePanel::OnButtonRemoveAds);
+  Bind(btnMoreGame, this, &HomePanel::OnButtonMoreGame);
+  if (inputName) {
+    inputName->onEndEdit.RemoveAllListeners();
+    inputName->onEndEdit.AddListener([self = Ref<HomePanel>(this)](const std::string& text) {
+      if (self) self->OnInputField(text);
+    });
+    const std::string name = DataCache::NamePlayer();
+    inputName->characterLimit(kNameLimit);
+    inputName->SetTextWithoutNotify(name.empty() ? "Player" : name);
+  }
   SetUpText();
+  if (btnRemoveAds) btnRemoveAds->gameObject()->SetActive(!DataCache::RemovedAds());
+  SetNotice();
 }
 
 void HomePanel::Show(Action actionClose) {
   FrameBase::Show(std::move(actionClose));
   SetUpText();
+  if (btnRemoveAds) btnRemoveAds->gameObject()->SetActive(!DataCache::RemovedAds());
+  if (animLogo) animLogo->enabled(false);
+  SetNotice();
+}
+
+void HomePanel::Hide() {
+  FrameBase::Hide();
+  if (imgIconNotice) Tweens::KillTweensOf(imgIconNotice->transform());
 }
 
 void HomePanel::OnButtonPlay() {
@@ -117,15 +163,111 @@ void HomePanel::OnButtonPlay() {
   gm->StartGamePlay();
 }
 
+namespace {
+// A close callback that brings the home screen back with fresh texts.
+Action ShowHomeAgain(HomePanel* home) {
+  return [self = Ref<HomePanel>(home)] {
+    if (self) self->Show(nullptr);
+  };
+}
+}  // namespace
+
+void HomePanel::OnButtonShop() {
+  Hide();
+  // Only the object comes back: coins, remove-ads button and badge keep what they showed.
+  if (uis && uis->shopPanel)
+    uis->shopPanel->Show([self = Ref<HomePanel>(this)] {
+      if (self) self->gameObject()->SetActive(true);
+    });
+}
+
+void HomePanel::OnButtonSetting() {
+  Hide();
+  if (uis && uis->settingPanel) uis->settingPanel->Show(ShowHomeAgain(this));
+}
+
+void HomePanel::OnButtonRemoveAds() {
+  auto* purchaser = GameCommon::IapPurchase::Purchaser::Instance();
+  auto notAvailable = [self = Ref<HomePanel>(this)] {
+    if (self && self->uis && self->uis->noticePanel)
+      self->uis->noticePanel->ShowNotice("", "Something is wrong, comeback later!", nullptr);
+  };
+  if (!purchaser || purchaser->KeysData().ListProduct.empty()) {
+    engine::Log::Info("Remove ads: no product to buy");
+    notAvailable();
+    return;
+  }
+  purchaser->BuyProduct(
+      purchaser->KeysData().ListProduct[0].key,
+      [self = Ref<HomePanel>(this)] {
+        if (self && self->btnRemoveAds) self->btnRemoveAds->gameObject()->SetActive(false);
+        DataCache::RemovedAds(true);
+      },
+      nullptr, notAvailable);
+}
+
+void HomePanel::OnButtonMoreGame() {
+  Hide();
+  if (uis) uis->ShowListMoreApp(ShowHomeAgain(this), ShowHomeAgain(this));
+}
+
+void HomePanel::OnButtonHowToPlay() {
+  Hide();
+  if (uis && uis->howtousePanel) uis->howtousePanel->Show(ShowHomeAgain(this));
+}
+
+void HomePanel::OnInputField(const std::string& text) {
+  if (text.empty()) {
+    if (inputName) inputName->SetTextWithoutNotify(DataCache::NamePlayer());
+  } else {
+    DataCache::NamePlayer(text);
+  }
+  if (PlayerController::Instance) PlayerController::Instance->nameCharacter = DataCache::NamePlayer();
+}
+
 void HomePanel::SetUpText() {
   if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()));
+}
+
+void HomePanel::SetNotice() {
+  if (!imgIconNotice) return;
+  engine::Transform* badge = imgIconNotice->transform();
+  if (!uis || !uis->shopPanel || !uis->shopPanel->CheckNoticeNew()) {
+    Tweens::KillTweensOf(badge);
+    imgIconNotice->gameObject()->SetActive(false);
+    return;
+  }
+  // A new loop replaces a running one, so repeated Shows never stack shakes.
+  Tweens::KillTweensOf(badge);
+  imgIconNotice->gameObject()->SetActive(true);
+  badge->localEulerAngles(engine::Vec3(0.0f));
+  ShakeRotation();
+}
+
+void HomePanel::ShakeRotation() {
+  if (!imgIconNotice) return;
+  engine::Transform* badge = imgIconNotice->transform();
+  Tweens::ShakeRotation(badge, 5.0f, engine::Vec3(0.0f, 0.0f, 30.0f), 20, 90.0f, true).OnComplete([badge] {
+    // The wait belongs to the badge too, so killing the badge's tweens ends the loop.
+    Tweens::DelayedCall(3.0f, [badge] {
+      if (auto* self = badge->gameObject()->GetComponentInParent<HomePanel>()) self->ShakeRotation();
+    }).SetTarget(badge);
+  });
 }
 
 void HomePanel::VisitRefs(engine::RefVisitor& v) {
   FrameBase::VisitRefs(v);
   v(btnPlay);
-  v(txtCoins);
+  v(btnShop);
+  v(btnRemoveAds);
+  v(btnSetting);
+  v(btnHowtoPlay);
+  v(btnMoreGame);
+  v(inputName);
   v(uis);
+  v(txtCoins);
+  v(animLogo);
+  v(imgIconNotice);
 }
 
 // ---- In-game overlay ----------------------------------------------------------------
@@ -189,6 +331,7 @@ void InGamePanel::VisitRefs(engine::RefVisitor& v) {
   v(imgTitle);
   v(startPosAnim);
   v(endPosAnim);
+  v(txtLevel);
   v(characterProgresses);
 }
 
@@ -236,4 +379,13 @@ void ShopPanel::InitShop() {
   if (!data || !GameManager::Instance) return;
   for (const ShopItem* item : data->AllItems())
     if (DataCache::GetStateSkin(item->id) == StateSkin::select) GameManager::Instance->UpdateCurSkin(item);
+}
+
+bool ShopPanel::CheckNoticeNew() const {
+  const ShopData* shop = data ? data : ShopData::Load("ShopData");
+  if (!shop) return false;
+  const int coins = DataCache::TotalCoins();
+  for (const ShopItem* item : shop->AllItems())
+    if (DataCache::GetStateSkin(item->id) == StateSkin::block && item->price <= coins) return true;
+  return false;
 }

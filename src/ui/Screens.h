@@ -49,8 +49,10 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   /// The calendar component on `dailyReward`, if there is one.
   DailyRewards* DailyRewardCalendar() const;
 
-  /// The player won a normal level: shows the win screen.
+  /// The player won a normal level: the rate popup at the second win of a
+  /// run (never once rated), then the win screen.
   void ShowWin();
+  void ShowWinPanel();
   /// The player lost the race: shows the loss screen.
   void ShowLoss();
   /// The more-games list, or the offline notice (`notAvirable` runs when it is
@@ -78,13 +80,37 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
 class HomePanel : public GameCommon::UI::FrameBase {
  public:
   engine::Ref<engine::Button> btnPlay;
-  engine::Ref<engine::Text> txtCoins;
+  engine::Ref<engine::Button> btnShop;
+  engine::Ref<engine::Button> btnRemoveAds;
+  engine::Ref<engine::Button> btnSetting;
+  engine::Ref<engine::Button> btnHowtoPlay;
+  engine::Ref<engine::Button> btnMoreGame;
+  engine::Ref<engine::InputField> inputName;
   engine::Ref<UIManager> uis;
+  engine::Ref<engine::Text> txtCoins;
+  /// The logo's animation: runs on the home screen shown at launch, still after any Show.
+  engine::Ref<engine::Component> animLogo;
+  /// The shop badge: shown and shaking while a locked item is affordable.
+  engine::Ref<engine::Image> imgIconNotice;
+
+  /// Most characters a player's name may have.
+  static constexpr int kNameLimit = 15;
 
   void Start() override;
   void Show(engine::Action actionClose) override;
+  void Hide() override;
   void OnButtonPlay();
+  void OnButtonShop();
+  void OnButtonSetting();
+  void OnButtonRemoveAds();
+  void OnButtonMoreGame();
+  void OnButtonHowToPlay();
+  /// End of editing the name: an empty text brings the stored name back.
+  void OnInputField(const std::string& text);
   void SetUpText();
+  void SetNotice();
+  /// Shakes the badge for 5 s, then again 3 s (real time) after, until killed.
+  void ShakeRotation();
   void VisitRefs(engine::RefVisitor& v) override;
 };
 
@@ -96,6 +122,8 @@ class InGamePanel : public GameCommon::UI::FrameBase {
   engine::Ref<engine::Image> imgTitle;
   engine::Ref<engine::Transform> startPosAnim;
   engine::Ref<engine::Transform> endPosAnim;
+  /// The level label the theme colours (once themes exist).
+  engine::Ref<engine::Text> txtLevel;
   engine::Vec3 posTitle{0.0f};
   /// The racers' progress bars: 0 and 1 the AI racers, 2 the player.
   std::vector<engine::Ref<CharacterProgress>> characterProgresses;
@@ -131,4 +159,6 @@ class ShopPanel : public GameCommon::UI::FrameBase {
   const ShopData* data = nullptr;
   /// Builds the item list; hands every selected item to GameManager::UpdateCurSkin.
   void InitShop();
+  /// True when some still-locked item costs no more than the coins the player has.
+  bool CheckNoticeNew() const;
 };

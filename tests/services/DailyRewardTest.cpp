@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "LocalHttpServer.h"
+#include "WallClockFixture.h"
 #include "content/Content.h"
 #include "content/DailyRewardWindow.h"
 #include "content/MoreGames.h"
@@ -43,30 +44,16 @@ const WallClock::time_point kDay0 = WallClock::from_time_t(1798106400);
 // The shipped calendar's amounts.
 const int kAmounts[] = {100, 150, 200, 250, 300, 400, 500};
 
-struct DailyRewardTest : ::testing::Test {
-  std::string dir, oldTz;
-  std::unique_ptr<engine::TestWorld> world;
-  WallClock::time_point now = kDay0;
+struct DailyRewardTest : WallClockFixture {
+  DailyRewardTest() : WallClockFixture("daily", kDay0) {}
 
   void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) oldTz = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    dir = std::string(KORVANTA_TEST_TMP) + "/daily-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
+    WallClockFixture::SetUp();
     DailyRewards::SetClock([this] { return now; });
-    NotificationSandbox::SetClock([this] { return now; });
-    world = std::make_unique<engine::TestWorld>();
-    ASSERT_TRUE(Prefs::Open(dir));
   }
   void TearDown() override {
-    world.reset();
-    Prefs::Close();
+    WallClockFixture::TearDown();
     DailyRewards::SetClock(nullptr);
-    NotificationSandbox::SetClock(nullptr);
-    if (oldTz.empty()) unsetenv("TZ");
-    else setenv("TZ", oldTz.c_str(), 1);
-    tzset();
   }
   void Restart() {
     world.reset();
@@ -303,13 +290,23 @@ TEST_F(DailyRewardTest, ClosingGoesHomeAfterAnOddDayAndThroughThePromotionOtherw
     EXPECT_EQ(s.homeUp(), !c.promotion) << "home waits for the promotion";
     if (c.promotion) {
       world->Frames(1);
-      // Closed by the player, or by an unattended run pressing through.
-      if (c.claim) s.moreGames.full->btnClose->Press();
-      else EXPECT_TRUE(s.window->PressThrough());
+      s.moreGames.full->btnClose->Press();
       EXPECT_TRUE(s.homeUp()) << "and comes when it closes";
     }
-    EXPECT_FALSE(s.window->PressThrough()) << "nothing left up";
   }
+
+  // A run nobody watches goes straight home: no promotion, no new check.
+  Restart();
+  Screens s(*world, false, "DailyRewards", &online);
+  const int checks = server.Hits("/generate_204"), coins = DataCache::TotalCoins();
+  EXPECT_TRUE(s.window->PressThrough());
+  EXPECT_FALSE(s.window->shown());
+  EXPECT_FALSE(s.promotionUp());
+  EXPECT_TRUE(s.homeUp());
+  EXPECT_FALSE(s.window->PressThrough()) << "nothing left up";
+  world->Frames(2);
+  EXPECT_EQ(server.Hits("/generate_204"), checks);
+  EXPECT_EQ(DataCache::TotalCoins(), coins) << "nothing claimed";
 }
 
 TEST_F(DailyRewardTest, KeepOpenLeavesTheWindowUpAfterThePopupWithHomeShownToo) {

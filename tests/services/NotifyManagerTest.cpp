@@ -12,6 +12,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "WallClockFixture.h"
 #include "services/NotifyManager.h"
 
 using namespace GameCommon::GameNotify;
@@ -23,30 +24,8 @@ namespace {
 // 2026-12-24 10:00:00 UTC.
 const WallClock::time_point kStart = WallClock::from_time_t(1798106400);
 
-struct NotifyTest : ::testing::Test {
-  std::string dir;
-  std::unique_ptr<engine::TestWorld> world;
-  WallClock::time_point now = kStart;
-  std::string oldTz;
-
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) oldTz = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    dir = std::string(KORVANTA_TEST_TMP) + "/notify-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    NotificationSandbox::SetClock([this] { return now; });
-    world = std::make_unique<engine::TestWorld>();
-    ASSERT_TRUE(Prefs::Open(dir));
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    NotificationSandbox::SetClock(nullptr);
-    if (oldTz.empty()) unsetenv("TZ");
-    else setenv("TZ", oldTz.c_str(), 1);
-    tzset();
-  }
+struct NotifyTest : WallClockFixture {
+  NotifyTest() : WallClockFixture("notify", kStart) {}
   NotifyManager* AddManager() {
     auto* m = engine::GameObject::Create("NotifyManager")->AddComponent<NotifyManager>();
     world->Frames(1);

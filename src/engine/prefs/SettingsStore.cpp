@@ -10,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -20,6 +19,7 @@
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/DamagedFile.h"
 
 namespace engine {
 
@@ -86,44 +86,6 @@ std::string OneLine(std::string text) {
     if (c == '\n' || c == '\r') c = ' ';
   if (text.size() > kMax) text = text.substr(0, kMax) + "...";
   return text;
-}
-
-std::string UtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
-bool AnyExists(const std::string& base) {
-  std::error_code ec;
-  return fs::exists(base, ec) || fs::exists(base + "-wal", ec) || fs::exists(base + "-shm", ec);
-}
-
-// Renames the file and its WAL companions to one free "damaged" name; never
-// replaces an earlier damaged copy. Returns the new name of the main file.
-bool MoveAside(const std::string& file, std::string& moved, std::string& why) {
-  const std::string stem = file + ".damaged-" + UtcStamp();
-  moved = stem;
-  for (int n = 2; AnyExists(moved); ++n) moved = stem + "." + std::to_string(n);
-  std::error_code ec;
-  fs::rename(file, moved, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::string from = file + suffix;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, moved + suffix, ec);
-    if (ec) {
-      why = "moved the file to " + moved + " but not its " + suffix + " file: " + ec.message();
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -323,7 +285,7 @@ struct SettingsStore::Impl {
     Outcome o = Connect(where, waitMs, why);
     if (o == Outcome::Damaged) {
       std::string moved, moveError;
-      if (!MoveAside(where, moved, moveError)) {
+      if (!MoveDamagedAside(where, moved, moveError)) {
         why = "damaged (" + why + ") and could not be moved aside: " + moveError;
         return false;
       }

@@ -425,8 +425,13 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     while (!s.Flush())
       if (std::chrono::steady_clock::now() > end) return "the held writes never went in";
     s.Close();
+    // Under a slow disk one side may hold the lock past the busy timeout: the
+    // other then keeps its writes in memory and saves them later, and says so.
+    // Those two lines are the designed path; any other line is a fault.
     for (const auto& l : cap.lines())
-      if (l.text.find("keeping this run's changes in memory") == std::string::npos) return l.text;
+      if (l.text.find("keeping this run's changes in memory") == std::string::npos &&
+          l.text.find("change(s) kept in memory to") == std::string::npos)
+        return l.text;
     return "";
   };
   // Fork before either side opens: a connection must not cross a fork.

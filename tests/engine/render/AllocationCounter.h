@@ -1,5 +1,5 @@
-// Counts C++ heap allocations made while counting is on (the render tests'
-// steady-frame check). The replacement operator new lives in its own file;
+// Counts C++ heap allocations the calling thread makes while counting is on
+// (the steady-frame checks). The replacement operator new lives in its own file;
 // under AddressSanitizer, which owns operator new itself, counting is off.
 #pragma once
 

@@ -1,0 +1,291 @@
+// The home, count-down and in-game screens on the real start scene, driven
+// by taps at the buttons' places on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/Content.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/TestWorld.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Graphics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "game/DataCache.h"
+#include "game/GameManager.h"
+#include "racers/PlayerController.h"
+#include "services/DailyReward.h"
+#include "ui/Screens.h"
+#include "world/MapManger.h"
+
+using namespace engine;
+using GameCommon::UI::FrameShow;
+using GameCommon::UI::PanelConfirm;
+
+namespace {
+
+std::string Level(int racers) {
+  return std::string(R"({"numCharacter":)") + std::to_string(racers) +
+         R"(,"isLevelBonus":false,"target":{"position":[0,0,90]},"startRoad":{"position":[0,0,0]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
+}
+
+struct HomeScreensTest : ::testing::Test {
+  std::string dir, oldRoot;
+  std::unique_ptr<TestWorld> world;
+
+  void SetUp() override {
+    dir = std::string(KORVANTA_TEST_TMP) + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/assets/levels");
+    oldRoot = Assets::Root();
+    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
+      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
+        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
+    std::ofstream(dir + "/assets/levels/three.json") << Level(3);
+    std::ofstream(dir + "/assets/AssetDataCache.json") << R"({"levels":["levels/three"]})";
+    Assets::SetRoot(dir + "/assets");
+    AssetDataCache::Unload();
+    Application::Reset();
+    world = std::make_unique<TestWorld>();
+    Input::Reset();
+    Input::screenSize(Vec2(540.0f, 960.0f));
+    Graphics::SetAvailable(false);
+    Graphics::SetDrawableSize({540, 960});
+    ASSERT_TRUE(Prefs::Open(dir + "/data"));
+    // Today's reward is taken, so the home screen is what comes up.
+    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
+    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
+  }
+  void TearDown() override {
+    DailyRewards::SetClock(nullptr);
+    world.reset();
+    Input::Reset();
+    Prefs::Close();
+    AssetDataCache::Unload();
+    Assets::SetRoot(oldRoot);
+  }
+  void Boot() {
+    content::RegisterContent();
+    SceneManager::LoadScene(int(SceneId::Loading));
+    world->Frames(6);
+    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), int(SceneId::GameScene));
+  }
+  UIManager& ui() { return *UIManager::Instance(); }
+  HomePanel& home() { return *ui().homePanel; }
+  static bool Up(Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+  /// A finger down and up at the middle of `c` on screen, one frame apart.
+  void Tap(Component* c) {
+    ASSERT_TRUE(Up(c)) << "not on screen: " << (c ? c->gameObject()->name() : "none");
+    Canvas::ForceUpdateCanvases();
+    const Rect r = RectTransform::Of(c->gameObject())->canvasRect();
+    const Vec2 at = Canvas::CanvasToScreen(r.center());
+    Input::InjectPointer(PointerEvent::Type::Down, at);
+    Frame();
+    Input::InjectPointer(PointerEvent::Type::Up, at);
+    Frame();
+  }
+  /// Queued input becomes the frame's, then one frame runs.
+  void Frame() {
+    Input::BeginFrame();
+    world->Frames(1);
+  }
+  void Key(engine::Key k) {
+    Input::InjectKey(k, true);
+    Frame();
+    Input::InjectKey(k, false);
+    Frame();
+  }
+};
+
+TEST_F(HomeScreensTest, EveryHomeButtonLeadsToItsScreenAndBack) {
+  Boot();
+  ASSERT_TRUE(Up(&home()));
+  struct Case {
+    const char* name;
+    Ref<Button> HomePanel::*button;
+    GameCommon::UI::FrameBase* (*screen)(UIManager&);
+  };
+  const Case cases[] = {
+      {"settings", &HomePanel::btnSetting, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.settingPanel.get(); }},
+      {"how to play", &HomePanel::btnHowtoPlay,
+       [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.howtousePanel.get(); }},
+      {"shop", &HomePanel::btnShop, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.shopPanel.get(); }},
+      // Offline in tests: the notice comes instead of the list.
+      {"more games", &HomePanel::btnMoreGame, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.noticePanel.get(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tap((home().*c.button).get());
+    GameCommon::UI::FrameBase* s = c.screen(ui());
+    EXPECT_FALSE(Up(&home()));
+    ASSERT_TRUE(Up(s));
+    Tap(s->btnClose.get());
+    EXPECT_FALSE(Up(s));
+    EXPECT_TRUE(Up(&home()));
+  }
+  EXPECT_EQ(ui().noticePanel->txtContent->text(), "Internet not available, Check your internet and comeback later.");
+}
+
+TEST_F(HomeScreensTest, ShopClosedLeavesTheHomeTextsAsTheyWere) {
+  Boot();
+  EXPECT_EQ(home().txtCoins->text(), std::to_string(DataCache::TotalCoins()));
+  const std::string before = home().txtCoins->text();
+  Tap(home().btnShop.get());
+  DataCache::AddCoins(250);
+  Tap(ui().shopPanel->btnClose.get());
+  ASSERT_TRUE(Up(&home()));
+  EXPECT_EQ(home().txtCoins->text(), before);
+  // Settings shows the home screen afresh.
+  Tap(home().btnSetting.get());
+  Tap(ui().settingPanel->btnClose.get());
+  EXPECT_EQ(home().txtCoins->text(), std::to_string(DataCache::TotalCoins()));
+}
+
+TEST_F(HomeScreensTest, NameFieldIsLimitedStoredAndNeverLeftEmpty) {
+  DataCache::NamePlayer("");
+  Boot();
+  InputField* field = home().inputName.get();
+  EXPECT_EQ(field->text(), "Player");
+  Tap(field);
+  ASSERT_TRUE(field->isFocused());
+  for (int i = 0; i < 15; ++i) Key(engine::Key::Backspace);
+  EXPECT_EQ(field->text(), "");
+  Input::InjectText("Abcdefghijklmnopqrst");  // 20 characters
+  Frame();
+  Key(engine::Key::Return);
+  EXPECT_EQ(field->text(), "Abcdefghijklmno");
+  EXPECT_EQ(DataCache::NamePlayer(), "Abcdefghijklmno");
+  ASSERT_TRUE(PlayerController::Instance);
+  EXPECT_EQ(PlayerController::Instance->nameCharacter, "Abcdefghijklmno");
+  // An emptied field brings the stored name back and stores nothing.
+  field->SetTextWithoutNotify("");
+  field->onEndEdit.Invoke("");
+  EXPECT_EQ(field->text(), "Abcdefghijklmno");
+  EXPECT_EQ(DataCache::NamePlayer(), "Abcdefghijklmno");
+}
+
+TEST_F(HomeScreensTest, CountDownDigitsOnRealTimeAndRaceStartsWhenTheFillEnds) {
+  Boot();
+  Tap(home().btnPlay.get());
+  CountDownPanel& cd = *ui().countDownPanel;
+  ASSERT_TRUE(Up(&cd));
+  EXPECT_FALSE(Up(&home()));
+  const double start = Time::unscaledTimeAsDouble();
+  auto at = [&](double s) { world->Seconds(s - (Time::unscaledTimeAsDouble() - start)); };
+  std::vector<std::string> digits;
+  for (double s : {0.5, 1.5, 2.5, 3.5}) {
+    at(s);
+    digits.push_back(cd.txtCount->text());
+    EXPECT_NE(GameManager::Instance->stateGame, StateGame::Playing) << s;
+  }
+  EXPECT_EQ(digits, (std::vector<std::string>{"3", "2", "1", "0"}));
+  at(4.1);
+  EXPECT_EQ(GameManager::Instance->stateGame, StateGame::Playing);
+  EXPECT_FALSE(Up(&cd));
+  InGamePanel& in = *ui().inGamePanel;
+  ASSERT_TRUE(Up(&in));
+  EXPECT_EQ(in.txtRound->text(), "Round 1");
+  EXPECT_EQ(in.txtCurLevel->text(), "Level 1");
+  EXPECT_EQ(in.characterProgresses.size(), 3u);
+  // The banner slides in, rests and leaves.
+  EXPECT_TRUE(Up(in.imgTitle.get()));
+  world->Seconds(1.5);
+  EXPECT_FALSE(Up(in.imgTitle.get()));
+  // Pause stops the game clock.
+  Tap(in.btnPause.get());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_FALSE(Up(&in));
+  EXPECT_TRUE(Up(ui().pausePanel.get()));
+  Time::timeScale(1.0f);
+}
+
+TEST_F(HomeScreensTest, TitleBannerPauseRunsOnRealTime) {
+  Boot();
+  InGamePanel& in = *ui().inGamePanel;
+  in.Show(nullptr);
+  world->Frames(1);
+  Time::timeScale(0.0f);
+  in.PlayAnimTitle();
+  // With the clock stopped the slides do not move, so the banner stays; on
+  // real time the wait alone cannot hide it.
+  world->Seconds(2.0);
+  EXPECT_TRUE(Up(in.imgTitle.get()));
+  Time::timeScale(1.0f);
+  world->Seconds(1.5);
+  EXPECT_FALSE(Up(in.imgTitle.get()));
+}
+
+TEST_F(HomeScreensTest, RatePopupOnlyAtTheSecondWinOfARunAndNeverOnceRated) {
+  Boot();
+  // The popup shown now, if any (hidden copies stay under the popup canvas).
+  auto popup = [] {
+    return FrameShow::canvasFrame ? FrameShow::canvasFrame->gameObject()->GetComponentInChildren<PanelConfirm>() : nullptr;
+  };
+  auto popupUp = [&] { return popup() != nullptr; };
+  ui().ShowWin();
+  EXPECT_FALSE(popupUp());
+  EXPECT_TRUE(Up(ui().winPanel.get()));
+  ui().winPanel->Hide();
+  ui().ShowWin();
+  ASSERT_TRUE(popupUp());
+  EXPECT_FALSE(Up(ui().winPanel.get()));
+  EXPECT_EQ(popup()->txtTitle->text(), "Rate us!");
+  Tap(popup()->btnNo.get());  // Later
+  EXPECT_TRUE(Up(ui().winPanel.get()));
+  EXPECT_FALSE(DataCache::RatedApp());
+  for (int win = 3; win <= 5; ++win) {
+    ui().winPanel->Hide();
+    ui().ShowWin();
+    EXPECT_FALSE(popupUp()) << win;
+    EXPECT_TRUE(Up(ui().winPanel.get())) << win;
+  }
+  // A new run offers it again at its second win; rated, never.
+  ui().isShowWin = 0;
+  ui().ShowWin();
+  ui().ShowWin();
+  ASSERT_TRUE(popupUp());
+  Tap(popup()->btnYes.get());
+  EXPECT_TRUE(DataCache::RatedApp());
+  EXPECT_TRUE(Up(ui().winPanel.get()));
+  ui().isShowWin = 0;
+  for (int win = 1; win <= 3; ++win) {
+    ui().ShowWin();
+    EXPECT_FALSE(popupUp()) << win;
+  }
+}
+
+TEST_F(HomeScreensTest, ShopBadgeShakesWhileAffordableAndStopsWhenHidden) {
+  Boot();
+  Image* badge = home().imgIconNotice.get();
+  home().SetNotice();
+  EXPECT_FALSE(ui().shopPanel->CheckNoticeNew() && !Up(badge));
+  DataCache::AddCoins(1000000);
+  ASSERT_TRUE(ui().shopPanel->CheckNoticeNew());
+  home().Show(nullptr);
+  ASSERT_TRUE(Up(badge));
+  world->Seconds(1.0);
+  EXPECT_NE(badge->transform()->localEulerAngles().z, 0.0f);
+  // 5 s of shaking, 3 s still, then shaking again.
+  world->Seconds(5.5);
+  EXPECT_NEAR(badge->transform()->localEulerAngles().z, 0.0f, 1e-3f);
+  world->Seconds(3.0);
+  EXPECT_GT(std::abs(badge->transform()->localEulerAngles().z), 1e-3f);
+  // Hidden during the 3 s wait, the loop ends: the wait dies with the shake.
+  world->Seconds(5.0);
+  home().Hide();
+  home().gameObject()->SetActive(true);
+  world->Seconds(10.0);
+  EXPECT_NEAR(badge->transform()->localEulerAngles().z, 0.0f, 1e-3f);
+  EXPECT_EQ(Tweens::KillTweensOf(badge->transform()), 0);
+}
+
+}  // namespace
