@@ -106,8 +106,7 @@ TEST_F(PauseScreenshot, PauseScreen) {
 
 TEST_F(PauseScreenshot, SettingsScreen) {
   Boot();
-  ui().homePanel->Hide();
-  ui().settingPanel->Show(nullptr);
+  Tap(ui().homePanel->btnSetting.get());
   Shot("settings");
   ExpectTexts(ui().settingPanel->gameObject(), {"SETTINGS", "QUIT"});
 }

@@ -168,11 +168,9 @@ TEST_F(PauseTest, SettingsMoveTheMusicAtOnceAndStoreBothVolumesOnClose) {
   EXPECT_GT(Rms(), 0.0);
   EXPECT_NEAR(MusicGain(*sound), 0.5f, 1e-6f);
 
-  // As the home screen's settings button does: shown with a callback that brings it back.
-  int closed = 0;
-  ui().homePanel->Hide();
-  settings.Show([&] { ++closed; });
-  world->Frames(1);
+  Tap(ui().homePanel->btnSetting.get());
+  ASSERT_TRUE(Shown(&settings));
+  EXPECT_FALSE(Shown(ui().homePanel.get()));
   EXPECT_NEAR(settings.slMusic->value(), 0.5f, 1e-6f);
   Drag(settings.slMusic.get(), 0.0f);
   EXPECT_TRUE(sound->bgAudio->mute()) << "0 mutes the music";
@@ -188,8 +186,8 @@ TEST_F(PauseTest, SettingsMoveTheMusicAtOnceAndStoreBothVolumesOnClose) {
   EXPECT_EQ(DataCache::VolumExfect(), 0.5f);
 
   Tap(settings.btnClose.get());
-  EXPECT_EQ(closed, 1);
   EXPECT_FALSE(Shown(&settings));
+  EXPECT_TRUE(Shown(ui().homePanel.get())) << "the home screen's close callback brings it back";
   EXPECT_EQ(DataCache::VolumBackGround(), 1.0f);
   EXPECT_NEAR(DataCache::VolumExfect(), 0.7f, 0.03f);
   EXPECT_FALSE(settings.btnRestore) << "no restore button is offered";
@@ -222,9 +220,7 @@ TEST_F(PauseTest, QuitIsAskedOnEscapeAtHomeAndOnTheWindowsCloseButton) {
   EXPECT_FALSE(Application::quitRequested());
 
   // The settings screen's Quit: the screen goes, the question comes.
-  ui().homePanel->Hide();
-  ui().settingPanel->Show(nullptr);
-  world->Frames(1);
+  Tap(ui().homePanel->btnSetting.get());
   Tap(ui().settingPanel->btnQuit.get());
   EXPECT_FALSE(Shown(ui().settingPanel.get()));
   popup = QuitPopup();
@@ -235,13 +231,10 @@ TEST_F(PauseTest, QuitIsAskedOnEscapeAtHomeAndOnTheWindowsCloseButton) {
 
 TEST_F(PauseTest, EscapeDuringARaceOrOverAnotherScreenDoesNotAsk) {
   Boot();
-  ui().homePanel->Hide();
-  ui().settingPanel->Show(nullptr);
-  world->Frames(1);
+  Tap(ui().homePanel->btnSetting.get());
   PressKey(Key::Escape);
   EXPECT_FALSE(QuitPopup()) << "not over the settings screen";
   Tap(ui().settingPanel->btnClose.get());
-  ui().homePanel->Show(nullptr);
   StartRace();
   PressKey(Key::Escape);
   EXPECT_FALSE(QuitPopup());
