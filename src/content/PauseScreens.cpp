@@ -1,6 +1,7 @@
 #include "content/PauseScreens.h"
 
 #include "content/Palette.h"
+#include "content/UiStyle.h"
 #include "devtools/PanelDebug.h"
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
@@ -20,10 +21,6 @@ namespace content {
 
 namespace {
 
-// One type scale for these screens: titles, button labels, row labels, notes.
-constexpr float kTitleSize = 88.0f;
-constexpr float kLabelSize = 56.0f;
-constexpr float kNoteSize = 40.0f;
 constexpr Vec2 kWideButton(620, 150);
 
 void Place(GameObject* g, Vec2 anchored) { RectTransform::Of(g)->anchoredPosition(anchored); }
@@ -39,17 +36,23 @@ Card MakeCard(GameObject* parent, const std::string& name, const std::string& ti
   Card c;
   c.root = UiFactory::CreateObject(name, parent);
   RectTransform::Of(c.root)->Stretch();
-  UiFactory::CreatePanel(c.root, "Dim", palette::kDim);
-  c.card = UiFactory::CreateObject("Card", c.root, Vec2(920, height));
-  UiFactory::CreatePanel(c.card, "Back", palette::kCard);
-  Text* t = UiFactory::CreateText(c.card, "Title", title, kTitleSize, Vec2(760, 130), TextAnchor::MiddleCenter,
-                                  palette::kInk);
+  // Past the edges, so a tween's overshoot never shows the game at a border.
+  UiFactory::CreatePanel(c.root, "Dim", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
+  // The shared card's shadow is its own child, so it draws over the card:
+  // here the shadow is the card's elder sibling instead, drawn first.
+  Image* shadow = UiFactory::CreateImage(c.root, "CardShadow", "soft_shadow", Vec2(920 + 48, height + 48),
+                                         Vec4(0.0f, 0.0f, 0.0f, 0.35f));
+  shadow->rectTransform()->anchoredPosition(Vec2(0, -12));
+  shadow->raycastTarget(false);
+  c.card = style::Card(c.root, "Card", Vec2(920, height), palette::kCard)->gameObject();
+  if (Transform* inner = c.card->transform()->Find("Shadow")) inner->gameObject()->SetActive(false);
+  Text* t = style::Label(c.card, "Title", title, style::kTitle, Vec2(700, 130), palette::kInk);
   Place(t->gameObject(), Vec2(0, height * 0.5f - 110));
   return c;
 }
 
 Button* CloseButton(const Card& c, float height) {
-  Button* close = UiFactory::CreateIconButton(c.card, "Close", "icon_close", Vec2(120, 120), palette::kBanner);
+  Button* close = style::IconButton(c.card, "Close", "icon_close", Vec2(120, 120), palette::kBanner);
   Place(close->gameObject(), Vec2(400, height * 0.5f - 20));
   return close;
 }
@@ -66,7 +69,7 @@ Slider* VolumeRow(GameObject* card, const std::string& name, const std::string& 
 }
 
 Button* WideButton(GameObject* card, const std::string& name, const std::string& label, Vec4 color, float y) {
-  Button* b = UiFactory::CreateButton(card, name, label, kWideButton, color);
+  Button* b = style::TextButton(card, name, label, kWideButton, color);
   Place(b->gameObject(), Vec2(0, y));
   return b;
 }
@@ -117,16 +120,16 @@ PanelDebug* BuildDebug(GameObject* parent) {
   // A field on a white card needs a tint of its own to be seen.
   level->gameObject()->GetComponent<Image>()->color(Vec4(0.88f, 0.91f, 0.97f, 1.0f));
   Place(level->gameObject(), Vec2(-110, 150));
-  Button* go = UiFactory::CreateButton(c.card, "PlayLevel", "GO", Vec2(200, 120), palette::kGo);
+  Button* go = style::TextButton(c.card, "PlayLevel", "GO", Vec2(200, 120), palette::kGo);
   Place(go->gameObject(), Vec2(210, 150));
-  Text* message = UiFactory::CreateText(c.card, "Message", "", kNoteSize, Vec2(820, 110), TextAnchor::MiddleCenter,
-                                        palette::kBanner, FontStyle::Regular);
+  Text* message = style::Label(c.card, "Message", "", style::kCaption, Vec2(820, 110), palette::kBanner,
+                               TextAnchor::MiddleCenter, FontStyle::Regular);
   message->wordWrap(true);
   Place(message->gameObject(), Vec2(0, 30));
   Button* tracking = WideButton(c.card, "TestTracking", "TEST EVENT", palette::kSky, -120);
   Button* notify = WideButton(c.card, "TestNotify", "TEST REMINDER", palette::kSky, -300);
-  Text* hint = UiFactory::CreateText(c.card, "Hint", "F2 or a long press on the coins opens this panel", kNoteSize,
-                                     Vec2(820, 110), TextAnchor::MiddleCenter, palette::kInkSoft, FontStyle::Regular);
+  Text* hint = style::Label(c.card, "Hint", "F2 or a long press on the coins opens this panel", style::kCaption,
+                            Vec2(820, 110), palette::kInkSoft, TextAnchor::MiddleCenter, FontStyle::Regular);
   hint->wordWrap(true);
   Place(hint->gameObject(), Vec2(0, -460));
   auto* p = c.root->AddComponentWith<PanelDebug>([&](PanelDebug& d) {
