@@ -10,6 +10,7 @@
 #include "content/MoreGames.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
+#include "content/PauseScreens.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -95,12 +96,11 @@ void BuildStartScene(Scene&) {
   FrameBase* win = PlainPanel(root, "WinPanel", "YOU QUALIFIED!");
   FrameBase* loss = PlainPanel(root, "LossPanel", "ELIMINATED");
   FrameBase* bonus = PlainPanel(root, "LevelBonusPanel", "BONUS");
-  FrameBase* pause = PlainPanel(root, "PausePanel", "PAUSED");
-  FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = BuildHowToPlay(root);
   BindHowToPlay(home);
   const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
+  const PauseScreens pauseScreens = BuildPauseScreens(root, home);
   GameObject* daily = dailyWindow->gameObject();
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
@@ -111,8 +111,8 @@ void BuildStartScene(Scene&) {
     u.shopPanel = shop;
     u.levelBonusPanel = bonus;
     u.countDownPanel = countDown;
-    u.pausePanel = pause;
-    u.settingPanel = setting;
+    u.pausePanel = pauseScreens.pause;
+    u.settingPanel = pauseScreens.setting;
     u.dailyReward = daily;
     u.noticePanel = notice;
     u.howtousePanel = howto;
@@ -138,6 +138,7 @@ void BuildGameScene(Scene&) {
   Log::Info("Scene: game");
   BuildBackdrop();
   BuildCourse();
+  BuildSoundManager();
   // The run control: a full-screen touch surface under every screen of the start scene.
   Canvas* canvas = UiFactory::CreateCanvas("GameCanvas", 0);
   GameObject* surface = UiFactory::CreateObject("GameController", canvas->gameObject());
