@@ -38,14 +38,7 @@ Card MakeCard(GameObject* parent, const std::string& name, const std::string& ti
   RectTransform::Of(c.root)->Stretch();
   // Past the edges, so a tween's overshoot never shows the game at a border.
   UiFactory::CreatePanel(c.root, "Dim", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
-  // The shared card's shadow is its own child, so it draws over the card:
-  // here the shadow is the card's elder sibling instead, drawn first.
-  Image* shadow = UiFactory::CreateImage(c.root, "CardShadow", "soft_shadow", Vec2(920 + 48, height + 48),
-                                         Vec4(0.0f, 0.0f, 0.0f, 0.35f));
-  shadow->rectTransform()->anchoredPosition(Vec2(0, -12));
-  shadow->raycastTarget(false);
-  c.card = style::Card(c.root, "Card", Vec2(920, height), palette::kCard)->gameObject();
-  if (Transform* inner = c.card->transform()->Find("Shadow")) inner->gameObject()->SetActive(false);
+  c.card = style::Card(c.root, "Card", Vec2(920, height), palette::kCard);
   Text* t = style::Label(c.card, "Title", title, style::kTitle, Vec2(700, 130), palette::kInk);
   Place(t->gameObject(), Vec2(0, height * 0.5f - 110));
   return c;
