@@ -77,6 +77,7 @@ HomePanel* BuildHome(GameObject* parent) {
   Place(logo->gameObject(), Vec2(0, 560));
   Image* coinBack = UiFactory::CreateImage(g, "Coins", "pill", Vec2(360, 110), Vec4(0, 0, 0, 0.35f));
   Place(coinBack->gameObject(), Vec2(300, 860));
+  UiFactory::PinToEdge(coinBack->gameObject(), Vec2(1, 1));
   UiFactory::CreateImage(coinBack->gameObject(), "Icon", "icon_coin", Vec2(90, 90));
   Place(coinBack->transform()->Find("Icon")->gameObject(), Vec2(-120, 0));
   Text* coins = UiFactory::CreateText(coinBack->gameObject(), "Value", "0", 60, Vec2(220, 100), TextAnchor::MiddleCenter,
@@ -84,6 +85,7 @@ HomePanel* BuildHome(GameObject* parent) {
   Place(coins->gameObject(), Vec2(40, 0));
   Button* play = UiFactory::CreateButton(g, "Play", "PLAY", Vec2(560, 200), palette::kGo);
   Place(play->gameObject(), Vec2(0, -560));
+  UiFactory::PinToEdge(play->gameObject(), Vec2(0.5f, 0));
   return g->AddComponentWith<HomePanel>([&](HomePanel& h) {
     h.btnPlay = play;
     h.txtCoins = coins;
@@ -111,16 +113,20 @@ InGamePanel* BuildInGame(GameObject* parent) {
   RectTransform::Of(g)->Stretch();
   Button* pause = UiFactory::CreateIconButton(g, "Pause", "icon_pause", Vec2(140, 140), palette::kSky);
   Place(pause->gameObject(), Vec2(-420, 840));
+  UiFactory::PinToEdge(pause->gameObject(), Vec2(0, 1));
   Text* level = UiFactory::CreateText(g, "Level", "Level 1", 64, Vec2(500, 100), TextAnchor::MiddleCenter, palette::kWhite);
   Place(level->gameObject(), Vec2(0, 840));
+  UiFactory::PinToEdge(level->gameObject(), Vec2(0.5f, 1));
   Image* banner = UiFactory::CreateImage(g, "Title", "pill", Vec2(700, 160), palette::kBanner);
   Place(banner->gameObject(), Vec2(0, 300));
   Text* round = UiFactory::CreateText(banner->gameObject(), "Round", "Round 1", 80, Vec2(680, 150),
                                       TextAnchor::MiddleCenter, palette::kWhite);
   GameObject* from = UiFactory::CreateObject("TitleFrom", g, Vec2(10));
   Place(from, Vec2(-1100, 300));
+  UiFactory::PinToEdge(from, Vec2(0, 0.5f));  // off screen at every width
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
   Place(to, Vec2(1100, 300));
+  UiFactory::PinToEdge(to, Vec2(1, 0.5f));
   // The racers' bars, top to bottom: AI racer 0, AI racer 1, the player.
   std::vector<Ref<CharacterProgress>> bars;
   const Vec4 barColors[3] = {Vec4(1.0f, 0.55f, 0.15f, 1.0f), Vec4(0.75f, 0.35f, 0.9f, 1.0f), Vec4(0.2f, 0.55f, 1.0f, 1.0f)};
@@ -128,6 +134,7 @@ InGamePanel* BuildInGame(GameObject* parent) {
     Image* back = UiFactory::CreateImage(g, "Progress" + std::to_string(b), "pill",
                                          Vec2(CharacterProgress::maxSize, 26), Vec4(0, 0, 0, 0.35f));
     Place(back->gameObject(), Vec2(0, 720 - 40 * b));
+    UiFactory::PinToEdge(back->gameObject(), Vec2(0.5f, 1));
     Image* fill = UiFactory::CreateImage(back->gameObject(), "Fill", "pill", Vec2(0, 0), barColors[b]);
     RectTransform* fr = RectTransform::Of(fill->gameObject());
     fr->pivot(Vec2(0.0f, 0.5f));
