@@ -28,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/GameManager.h"
+#include "racers/CharacterProgress.h"
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 
@@ -144,6 +145,15 @@ struct WindowShape : ::testing::TestWithParam<Shape> {
     Canvas::ForceUpdateCanvases();
     return r;
   }
+  /// No two of these overlap.
+  static void ExpectApart(const std::vector<const Component*>& widgets) {
+    for (size_t i = 0; i < widgets.size(); ++i)
+      for (size_t j = i + 1; j < widgets.size(); ++j) {
+        const Rect a = RectOf(widgets[i]), b = RectOf(widgets[j]);
+        const bool overlap = a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+        EXPECT_FALSE(overlap) << widgets[i]->gameObject()->name() << " overlaps " << widgets[j]->gameObject()->name();
+      }
+  }
   /// Same size as at 9:16 and the same gap to the top (or bottom) edge.
   static void ExpectAtEdge(const Component* c, bool top, const char* what) {
     const Rect now = RectOf(c), ref = ReferenceRectOf(c);
@@ -178,6 +188,7 @@ TEST_P(WindowShape, HomeFillsTheWindowWithCoinsAtTheTopAndPlayAtTheBottom) {
   EXPECT_NEAR(panel.height, size.y, 1.0f);
   ExpectAtEdge(home.txtCoins.get(), true, "the coin counter");
   ExpectAtEdge(home.btnPlay.get(), false, "Play");
+  ExpectApart({home.txtCoins.get(), home.btnPlay.get()});
   const Rect play = RectOf(home.btnPlay.get());
 
   // A tap where Play is drawn presses it.
@@ -226,6 +237,15 @@ TEST_P(WindowShape, RaceFillsTheWindowWithPauseAtTheTop) {
   EXPECT_NEAR(panel.height, size.y, 1.0f);
   ExpectAtEdge(race.btnPause.get(), true, "pause");
   ExpectAtEdge(race.txtCurLevel.get(), true, "the level label");
+  std::vector<const Component*> hud = {race.btnPause.get(), race.txtCurLevel.get()};
+  for (const auto& bar : race.characterProgresses)
+    if (bar && bar->gameObject()->activeInHierarchy()) hud.push_back(bar.get());
+  EXPECT_GE(hud.size(), 3u) << "a bar for each racer";
+  ExpectApart(hud);
+  // The round banner slides in from beyond the left edge and out beyond the right one at every width.
+  const float halfBanner = RectOf(race.imgTitle.get()).width * 0.5f;
+  EXPECT_LT(RectOf(race.startPosAnim.get()).center().x + halfBanner, 0.0f) << "the banner starts off screen";
+  EXPECT_GT(RectOf(race.endPosAnim.get()).center().x - halfBanner, size.x) << "the banner ends off screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes), ShapeName);
