@@ -1,8 +1,9 @@
 // The real game drawn in windows of three shapes (9:16, a 9:19.5 phone and a
 // wide desktop window) through an offscreen GL context: no black bars, every
 // visible element inside the canvas, the home screen's coins at the top and
-// its Play button at the bottom, the race's pause button at the top, and a
-// tap on Play starting the count-down. The pictures go to the test output
+// its Play button at the bottom, the race's pause button at the top, a
+// notice's backdrop over the whole window, a tap on Play starting the
+// count-down, and a resize laid out at the next frame. The pictures go to the test output
 // folder for a person to look at.
 #include <gtest/gtest.h>
 
@@ -246,6 +247,17 @@ TEST_P(WindowShape, RaceFillsTheWindowWithPauseAtTheTop) {
   const float halfBanner = RectOf(race.imgTitle.get()).width * 0.5f;
   EXPECT_LT(RectOf(race.startPosAnim.get()).center().x + halfBanner, 0.0f) << "the banner starts off screen";
   EXPECT_GT(RectOf(race.endPosAnim.get()).center().x - halfBanner, size.x) << "the banner ends off screen";
+}
+
+TEST_P(WindowShape, ANoticeCoversTheWholeWindowAndStaysInside) {
+  Skipping(60);
+  ui().noticePanel->ShowNotice("Notice", "A notice long enough to wrap onto a second line of the panel", nullptr);
+  Skipping(60);
+  ExpectNoBars(Shot("notice"));
+  ExpectEverythingInside();
+  const Rect panel = RectOf(ui().noticePanel.get());
+  EXPECT_NEAR(panel.width, Canvas::size().x, 1.0f) << "its dimmed backdrop covers the canvas";
+  EXPECT_NEAR(panel.height, Canvas::size().y, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(kShapes), ShapeName);
