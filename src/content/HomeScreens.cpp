@@ -206,10 +206,13 @@ InGamePanel* BuildInGame(GameObject* parent) {
   banner->raycastTarget(false);
   Place(banner->gameObject(), Vec2(0, 300));
   Text* round = style::Label(banner->gameObject(), "Round", "Round 1", style::kTitle, Vec2(660, 150), palette::kWhite);
+  // The banner enters and leaves beyond the side edges at every window width.
   GameObject* from = UiFactory::CreateObject("TitleFrom", g, Vec2(10));
   Place(from, Vec2(-1100, 300));
+  UiFactory::PinToEdge(from, Vec2(0, 0.5f));
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
   Place(to, Vec2(1100, 300));
+  UiFactory::PinToEdge(to, Vec2(1, 0.5f));
   auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
     i.characterProgresses = progress;
     i.btnPause = pause;
