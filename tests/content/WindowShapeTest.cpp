@@ -208,6 +208,7 @@ TEST_P(WindowShape, AResizedWindowIsLaidOutAgainAtTheNextFrame) {
   Skipping(60);
   HomePanel& home = *ui().homePanel;
   const Rect before = RectOf(home.txtCoins.get());
+  const Vec2 beforeSize = Canvas::size();
   // To a shape of the other kind: tall becomes wide, wide becomes a tall phone.
   const bool wasTall = GetParam().size.x * 16 <= GetParam().size.y * 9;
   const glm::ivec2 next = wasTall ? glm::ivec2(900, 600) : glm::ivec2(400, 900);
@@ -216,7 +217,11 @@ TEST_P(WindowShape, AResizedWindowIsLaidOutAgainAtTheNextFrame) {
   ExpectNoBars(img, next);
   ExpectEverythingInside();
   const Rect after = RectOf(home.txtCoins.get());
-  EXPECT_TRUE(after.xMax() != before.xMax() || after.yMax() != before.yMax()) << "the coins moved with their corner";
+  // The counter sits in a top corner: its gaps to the top and to the nearer
+  // side stay as they were while the canvas changes shape around it.
+  const auto sideGap = [](const Rect& r, float width) { return std::min(r.xMin(), width - r.xMax()); };
+  EXPECT_NEAR(sideGap(after, Canvas::size().x), sideGap(before, beforeSize.x), 1.0f) << "the coins kept their corner";
+  EXPECT_NEAR(Canvas::size().y - after.yMax(), beforeSize.y - before.yMax(), 1.0f) << "the coins kept their corner";
   ExpectAtEdge(home.txtCoins.get(), true, "the coin counter");
   ExpectAtEdge(home.btnPlay.get(), false, "Play");
   const Rect panel = RectOf(&home);
