@@ -95,12 +95,12 @@ HomePanel* BuildHome(GameObject* parent) {
   Pin(logo->gameObject(), Edge::Top, Vec2(0, -300));
   LogoPulse* pulse = logo->gameObject()->AddComponent<LogoPulse>();
 
-  Image* nameCard = style::Card(g, "NameCard", Vec2(760, 250), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
-  Place(nameCard->gameObject(), Vec2(0, 300));
-  Text* nameTitle = style::Label(nameCard->gameObject(), "Title", "YOUR NAME", style::kCaption, Vec2(680, 60),
+  GameObject* nameCard = style::Card(g, "NameCard", Vec2(760, 250), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
+  Place(nameCard, Vec2(0, 300));
+  Text* nameTitle = style::Label(nameCard, "Title", "YOUR NAME", style::kCaption, Vec2(680, 60),
                                  palette::kInkSoft);
   Place(nameTitle->gameObject(), Vec2(0, 75));
-  InputField* name = UiFactory::CreateInputField(nameCard->gameObject(), "InputName", "Player", Vec2(680, 120));
+  InputField* name = UiFactory::CreateInputField(nameCard, "InputName", "Player", Vec2(680, 120));
   Place(name->gameObject(), Vec2(0, -25));
   if (Text* t = name->textComponent()) {
     t->fontSize(style::kBody);
@@ -206,10 +206,13 @@ InGamePanel* BuildInGame(GameObject* parent) {
   banner->raycastTarget(false);
   Place(banner->gameObject(), Vec2(0, 300));
   Text* round = style::Label(banner->gameObject(), "Round", "Round 1", style::kTitle, Vec2(660, 150), palette::kWhite);
+  // The banner enters and leaves beyond the side edges at every window width.
   GameObject* from = UiFactory::CreateObject("TitleFrom", g, Vec2(10));
   Place(from, Vec2(-1100, 300));
+  UiFactory::PinToEdge(from, Vec2(0, 0.5f));
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
   Place(to, Vec2(1100, 300));
+  UiFactory::PinToEdge(to, Vec2(1, 0.5f));
   auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
     i.characterProgresses = progress;
     i.btnPause = pause;
@@ -229,8 +232,7 @@ FrameBase* BuildHowToPlay(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("HowToPlayPanel", parent);
   RectTransform::Of(g)->Stretch();
   UiFactory::CreatePanel(g, "Back", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
-  Image* card = style::Card(g, "Card", Vec2(920, 1300));
-  GameObject* c = card->gameObject();
+  GameObject* c = style::Card(g, "Card", Vec2(920, 1300));
   Text* title = style::Label(c, "Title", "HOW TO PLAY", style::kTitle, Vec2(840, 130), palette::kInk);
   Place(title->gameObject(), Vec2(0, 540));
 

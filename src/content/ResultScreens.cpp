@@ -51,7 +51,7 @@ Text* CoinTotal(GameObject* parent) {
 // The ranking board: a card of three rows. A row is its ring (the row's own
 // image), the racer's colour inside it and the label "1. Name".
 std::vector<Ref<GameObject>> Board(GameObject* parent) {
-  GameObject* card = style::Card(parent, "Board", Vec2(920, 520), kBoardCard)->gameObject();
+  GameObject* card = style::Card(parent, "Board", Vec2(920, 520), kBoardCard);
   Pin(card, Edge::Center, Vec2(0, 140));
   std::vector<Ref<GameObject>> rows;
   for (int i = 0; i < 3; ++i) {
@@ -125,7 +125,7 @@ LossPanel* BuildLoss(GameObject* parent) {
 LevelBonusPanel* BuildBonus(GameObject* parent) {
   GameObject* g = Screen(parent, "LevelBonusPanel", "LEVEL BONUS", palette::kAccent);
   Text* coins = CoinTotal(g);
-  GameObject* card = style::Card(g, "Earned", Vec2(820, 420), kBoardCard)->gameObject();
+  GameObject* card = style::Card(g, "Earned", Vec2(820, 420), kBoardCard);
   Pin(card, Edge::Center, Vec2(0, 140));
   Text* caption = style::Label(card, "Caption", "You collected", style::kBody, Vec2(760, 100), palette::kWhite,
                                TextAnchor::MiddleCenter, FontStyle::Regular);

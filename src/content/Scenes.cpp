@@ -11,6 +11,7 @@
 #include "content/ResultScreens.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
+#include "content/PauseScreens.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -95,12 +96,11 @@ void BuildStartScene(Scene&) {
   ShopPanel* shop = PlainPanel<ShopPanel>(root, "ShopPanel", "SHOP");
   NoticePanel* notice = BuildNotice(root);
   const ResultScreens results = BuildResultScreens(root);
-  FrameBase* pause = PlainPanel(root, "PausePanel", "PAUSED");
-  FrameBase* setting = PlainPanel(root, "SettingPanel", "SETTINGS");
   FrameBase* howto = BuildHowToPlay(root);
   BindHowToPlay(home);
   const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
+  const PauseScreens pauseScreens = BuildPauseScreens(root, home);
   GameObject* daily = dailyWindow->gameObject();
   // Notices answer whatever screen is up (a reward on a result screen, the
   // end of content over the calendar): they draw, and take taps, above all.
@@ -114,8 +114,8 @@ void BuildStartScene(Scene&) {
     u.shopPanel = shop;
     u.levelBonusPanel = results.bonus;
     u.countDownPanel = countDown;
-    u.pausePanel = pause;
-    u.settingPanel = setting;
+    u.pausePanel = pauseScreens.pause;
+    u.settingPanel = pauseScreens.setting;
     u.dailyReward = daily;
     u.noticePanel = notice;
     u.howtousePanel = howto;
@@ -141,6 +141,7 @@ void BuildGameScene(Scene&) {
   Log::Info("Scene: game");
   BuildBackdrop();
   BuildCourse();
+  BuildSoundManager();
   // The run control: a full-screen touch surface under every screen of the start scene.
   Canvas* canvas = UiFactory::CreateCanvas("GameCanvas", 0);
   GameObject* surface = UiFactory::CreateObject("GameController", canvas->gameObject());

@@ -76,16 +76,17 @@ Button* IconButton(GameObject* parent, const std::string& name, const std::strin
   return b;
 }
 
-Image* Card(GameObject* parent, const std::string& name, Vec2 size, Vec4 color) {
+GameObject* Card(GameObject* parent, const std::string& name, Vec2 size, Vec4 color) {
+  // Children draw after their parent, so the shadow and the face are both
+  // children of a bare card object: the shadow first, under the face.
   GameObject* g = UiFactory::CreateObject(name, parent, size);
   Image* shadow = UiFactory::CreateImage(g, "Shadow", "soft_shadow", Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.35f));
   shadow->rectTransform()->Stretch(-24.0f, -36.0f, -24.0f, -12.0f);
   shadow->raycastTarget(false);
-  Image* back = g->AddComponent<Image>();
-  back->sprite(SpriteLibrary::Instance().Get("panel"));
-  back->type(Image::Type::Sliced);
-  back->color(color);
-  return back;
+  Image* face = UiFactory::CreateImage(g, "Face", "panel", Vec2(0.0f), color);
+  face->rectTransform()->Stretch();
+  face->type(Image::Type::Sliced);
+  return g;
 }
 
 CoinLabel Coins(GameObject* parent, const std::string& name, Vec2 size) {

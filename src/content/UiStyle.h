@@ -64,9 +64,12 @@ engine::Button* TextButton(engine::GameObject* parent, const std::string& name, 
 engine::Button* IconButton(engine::GameObject* parent, const std::string& name, const std::string& icon,
                            engine::Vec2 size, engine::Vec4 color);
 
-/// A rounded card with a soft shadow; children go on the returned image's object.
-engine::Image* Card(engine::GameObject* parent, const std::string& name, engine::Vec2 size,
-                    engine::Vec4 color = engine::Vec4(1.0f));
+/// A rounded card with a soft shadow under it. The returned object is the
+/// card to place and to put children on; its first two children are the
+/// shadow and the card's face ("Shadow", "Face"), so both draw before
+/// anything added to it.
+engine::GameObject* Card(engine::GameObject* parent, const std::string& name, engine::Vec2 size,
+                         engine::Vec4 color = engine::Vec4(1.0f));
 
 /// A coin total: a dark pill with the coin icon and the number (a 7-digit
 /// total fits at the default size).

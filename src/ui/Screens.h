@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "ui/FrameBase.h"
+#include "ui/PausePanels.h"
 
 class HomePanel;
 class InGamePanel;
@@ -32,8 +33,8 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   engine::Ref<ShopPanel> shopPanel;
   engine::Ref<LevelBonusPanel> levelBonusPanel;
   engine::Ref<CountDownPanel> countDownPanel;
-  engine::Ref<GameCommon::UI::FrameBase> pausePanel;
-  engine::Ref<GameCommon::UI::FrameBase> settingPanel;
+  engine::Ref<PausePanel> pausePanel;
+  engine::Ref<SettingPanel> settingPanel;
   /// The daily-reward calendar's object; the game flow activates it after each load.
   engine::Ref<engine::GameObject> dailyReward;
   int isShowWin = 0;

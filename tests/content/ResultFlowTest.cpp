@@ -155,7 +155,8 @@ TEST_F(ResultFlow, InterstitialPacingAcrossWinAndLossScreens) {
   ASSERT_NE(TestAdvert::Current(), nullptr) << "an interstitial is up";
   EXPECT_TRUE(Shown(ui().winPanel.get())) << "the screen stays under it";
   EXPECT_EQ(fullEvents(), 0);
-  ASSERT_TRUE(Until([] { return TestAdvert::Current() == nullptr; }, 8.0));
+  ASSERT_TRUE(Until([&] { return !Shown(ui().winPanel.get()); }, 8.0));
+  EXPECT_EQ(TestAdvert::Current(), nullptr);
   world->Frames(2);
   EXPECT_EQ(gm().countShowVideo, 1);
   EXPECT_EQ(fullEvents(), 1);
@@ -177,7 +178,10 @@ TEST_F(ResultFlow, InterstitialPacingAcrossWinAndLossScreens) {
   ASSERT_TRUE(Shown(ui().lossPanel.get()));
   Tap(ui().lossPanel->btnReplay.get());
   ASSERT_NE(TestAdvert::Current(), nullptr);
-  ASSERT_TRUE(Until([] { return TestAdvert::Current() == nullptr; }, 8.0));
+  EXPECT_TRUE(Shown(ui().lossPanel.get())) << "the screen stays under it";
+  // The first network reports the close on its own thread; the game hears of it a frame or so later.
+  ASSERT_TRUE(Until([&] { return !Shown(ui().lossPanel.get()); }, 8.0));
+  EXPECT_EQ(TestAdvert::Current(), nullptr);
   EXPECT_EQ(gm().countShowVideo, 1);
   EXPECT_EQ(fullEvents(), 2);
   ASSERT_TRUE(Until([&] { return Shown(ui().countDownPanel.get()); }, 1.0));

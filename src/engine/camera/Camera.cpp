@@ -21,8 +21,21 @@ Mat4 Camera::ViewMatrix() const {
   return v;
 }
 
+namespace {
+// Tangent of half the vertical angle drawn at `aspect` for a lens given at 9:16.
+float TanHalfVertical(float fovDeg, float aspect) {
+  const float t = std::tan(fovDeg * kDeg2Rad * 0.5f);
+  if (!(aspect > 0.0f) || aspect >= Camera::kReferenceAspect) return t;
+  return t * Camera::kReferenceAspect / aspect;  // same half-width as at 9:16
+}
+}  // namespace
+
+float Camera::VerticalFieldOfView(float aspect) const {
+  return 2.0f * std::atan(TanHalfVertical(fieldOfView_, aspect)) / kDeg2Rad;
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(fieldOfView_ * kDeg2Rad, aspect, near_, far_);
+  return glm::perspectiveLH_NO(2.0f * std::atan(TanHalfVertical(fieldOfView_, aspect)), aspect, near_, far_);
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world, float aspect) const {
@@ -33,7 +46,7 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world, float aspect) const {
 }
 
 void Camera::ViewportPointToRay(const Vec2& viewport, float aspect, Vec3& origin, Vec3& direction) const {
-  const float tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+  const float tanHalf = TanHalfVertical(fieldOfView_, aspect);
   const Vec3 dirView = glm::normalize(
       Vec3((viewport.x * 2.0f - 1.0f) * tanHalf * aspect, (viewport.y * 2.0f - 1.0f) * tanHalf, 1.0f));
   const Transform* t = transform();

@@ -10,7 +10,12 @@ namespace engine {
 
 class Camera : public Component {
  public:
-  /// Vertical field of view in degrees.
+  /// Width/height the field of view is given for: the portrait canvas.
+  static constexpr float kReferenceAspect = 1080.0f / 1920.0f;
+
+  /// Vertical field of view in degrees on a 9:16 view. On a taller view the
+  /// horizontal extent of 9:16 is kept and more shows above and below; on a
+  /// wider one the vertical extent is kept and more shows at the sides.
   float fieldOfView() const { return fieldOfView_; }
   void fieldOfView(float deg) { fieldOfView_ = deg; }
   float nearClipPlane() const { return near_; }
@@ -23,6 +28,8 @@ class Camera : public Component {
 
   /// World to view (left-handed: +z ahead, +y up, +x right).
   Mat4 ViewMatrix() const;
+  /// The vertical field of view (degrees) actually drawn at width/height `aspect`.
+  float VerticalFieldOfView(float aspect) const;
   /// View to clip for width/height `aspect`, OpenGL depth range.
   Mat4 ProjectionMatrix(float aspect) const;
   /// Viewport fraction (0..1, y up from the bottom) of a world point; z is

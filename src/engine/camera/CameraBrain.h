@@ -19,8 +19,10 @@ class CameraBrain : public Component {
   CameraBrain() = default;
   CameraBrain(const CameraBrain& other) : Component(other), aspect_(other.aspect_) {}
 
-  /// Viewport width/height the framing is computed for. The renderer
-  /// letterboxes to the 1080x1920 canvas, so this rarely changes.
+  /// Viewport width/height the framing is computed for. It stays the 9:16
+  /// reference on every window: the camera's pose is the same everywhere and
+  /// a taller or wider window only sees more around it (the projection keeps
+  /// the reference field of view across the narrow side).
   float aspect() const { return aspect_; }
   void aspect(float widthOverHeight) { aspect_ = widthOverHeight; }
 

@@ -15,6 +15,7 @@ struct State {
   std::unique_ptr<Platform> platform;
   bool quit = false;
   bool paused = false;
+  std::function<bool()> quitHandler;
 };
 State& S() {
   static State s;
@@ -58,6 +59,15 @@ void Application::Quit() {
 
 bool Application::quitRequested() { return S().quit; }
 
+void Application::RequestQuit() {
+  // Copied first: the handler may replace itself while it runs.
+  std::function<bool()> handler = S().quitHandler;
+  if (handler && handler()) return;
+  Quit();
+}
+
+void Application::SetQuitHandler(std::function<bool()> handler) { S().quitHandler = std::move(handler); }
+
 void Application::Pause(bool paused) {
   if (S().paused == paused) return;
   S().paused = paused;
@@ -97,6 +107,7 @@ void Application::Reset() {
   auto& s = S();
   s.quit = false;
   s.paused = false;
+  s.quitHandler = nullptr;
   s.platform.reset();
   Input::Reset();
 }

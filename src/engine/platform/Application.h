@@ -3,6 +3,7 @@
 // a virtual clock, and addresses recorded instead of opened.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class Application {
   /// Asks the loop to end after this frame; components get OnApplicationQuit.
   static void Quit();
   static bool quitRequested();
+  /// The player asked to leave (the window's close button, the OS): the
+  /// quit handler may take the request (returning true), e.g. to ask first;
+  /// without one, or when it declines, the app quits.
+  static void RequestQuit();
+  /// Replaces the quit handler; an empty one restores plain quitting.
+  static void SetQuitHandler(std::function<bool()> handler);
   /// The app went to the background (true) or came back (false).
   static void Pause(bool paused);
   static bool isPaused();

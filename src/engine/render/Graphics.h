@@ -3,6 +3,8 @@
 // available() first, so headless runs draw nothing and fail nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -15,17 +17,23 @@ class Graphics {
   /// The portrait canvas everything is laid out for.
   static constexpr int kCanvasWidth = 1080;
   static constexpr int kCanvasHeight = 1920;
-  /// The letterboxed viewport (x, y, width, height in drawable pixels, y up)
-  /// that keeps the canvas's 9:16 aspect inside the drawable.
-  static glm::ivec4 viewport() {
-    const float want = float(kCanvasWidth) / float(kCanvasHeight);
-    const float have = drawable_.y > 0 ? float(drawable_.x) / float(drawable_.y) : want;
-    if (have > want) {
-      const int w = int(float(drawable_.y) * want + 0.5f);
-      return {(drawable_.x - w) / 2, 0, w, drawable_.y};
-    }
-    const int h = int(float(drawable_.x) / want + 0.5f);
-    return {0, (drawable_.y - h) / 2, drawable_.x, h};
+  /// Where the frame is drawn (x, y, width, height in drawable pixels, y up):
+  /// the whole drawable, whatever its shape. The canvas and the 3D view
+  /// stretch their extent instead of leaving bars (see CanvasSizeFor and
+  /// Camera::ProjectionMatrix).
+  static glm::ivec4 viewport() { return {0, 0, drawable_.x, drawable_.y}; }
+  /// The canvas extent (canvas units) that fills a drawable of this size at
+  /// one uniform scale. Taller than 9:16: 1080 wide and taller than 1920
+  /// (scale by width). Wider than 9:16: 1920 high and wider than 1080 (scale
+  /// by height), since scaling by width would push the top and bottom edges
+  /// out of the window. Exactly 9:16 gives the reference size.
+  static glm::vec2 CanvasSizeFor(glm::ivec2 drawable) {
+    const float w = float(kCanvasWidth), h = float(kCanvasHeight);
+    if (drawable.x <= 0 || drawable.y <= 0) return {w, h};
+    // Compare in integers so that an exact 9:16 drawable gives exactly the reference.
+    if (int64_t(drawable.x) * kCanvasHeight <= int64_t(drawable.y) * kCanvasWidth)
+      return {w, w * float(drawable.y) / float(drawable.x)};
+    return {h * float(drawable.x) / float(drawable.y), h};
   }
 
   /// Bumped each time a new context becomes available; GL names cached

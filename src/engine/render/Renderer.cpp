@@ -605,7 +605,7 @@ struct Renderer::Impl {
     Camera* cam = Camera::main();
     const glm::ivec4 vp = Graphics::viewport();
     const bool drawing = cam && vp.z > 0 && vp.w > 0;
-    // Black bars only where the canvas does not reach: one clear when it fills the drawable.
+    // Black only where nothing is drawn: without a camera, or outside a viewport smaller than the drawable.
     const bool bars = !drawing || vp.x > 0 || vp.y > 0 || vp.z < size.x || vp.w < size.y;
     if (bars) {
       glViewport(0, 0, size.x, size.y);

@@ -1,8 +1,9 @@
 // Renderer: the forward renderer, hooked into the frame's Render step.
 //
-// Each frame with a GL context and a main camera it clears the drawable
-// (black bars where the letterboxed viewport, Graphics::viewport(), does not
-// reach; the camera's background inside it), then draws the opaque surfaces
+// Each frame with a GL context and a main camera it clears the drawable to
+// the camera's background (the view fills the window at any shape: the
+// camera's projection widens its field of view instead of leaving bars;
+// black only when there is no camera), then draws the opaque surfaces
 // (sorted by shader, material and mesh), the sky, the blob shadows, then the
 // transparent surfaces, sprites and particles sorted back to front. The UI
 // draws after it (a system with a higher Order). Without a context it draws

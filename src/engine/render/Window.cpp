@@ -248,7 +248,7 @@ void SdlPlatform::PollEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        Application::Quit();
+        Application::RequestQuit();
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         Application::Pause(true);
@@ -259,7 +259,7 @@ void SdlPlatform::PollEvents() {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            Application::Quit();
+            Application::RequestQuit();
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             Application::Pause(true);

@@ -55,21 +55,15 @@ glm::ivec2 Canvas::drawableSize() {
 
 glm::ivec4 Canvas::viewport() {
   if (Graphics::available()) return Graphics::viewport();
-  // Same letterbox rule as Graphics::viewport(), applied to the window size.
   const glm::ivec2 d = drawableSize();
-  const float want = kReferenceWidth / kReferenceHeight;
-  const float have = d.y > 0 ? float(d.x) / float(d.y) : want;
-  if (have > want) {
-    const int w = int(float(d.y) * want + 0.5f);
-    return {(d.x - w) / 2, 0, w, d.y};
-  }
-  const int h = int(float(d.x) / want + 0.5f);
-  return {0, (d.y - h) / 2, d.x, h};
+  return {0, 0, d.x, d.y};
 }
+
+Vec2 Canvas::size() { return Graphics::CanvasSizeFor(drawableSize()); }
 
 float Canvas::scaleFactor() {
   const glm::ivec4 vp = viewport();
-  return vp.z > 0 ? float(vp.z) / kReferenceWidth : 1.0f;
+  return vp.z > 0 ? float(vp.z) / size().x : 1.0f;
 }
 
 Vec2 Canvas::ScreenToCanvas(Vec2 px) {
@@ -79,12 +73,12 @@ Vec2 Canvas::ScreenToCanvas(Vec2 px) {
   const Vec2 d(px.x * toDrawable.x, float(drawable.y) - px.y * toDrawable.y);
   const glm::ivec4 vp = viewport();
   if (vp.z <= 0 || vp.w <= 0) return Vec2(0.0f);
-  return (d - Vec2(vp.x, vp.y)) / Vec2(vp.z, vp.w) * referenceSize();
+  return (d - Vec2(vp.x, vp.y)) / Vec2(vp.z, vp.w) * size();
 }
 
 Vec2 Canvas::CanvasToScreen(Vec2 c) {
   const glm::ivec4 vp = viewport();
-  const Vec2 d = Vec2(vp.x, vp.y) + c / referenceSize() * Vec2(vp.z, vp.w);
+  const Vec2 d = Vec2(vp.x, vp.y) + c / size() * Vec2(vp.z, vp.w);
   const Vec2 window = Input::screenSize();
   const glm::ivec2 drawable = drawableSize();
   const Vec2 toWindow(drawable.x > 0 ? window.x / float(drawable.x) : 1.0f, drawable.y > 0 ? window.y / float(drawable.y) : 1.0f);

@@ -1,11 +1,14 @@
-// Canvas: the root of a UI tree, laid out at the 1080 x 1920 reference size
-// and scaled to fit the letterboxed viewport. Canvases draw in sorting
+// Canvas: the root of a UI tree, laid out for the 1080 x 1920 reference size
+// and filling the whole window at one uniform scale: on a window taller than
+// 9:16 the canvas stays 1080 wide and grows taller, on a wider one it stays
+// 1920 high and grows wider (size()). Full-screen panels stretch with it and
+// edge-anchored elements keep to their edges. Canvases draw in sorting
 // order (then in the order they were enabled); a canvas nested inside
 // another is drawn and hit-tested as a separate layer with its own order.
 //
 // Canvas space: canvas units, origin at the bottom left of the canvas, y up.
 // Pointer positions (window pixels, y down) map into it through the same
-// letterbox viewport the renderer draws with.
+// transform the renderer draws with.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,9 @@ class Canvas final : public Component {
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;
   static Vec2 referenceSize() { return {kReferenceWidth, kReferenceHeight}; }
+  /// The canvas extent now, in canvas units: the root rect of every root
+  /// canvas. Follows the window's shape (see Graphics::CanvasSizeFor).
+  static Vec2 size();
 
   Canvas() = default;
   Canvas(const Canvas&) = default;
@@ -35,7 +41,7 @@ class Canvas final : public Component {
   Canvas* rootCanvas() const;
   RectTransform* rectTransform() const;
 
-  /// The letterboxed viewport in drawable pixels (x, y, w, h; y up). It is
+  /// The viewport in drawable pixels (x, y, w, h; y up): the whole drawable. It is
   /// Graphics::viewport() when a context is up; headless, the window size
   /// from Input stands in for the drawable.
   static glm::ivec4 viewport();

@@ -315,7 +315,7 @@ void EventSystem::Keys() {
       PointerReceiver* r = RunSurface();
       if (!r) continue;
       auto* rt = r->gameObject()->GetComponent<RectTransform>();
-      const Vec2 centre = rt ? rt->canvasRect().center() : Canvas::referenceSize() * 0.5f;
+      const Vec2 centre = rt ? rt->canvasRect().center() : Canvas::size() * 0.5f;
       // A key is a finger in the middle of the surface: nothing may cover it there.
       GameObject* hit = HitObject(*this, centre);
       if (!hit || FindHandler<PointerReceiver>(hit) != r) continue;

@@ -79,7 +79,7 @@ bool RectTransform::IsRootCanvas() const { return gameObject() && !parentRectTra
 
 Rect RectTransform::ParentRect() const {
   if (IsRootCanvas()) {
-    const Vec2 s = Canvas::referenceSize();
+    const Vec2 s = Canvas::size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
   if (RectTransform* p = parentRectTransform()) return p->rect();
@@ -88,7 +88,7 @@ Rect RectTransform::ParentRect() const {
 
 Rect RectTransform::RectIn(const Rect& parent) const {
   if (IsRootCanvas()) {
-    const Vec2 s = Canvas::referenceSize();
+    const Vec2 s = Canvas::size();
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
   }
   const Vec2 size = parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
@@ -223,7 +223,7 @@ Mat4 RectTransform::localToCanvasMatrix() const {
   Canvas* c = canvas();
   if (!c) return transform()->localToWorldMatrix();
   const RectTransform* rootRt = Find(c->gameObject());
-  const Vec2 s = Canvas::referenceSize();
+  const Vec2 s = Canvas::size();
   const Rect root = rootRt ? rootRt->rect() : Rect(-s.x * 0.5f, -s.y * 0.5f, s.x, s.y);
   const Mat4 m = glm::translate(Mat4(1.0f), Vec3(-root.min(), 0.0f));
   return m * c->transform()->worldToLocalMatrix() * transform()->localToWorldMatrix();

@@ -153,4 +153,14 @@ Image* UiFactory::CreateProgressBar(GameObject* parent, const std::string& name,
   return frame;
 }
 
+void UiFactory::PinToEdge(GameObject* g, Vec2 anchor) {
+  RectTransform* rt = RectTransform::Of(g);
+  // A stretched rect has no single point to keep; it already follows its edges.
+  if (rt->anchorMin() != rt->anchorMax()) return;
+  const Vec2 moved = (rt->anchorMin() - anchor) * Canvas::referenceSize();
+  const Vec2 pos = rt->anchoredPosition();
+  rt->SetAnchors(anchor, anchor);
+  rt->anchoredPosition(pos + moved);
+}
+
 }  // namespace engine

@@ -50,6 +50,12 @@ class UiFactory {
   static PointerReceiver* CreateTouchSurface(GameObject* parent, const std::string& name, bool runSurface);
   /// A bar frame with a "Fill" child whose width follows the fill amount.
   static Image* CreateProgressBar(GameObject* parent, const std::string& name, Vec2 size, Vec4 frameColor, Vec4 fillColor);
+
+  /// Re-anchors `g` (placed on a full-canvas parent at one anchor point) to
+  /// `anchor` of its parent, keeping the place it has on the 1080 x 1920
+  /// reference canvas. On a taller or wider window it then keeps its
+  /// distance from that edge or corner instead of from where it was anchored.
+  static void PinToEdge(GameObject* g, Vec2 anchor);
 };
 
 }  // namespace engine

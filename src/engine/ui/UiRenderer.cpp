@@ -301,10 +301,11 @@ void UiRenderer::Draw() {
   glBlendEquation(GL_FUNC_ADD);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+  const Vec2 canvasSize = Canvas::size();
   glUseProgram(program4_);
-  glUniform2f(uCanvasSize4_, Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+  glUniform2f(uCanvasSize4_, canvasSize.x, canvasSize.y);
   glUseProgram(program_);
-  glUniform2f(uCanvasSize_, Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+  glUniform2f(uCanvasSize_, canvasSize.x, canvasSize.y);
   unsigned current = program_;
   glBindVertexArray(vao_);
   if (uploadedBuild_ != batchBuilds_) {

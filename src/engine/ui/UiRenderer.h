@@ -48,7 +48,7 @@ class UiRenderer : public System {
 
   /// Lays out and collects this frame's geometry (no GL needed).
   void BuildBatches();
-  /// Draws what BuildBatches collected into the letterboxed viewport.
+  /// Draws what BuildBatches collected over the whole drawable.
   void Draw();
 
   const UiBatcher& batcher() const { return batcher_; }

@@ -61,7 +61,7 @@ void UiEnterChild(const GameObject* go, const RectTransform* rt, UiNodeState& s)
 
 UiNodeState UiCanvasStart(Canvas* canvas) {
   UiNodeState s;
-  const Vec2 size = Canvas::referenceSize();
+  const Vec2 size = Canvas::size();
   s.clip = Rect(0.0f, 0.0f, size.x, size.y);
   GameObject* go = canvas->gameObject();
   RectTransform* rt = RectTransform::Find(go);

@@ -1,6 +1,8 @@
 // Camera matrices, viewport conversions and the main-camera lookup.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/camera/Camera.h"
 #include "engine/core/TestWorld.h"
 
@@ -65,18 +67,53 @@ TEST(CameraTest, ViewportRayGoesBackThroughTheSamePoint) {
   TestWorld world;
   Camera* cam = MakeCamera("cam", {2, 10, -30}, {23.5f, -25, 0});
   cam->fieldOfView(40);
-  for (Vec2 vp : {Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(1, 1), Vec2(0.2f, 0.85f)}) {
-    Vec3 origin, dir;
-    cam->ViewportPointToRay(vp, kAspect, origin, dir);
-    EXPECT_NEAR(glm::length(dir), 1.0f, 1e-5f);
-    const Vec3 o = cam->WorldToViewportPoint(origin, kAspect);
-    EXPECT_NEAR(o.z, cam->nearClipPlane(), 1e-4f) << "starts on the near plane";
-    for (float t : {1.0f, 25.0f}) {
-      const Vec3 p = cam->WorldToViewportPoint(origin + dir * t, kAspect);
-      EXPECT_NEAR(p.x, vp.x, 1e-4f);
-      EXPECT_NEAR(p.y, vp.y, 1e-4f);
+  // At the reference shape, and on a tall phone and a wide desktop window,
+  // where the projection widens the lens on one side.
+  for (float aspect : {kAspect, 9.0f / 19.5f, 16.0f / 9.0f})
+    for (Vec2 vp : {Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(1, 1), Vec2(0.2f, 0.85f)}) {
+      SCOPED_TRACE(aspect);
+      Vec3 origin, dir;
+      cam->ViewportPointToRay(vp, aspect, origin, dir);
+      EXPECT_NEAR(glm::length(dir), 1.0f, 1e-5f);
+      const Vec3 o = cam->WorldToViewportPoint(origin, aspect);
+      EXPECT_NEAR(o.z, cam->nearClipPlane(), 1e-4f) << "starts on the near plane";
+      for (float t : {1.0f, 25.0f}) {
+        const Vec3 p = cam->WorldToViewportPoint(origin + dir * t, aspect);
+        EXPECT_NEAR(p.x, vp.x, 1e-4f);
+        EXPECT_NEAR(p.y, vp.y, 1e-4f);
+      }
     }
+}
+
+TEST(CameraTest, TallViewsKeepTheReferenceWidthAndWideViewsItsHeight) {
+  TestWorld world;
+  Camera* cam = MakeCamera("cam");
+  cam->fieldOfView(50);
+  const float tanV = std::tan(25 * kDeg2Rad), tanH = tanV * kAspect;  // half extents at 9:16, one unit ahead
+  struct Case {
+    float aspect;
+    bool keepsWidth, keepsHeight;
+    const char* why;
+  } cases[] = {
+      {kAspect, true, true, "the reference shape shows exactly the lens"},
+      {9.0f / 19.5f, true, false, "a tall phone: same sides, more above and below"},
+      {390.0f / 844.0f, true, false, "a 390x844 window"},
+      {960.0f / 540.0f, false, true, "a wide window: same top and bottom, more at the sides"},
+      {1.0f, false, true, "a square window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Vec3 side = cam->WorldToViewportPoint({tanH * 10, 0, 10}, c.aspect);
+    const Vec3 top = cam->WorldToViewportPoint({0, tanV * 10, 10}, c.aspect);
+    if (c.keepsWidth) EXPECT_NEAR(side.x, 1.0f, 1e-4f) << "the reference's right edge is the view's";
+    else EXPECT_LT(side.x, 0.99f) << "the reference's right edge is inside the view";
+    if (c.keepsHeight) EXPECT_NEAR(top.y, 1.0f, 1e-4f) << "the reference's top edge is the view's";
+    else EXPECT_LT(top.y, 0.99f) << "the reference's top edge is inside the view";
+    EXPECT_GE(cam->VerticalFieldOfView(c.aspect), 50.0f - 1e-3f) << "never narrower than the lens";
   }
+  EXPECT_NEAR(cam->VerticalFieldOfView(kAspect), 50.0f, 1e-3f);
+  EXPECT_NEAR(cam->VerticalFieldOfView(16.0f / 9.0f), 50.0f, 1e-3f);
+  EXPECT_NEAR(std::tan(cam->VerticalFieldOfView(9.0f / 19.5f) * 0.5f * kDeg2Rad), tanV * 19.5f / 16.0f, 1e-4f);
 }
 
 TEST(CameraTest, MainIsTheTaggedEnabledCameraElseTheFirst) {

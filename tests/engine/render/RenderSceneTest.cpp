@@ -290,23 +290,45 @@ TEST_F(RenderSceneTest, SpritesFaceTheCameraShowTheirTextureUprightAndBlend) {
   }
 }
 
-TEST_F(RenderSceneTest, LetterboxesOtherAspectsWithBlackBars) {
-  MakeCamera({0, 0, -5}, {0, 0, 0});
-  AddMesh("Backdrop", MeshFactory::Box({100, 100, 1}), Material::Create(ShaderKind::Unlit, {1, 1, 1, 1}), {0, 0, 10});
-  const glm::ivec2 real = Graphics::drawableSize();
+TEST_F(RenderSceneTest, FillsWindowsOfAnyShapeAndKeepsTheNarrowSide) {
+  // A white wall with a red post at the right edge of the 9:16 view and a
+  // blue one at its top edge; the camera's lens is given for 9:16.
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  cam->fieldOfView(50.0f);
+  AddMesh("Backdrop", MeshFactory::Box({200, 200, 1}), Material::Create(ShaderKind::Unlit, {1, 1, 1, 1}), {0, 0, 10});
+  const float tanV = std::tan(25.0f * kDeg2Rad), tanH = tanV * 1080.0f / 1920.0f;
+  const float d = 19.0f;  // the posts stand just in front of the wall
+  AddMesh("Right", MeshFactory::Box({0.6f, 0.6f, 0.1f}), Material::Create(ShaderKind::Unlit, {1, 0, 0, 1}),
+          {tanH * d - 0.3f, 0, 9});
+  AddMesh("Top", MeshFactory::Box({0.6f, 0.6f, 0.1f}), Material::Create(ShaderKind::Unlit, {0, 0, 1, 1}),
+          {0, tanV * d - 0.3f, 9});
   struct Row {
     glm::ivec2 drawable;
-    glm::ivec2 bar, inside;  // a pixel in a bar and one inside the canvas
+    bool tall;
   };
-  // Wider than 9:16 gives side bars, taller gives bars above and below.
-  for (const Row& r : {Row{{540, 800}, {10, 400}, {270, 400}}, Row{{400, 960}, {200, 20}, {200, 480}}}) {
-    Graphics::SetDrawableSize(r.drawable);
+  for (const Row& r : {Row{{540, 960}, true}, Row{{390, 844}, true}, Row{{960, 540}, false}}) {
+    SCOPED_TRACE(std::to_string(r.drawable.x) + "x" + std::to_string(r.drawable.y));
+    ASSERT_EQ(engine::testing::ResizeTestWindow(r.drawable), r.drawable);
     const PixelImage img = Draw();
-    const Rgb bar = PixelAt(img, r.bar), inside = PixelAt(img, r.inside);
-    EXPECT_LT(bar.r + bar.g + bar.b, 0.05f) << r.drawable.x << "x" << r.drawable.y;
-    EXPECT_GT(inside.r + inside.g + inside.b, 2.9f) << r.drawable.x << "x" << r.drawable.y;
+    ASSERT_EQ(img.width, r.drawable.x);
+    // No bars: every corner and edge midpoint shows the wall.
+    const int w = r.drawable.x - 1, h = r.drawable.y - 1;
+    for (glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(w, 0), glm::ivec2(0, h), glm::ivec2(w, h), glm::ivec2(w / 4, 0),
+                         glm::ivec2(0, h / 4)}) {
+      const Rgb c = PixelAt(img, p);
+      EXPECT_GT(c.r + c.g + c.b, 2.9f) << "wall at " << p.x << "," << p.y;
+    }
+    // The narrow side keeps the 9:16 extent: on a tall window the red post
+    // touches the right edge, on a wide one the blue post touches the top.
+    const Rgb right = PixelAt(img, {w - 1, h / 2});
+    const Rgb top = PixelAt(img, {w / 2, 1});
+    const bool redAtEdge = right.r > 0.9f && right.g < 0.1f;
+    const bool blueAtEdge = top.b > 0.9f && top.r < 0.1f;
+    const bool reference = r.drawable == glm::ivec2(540, 960);
+    EXPECT_EQ(redAtEdge, r.tall) << "the 9:16 sides are the window's sides only on a tall window";
+    EXPECT_EQ(blueAtEdge, !r.tall || reference) << "the 9:16 top is the window's top only on a wide one";
   }
-  Graphics::SetDrawableSize(real);
+  engine::testing::ResizeTestWindow({540, 960});
 }
 
 TEST_F(RenderSceneTest, SmallMeshesSharingAMaterialBatchAndHiddenOnesAreCulled) {

@@ -1,6 +1,8 @@
 // Pointer and key interaction without a window: buttons, listeners, the
 // topmost target, sliders, input fields, the touch surface, scroll lists,
 // and the mapping of window pixels into the canvas.
+#include <map>
+
 #include "UiFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
@@ -212,50 +214,91 @@ TEST_F(Interaction, TopmostTargetGetsThePress) {
   EXPECT_EQ(blocker, 1);
 }
 
-TEST_F(Interaction, PointerPositionsMapThroughTheLetterbox) {
+TEST_F(Interaction, PointerPositionsMapOntoACanvasThatFillsTheWindow) {
   struct Case {
     const char* why;
     Vec2 window;
     glm::ivec2 drawable;
-    Vec2 pixel, canvasPoint;
+    Vec2 pixel, canvasPoint, canvasSize;
   };
   const Case cases[] = {
-      {"exact 9:16, centre", {540, 960}, {540, 960}, {270, 480}, {540, 960}},
-      {"exact 9:16, top-left corner", {540, 960}, {540, 960}, {0, 0}, {0, 1920}},
-      {"exact 9:16, bottom-right corner", {540, 960}, {540, 960}, {540, 960}, {1080, 0}},
-      {"wide window: bars left and right", {1080, 960}, {1080, 960}, {270, 0}, {0, 1920}},
-      {"wide window, right edge of the canvas", {1080, 960}, {1080, 960}, {810, 960}, {1080, 0}},
-      {"wide window, in the left bar", {1080, 960}, {1080, 960}, {135, 480}, {-270, 960}},
-      {"tall window: bars top and bottom", {540, 1200}, {540, 1200}, {0, 120}, {0, 1920}},
-      {"high-DPI drawable twice the window", {540, 960}, {1080, 1920}, {135, 240}, {270, 1440}},
+      {"exact 9:16, centre", {540, 960}, {540, 960}, {270, 480}, {540, 960}, {1080, 1920}},
+      {"exact 9:16, top-left corner", {540, 960}, {540, 960}, {0, 0}, {0, 1920}, {1080, 1920}},
+      {"exact 9:16, bottom-right corner", {540, 960}, {540, 960}, {540, 960}, {1080, 0}, {1080, 1920}},
+      {"tall phone: 1080 wide, taller canvas", {390, 844}, {390, 844}, {195, 0}, {540, 1080.0f * 844 / 390},
+       {1080, 1080.0f * 844 / 390}},
+      {"tall window, bottom-right corner", {540, 1200}, {540, 1200}, {540, 1200}, {1080, 0}, {1080, 2400}},
+      {"wide window: 1920 high, wider canvas", {960, 540}, {960, 540}, {960, 0}, {1920.0f * 960 / 540, 1920},
+       {1920.0f * 960 / 540, 1920}},
+      {"wide window, centre", {1080, 960}, {1080, 960}, {540, 480}, {1080, 960}, {2160, 1920}},
+      {"high-DPI drawable twice the window", {540, 960}, {1080, 1920}, {135, 240}, {270, 1440}, {1080, 1920}},
   };
   for (const auto& c : cases) {
     Input::screenSize(c.window);
     const bool needsGraphics = c.drawable != glm::ivec2(int(c.window.x), int(c.window.y));
     Graphics::SetDrawableSize(c.drawable);
     Graphics::SetAvailable(needsGraphics);  // only the mapping is exercised; no frame runs meanwhile
+    const Vec2 size = Canvas::size();
     const Vec2 got = Canvas::ScreenToCanvas(c.pixel);
     const Vec2 back = Canvas::CanvasToScreen(got);
     Graphics::SetAvailable(false);
+    EXPECT_NEAR(size.x, c.canvasSize.x, 0.01f) << c.why;
+    EXPECT_NEAR(size.y, c.canvasSize.y, 0.01f) << c.why;
     EXPECT_NEAR(got.x, c.canvasPoint.x, 0.5f) << c.why;
     EXPECT_NEAR(got.y, c.canvasPoint.y, 0.5f) << c.why;
     EXPECT_NEAR(back.x, c.pixel.x, 0.01f) << c.why;
     EXPECT_NEAR(back.y, c.pixel.y, 0.01f) << c.why;
   }
+}
 
-  // Taps in a letterboxed window reach the button drawn at the canvas corner,
-  // and taps in the bars reach nothing.
-  Input::screenSize(Vec2(1080, 960));
-  Graphics::SetDrawableSize({1080, 960});
-  int clicks = 0;
-  MakeButton("corner", Vec2(60, 60), Vec2(120, 120))->onClick.AddListener([&] { ++clicks; });
-  for (Vec2 px : {Vec2(285, 945), Vec2(250, 945)}) {
-    Input::InjectPointer(PointerEvent::Type::Down, px);
-    Frame();
-    Input::InjectPointer(PointerEvent::Type::Up, px);
-    Frame();
+TEST_F(Interaction, ATapLandsOnTheButtonDrawnThereAtEveryWindowShape) {
+  // Buttons pinned to the corners and edges the way screens pin theirs, plus
+  // a full-screen backdrop that takes any other tap.
+  struct Pin {
+    const char* name;
+    Vec2 anchor;  // also the pivot: the button sits flush in that corner
+  };
+  const Pin pins[] = {{"topLeft", {0, 1}}, {"topRight", {1, 1}}, {"bottom", {0.5f, 0}}, {"middle", {0.5f, 0.5f}}};
+  std::map<std::string, int> clicks;
+  for (const Pin& p : pins) {
+    Button* b = MakeButton(p.name, Vec2(0), Vec2(120, 120));
+    RectTransform* rt = b->gameObject()->GetComponent<RectTransform>();
+    rt->SetAnchors(p.anchor, p.anchor);
+    rt->pivot(p.anchor);
+    rt->anchoredPosition(Vec2(0));
+    b->onClick.AddListener([&clicks, name = std::string(p.name)] { ++clicks[name]; });
   }
-  EXPECT_EQ(clicks, 1);
+  Button* backdrop = MakeButton("backdrop", Vec2(0), Vec2(0));
+  backdrop->gameObject()->GetComponent<RectTransform>()->Stretch();
+  backdrop->transform()->SetAsFirstSibling();
+  backdrop->onClick.AddListener([&] { ++clicks["backdrop"]; });
+
+  for (Vec2 window : {Vec2(540, 960), Vec2(390, 844), Vec2(960, 540), Vec2(1000, 1000)}) {
+    SCOPED_TRACE(std::to_string(int(window.x)) + "x" + std::to_string(int(window.y)));
+    Input::screenSize(window);
+    Graphics::SetDrawableSize({int(window.x), int(window.y)});
+    // Window pixels per canvas unit, worked out here from the window alone:
+    // by width on a window taller than 9:16, by height on a wider one.
+    const float k = window.x / window.y <= 1080.0f / 1920.0f ? window.x / 1080.0f : window.y / 1920.0f;
+    const float half = 60.0f * k;
+    const std::pair<const char*, Vec2> taps[] = {
+        {"topLeft", {half, half}},
+        {"topRight", {window.x - half, half}},
+        {"bottom", {window.x * 0.5f, window.y - half}},
+        {"middle", {window.x * 0.5f, window.y * 0.5f}},
+        {"backdrop", {window.x * 0.5f, half}},          // the top edge between the corner buttons
+        {"backdrop", {window.x - half, window.y * 0.5f}},  // the right edge
+    };
+    for (const auto& [name, px] : taps) {
+      clicks.clear();
+      Input::InjectPointer(PointerEvent::Type::Down, px);
+      Frame();
+      Input::InjectPointer(PointerEvent::Type::Up, px);
+      Frame();
+      EXPECT_EQ(clicks.size(), 1u) << name;
+      EXPECT_EQ(clicks[name], 1) << name << " at pixel " << px.x << "," << px.y;
+    }
+  }
 }
 
 TEST_F(Interaction, SliderFollowsPressAndDrag) {

@@ -53,6 +53,45 @@ TEST_F(RectLayout, AnchorsPivotsAndSizeGiveTheCanvasRect) {
   }
 }
 
+TEST_F(RectLayout, OnAnyWindowShapeRectsKeepToTheEdgesTheyAreAnchoredTo) {
+  auto make = [&](const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* go = UiFactory::CreateObject(name, root, size);
+    auto* rt = go->GetComponent<RectTransform>();
+    rt->SetAnchors(anchor, anchor);
+    rt->pivot(Vec2(0.5f));
+    rt->anchoredPosition(pos);
+    return rt;
+  };
+  RectTransform* panel = UiFactory::CreateObject("Panel", root)->GetComponent<RectTransform>();
+  panel->Stretch();
+  RectTransform* topRight = make("TopRight", {1, 1}, {-100, -100}, {100, 100});
+  RectTransform* middle = make("Middle", {0.5f, 0.5f}, {0, 0}, {100, 100});
+  // Placed from the centre for 1080 x 1920, then pinned: the same place there.
+  RectTransform* coins = make("Coins", {0.5f, 0.5f}, {300, 860}, {360, 110});
+  UiFactory::PinToEdge(coins->gameObject(), {1, 1});
+  RectTransform* play = make("Play", {0.5f, 0.5f}, {0, -560}, {560, 200});
+  UiFactory::PinToEdge(play->gameObject(), {0.5f, 0});
+  Canvas::ForceUpdateCanvases();
+  ExpectRect(coins->canvasRect(), {660, 1765, 360, 110}, "pinned coins stay where they were placed at 9:16");
+  ExpectRect(play->canvasRect(), {260, 300, 560, 200}, "pinned Play too");
+
+  struct Shape {
+    Vec2 window, canvas;
+  };
+  for (const Shape& sh : {Shape{{390, 844}, {1080, 1080.0f * 844 / 390}}, Shape{{960, 540}, {1920.0f * 960 / 540, 1920}}}) {
+    SCOPED_TRACE(sh.window.x);
+    Input::screenSize(sh.window);
+    Graphics::SetDrawableSize({int(sh.window.x), int(sh.window.y)});
+    Canvas::ForceUpdateCanvases();
+    const Vec2 c = sh.canvas;
+    ExpectRect(panel->canvasRect(), {0, 0, c.x, c.y}, "a stretched panel covers the whole canvas");
+    ExpectRect(topRight->canvasRect(), {c.x - 150, c.y - 150, 100, 100}, "a corner rect keeps its inset");
+    ExpectRect(middle->canvasRect(), {c.x / 2 - 50, c.y / 2 - 50, 100, 100}, "a centred rect stays centred");
+    ExpectRect(coins->canvasRect(), {c.x - 420, c.y - 155, 360, 110}, "pinned coins keep to the top-right corner");
+    ExpectRect(play->canvasRect(), {c.x / 2 - 280, 300, 560, 200}, "pinned Play keeps to the bottom");
+  }
+}
+
 TEST_F(RectLayout, NestedRectsFollowTheirParent) {
   GameObject* panel = UiFactory::CreateObject("panel", root, Vec2(400, 300));
   Centre(panel->GetComponent<RectTransform>(), Vec2(300, 400));  // spans 100..500 x 250..550

@@ -25,7 +25,7 @@ using namespace engine::uitest;
 
 namespace {
 
-constexpr int kWidth = 600, kHeight = 960;  // a little wider than 9:16: 30-pixel bars left and right
+constexpr int kWidth = 600, kHeight = 960;  // a little wider than 9:16: the canvas grows to 1200 x 1920
 
 // One hidden window and context for the whole test program. It is never
 // torn down: unloading Mesa's driver mid-run would hide what it allocated
@@ -95,7 +95,7 @@ struct Screenshot : UiFixture {
   // The pixel under a canvas point.
   static glm::u8vec4 At(const std::vector<uint8_t>& px, Vec2 canvasPoint) {
     const glm::ivec4 vp = Graphics::viewport();
-    const Vec2 d = Vec2(vp.x, vp.y) + canvasPoint / Canvas::referenceSize() * Vec2(vp.z, vp.w);
+    const Vec2 d = Vec2(vp.x, vp.y) + canvasPoint / Canvas::size() * Vec2(vp.z, vp.w);
     const int x = std::clamp(int(d.x), 0, Graphics::drawableSize().x - 1);
     const int y = std::clamp(int(d.y), 0, Graphics::drawableSize().y - 1);
     const uint8_t* p = &px[(size_t(y) * size_t(Graphics::drawableSize().x) + size_t(x)) * 4];
@@ -171,7 +171,7 @@ TEST_F(Screenshot, EveryWidgetKindDrawsWhereItIs) {
 
   EXPECT_GE(UiRenderer::Instance().stats().drawCalls, 1);
   EXPECT_LE(UiRenderer::Instance().stats().drawCalls, 2);
-  // Not blank, and the letterbox bars stay black.
+  // Not blank, and the background reaches every edge of the window: no bars.
   int distinct = 0;
   std::vector<bool> seen(4096, false);
   for (size_t i = 0; i < px.size(); i += 4) {
@@ -179,10 +179,12 @@ TEST_F(Screenshot, EveryWidgetKindDrawsWhereItIs) {
     if (!seen[size_t(key)]) seen[size_t(key)] = true, ++distinct;
   }
   EXPECT_GT(distinct, 20);
-  const glm::ivec4 vp = Graphics::viewport();
-  ASSERT_GT(vp.x, 0);
-  const uint8_t* bar0 = &px[(size_t(d.y / 2) * size_t(d.x) + size_t(vp.x / 2)) * 4];
-  EXPECT_LT(bar0[0] + bar0[1] + bar0[2], 10) << "left bar";
+  EXPECT_FLOAT_EQ(Canvas::size().x, 1200.0f);
+  EXPECT_FLOAT_EQ(Canvas::size().y, 1920.0f);
+  for (glm::ivec2 p : {glm::ivec2(2, d.y / 2), glm::ivec2(d.x - 3, d.y / 2), glm::ivec2(d.x - 3, 2)}) {
+    const uint8_t* edge = &px[(size_t(p.y) * size_t(d.x) + size_t(p.x)) * 4];
+    EXPECT_TRUE(Near({edge[0], edge[1], edge[2], 255}, background)) << "background at pixel " << p.x << "," << p.y;
+  }
 
   // Colours where the images are.
   EXPECT_TRUE(Near(At(px, Vec2(200, 1450)), red)) << "the red swatch";

@@ -1,0 +1,134 @@
+// The pause, settings and developer screens and the quit question drawn
+// through a real GL context (offscreen, no display needed) at 540x960. The
+// PNGs go to the test output folder for a person to look at; the test
+// checks the texts each screen must show, and that each fits its box.
+// Skipped, with the reason, where no context can be made.
+#include <cstdlib>
+#include <set>
+
+#include "PauseFixture.h"
+#include "devtools/PanelDebug.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderer.h"
+#include "ui/QuitConfirm.h"
+
+using namespace pausetest;
+using GameCommon::UI::FrameShow;
+
+namespace {
+
+// One hidden window for the whole program, never torn down: unloading the
+// GL driver mid-run would hide its allocations from the leak checker.
+SdlPlatform* SharedWindow(std::string& why) {
+  static std::string error;
+  static SdlPlatform* window = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    return Window::Open(o, &error).release();
+  }();
+  why = error;
+  return window;
+}
+
+struct PauseScreenshot : GameFixture {
+  SdlPlatform* window = nullptr;
+
+  void SetUp() override {
+    GameFixture::SetUp();
+    std::string why;
+    window = SharedWindow(why);
+    if (!window) GTEST_SKIP() << why;
+    if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
+    window->window().SyncSizes();
+    Graphics::SetAvailable(true);
+    Runtime::GetSystem<Renderer>();
+    Runtime::GetSystem<UiRenderer>();
+  }
+  void TearDown() override {
+    // GL objects go while the context is still current.
+    world.reset();
+    if (window) {
+      Texture::White()->ReleaseGl();
+      Graphics::SetAvailable(false);
+    }
+    GameFixture::TearDown();
+  }
+
+  /// Draws a frame and writes it as `name`.png in the test output folder.
+  void Shot(const std::string& name) {
+    world->Frames(2);
+    const std::string folder = std::string(KORVANTA_TEST_TMP) + "/screens";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(Screenshot::WritePng(folder + "/" + name + ".png"));
+  }
+  /// The texts shown under `root`; each must fit its box on one line or wrapped.
+  static std::set<std::string> Texts(GameObject* root) {
+    std::set<std::string> shown;
+    std::vector<Text*> texts;
+    Collect(root, texts);
+    for (Text* t : texts) {
+      if (t->text().empty()) continue;
+      shown.insert(t->text());
+      const Rect r = t->rectTransform()->rect();
+      if (!t->wordWrap()) {
+        EXPECT_LE(t->preferredWidth(), r.width + 0.5f) << "\"" << t->text() << "\" is wider than its box";
+      }
+      EXPECT_LE(t->preferredHeight(), r.height + 0.5f) << "\"" << t->text() << "\" is taller than its box";
+    }
+    return shown;
+  }
+  static void Collect(GameObject* g, std::vector<Text*>& out) {
+    if (!g->activeInHierarchy()) return;
+    if (auto* t = g->GetComponent<Text>()) out.push_back(t);
+    for (int i = 0; i < g->transform()->childCount(); ++i) Collect(g->transform()->GetChild(i)->gameObject(), out);
+  }
+  static void ExpectTexts(GameObject* root, std::initializer_list<const char*> want) {
+    const std::set<std::string> shown = Texts(root);
+    for (const char* w : want) EXPECT_TRUE(shown.count(w)) << "missing \"" << w << "\"";
+  }
+};
+
+TEST_F(PauseScreenshot, PauseScreen) {
+  Boot();
+  StartRace();
+  Tap(ui().inGamePanel->btnPause.get());
+  Shot("pause");
+  ExpectTexts(ui().pausePanel->gameObject(), {"PAUSED", "RESUME", "REPLAY", "HOME"});
+}
+
+TEST_F(PauseScreenshot, SettingsScreen) {
+  Boot();
+  Tap(ui().homePanel->btnSetting.get());
+  Shot("settings");
+  ExpectTexts(ui().settingPanel->gameObject(), {"SETTINGS", "QUIT"});
+}
+
+TEST_F(PauseScreenshot, DeveloperPanelWithARefusal) {
+  Boot();
+  PressKey(Key::F2);
+  PanelDebug* p = ui().gameObject()->GetComponentInChildren<PanelDebug>(true);
+  ASSERT_TRUE(p && Shown(p));
+  p->inputLevel->text("9");
+  p->PlayeLevel();  // refused: three levels ship here
+  Shot("debug");
+  ExpectTexts(p->gameObject(), {"DEVELOPER", "+1000 COINS", "GO", "TEST EVENT", "TEST REMINDER", "9",
+                                "Level 9 is not in the game (levels 1-3)"});
+}
+
+TEST_F(PauseScreenshot, QuitQuestion) {
+  Boot();
+  PressKey(Key::Escape);
+  ASSERT_TRUE(FrameShow::canvasFrame);
+  Shot("quit");
+  ExpectTexts(FrameShow::canvasFrame->gameObject(), {QuitConfirm::kQuestion.c_str(), "Yes", "No"});
+}
+
+}  // namespace
