@@ -2,12 +2,12 @@
 // display needed) at 540 x 960, in their longest case: a 15-letter name and a
 // seven-digit total. The PNGs go to the test output folder; the checks read
 // the screens' texts from their Text components and that each fits its box.
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <set>
 
 #include "ResultFixture.h"
+#include "../engine/render/GlTestContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -21,62 +21,41 @@ using namespace resulttest;
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
-
-// One hidden window and context for the whole program, never torn down (an
-// unloaded driver would hide its allocations from the leak checker).
-struct Gl {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  std::string error;
-  static Gl& Get() {
-    static Gl g = [] {
-      Gl c;
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return c.error = SDL_GetError(), c;
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-      c.window = SDL_CreateWindow("results", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (!c.window) return c.error = SDL_GetError(), c;
-      c.context = SDL_GL_CreateContext(c.window);
-      if (!c.context) c.error = SDL_GetError();
-      return c;
-    }();
-    return g;
-  }
+struct Shape {
+  const char* name;
+  glm::ivec2 size;
 };
 
 struct ResultScreenshot : ResultFixture {
+  Shape shape{"9x16", {540, 960}};
+
   void SetUp() override {
-    Gl& gl = Gl::Get();
-    if (!gl.context) GTEST_SKIP() << "no GL context: " << gl.error;
+    KORVANTA_REQUIRE_GL();
     if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
-    SDL_GL_MakeCurrent(gl.window, gl.context);
   }
   void TearDown() override {
-    if (Gl::Get().context) {
+    if (engine::testing::TestWindow()) {
       // GL objects go while their context is still current.
       Runtime::Reset();
       Texture::White()->ReleaseGl();
       Graphics::SetAvailable(false);
     }
     ResultFixture::TearDown();
+    Input::Reset();
+    if (engine::testing::TestWindow()) engine::testing::ResizeTestWindow({540, 960});
   }
   // Races headless (no drawing, so the race costs no more than elsewhere), then draws.
-  void StartDrawing() {
+  void StartDrawing(Shape s = {"9x16", {540, 960}}) {
+    shape = s;
+    ASSERT_EQ(engine::testing::ResizeTestWindow(s.size), s.size);
     Runtime::GetSystem<Renderer>();
     Runtime::GetSystem<UiRenderer>();
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(Gl::Get().window, &w, &h);
-    Graphics::SetDrawableSize({w, h});
-    Input::screenSize(Vec2(float(kWidth), float(kHeight)));
     Graphics::SetAvailable(true);
   }
   void Shoot(const std::string& name) {
     world->Frames(2);
     glFinish();
-    const std::string path = std::string(KORVANTA_TEST_TMP) + "/screens/" + name + ".png";
+    const std::string path = std::string(KORVANTA_TEST_TMP) + "/screens/" + name + "-" + shape.name + ".png";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const PixelImage img = Screenshot::Capture();
     ASSERT_FALSE(img.empty());
@@ -111,6 +90,17 @@ struct ResultScreenshot : ResultFixture {
         EXPECT_FALSE(overlap) << items[i].first << " overlaps " << items[j].first;
       }
   }
+  // Inside the canvas, whatever the window's shape.
+  static void ExpectOnScreen(const std::vector<Component*>& items) {
+    Canvas::ForceUpdateCanvases();
+    for (Component* c : items) {
+      const Rect r = RectTransform::Of(c->gameObject())->canvasRect();
+      const Rect canvas = RectTransform::Of(c->gameObject()->GetComponentInParent<Canvas>()->gameObject())->canvasRect();
+      EXPECT_TRUE(r.xMin() >= canvas.xMin() && r.xMax() <= canvas.xMax() && r.yMin() >= canvas.yMin() &&
+                  r.yMax() <= canvas.yMax())
+          << c->gameObject()->name() << " is cut by the window";
+    }
+  }
   const std::string kLongName = "WWWWWWWWWWWWWWW";
 };
 
@@ -129,6 +119,19 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   DataCache::TotalCoins(9999999);
   win->Show(nullptr);
   world->Seconds(1.0);
+  // A taller phone and a wide desktop window first: the same checks hold.
+  for (Shape s : {Shape{"9x19.5", {390, 844}}, Shape{"wide", {960, 540}}}) {
+    SCOPED_TRACE(s.name);
+    StartDrawing(s);
+    Shoot("win");
+    ExpectFits(win->txtCoins.get(), "9999999");
+    ExpectApart({{"coins", win->txtCoins->transform()->parent()->gameObject()->GetComponent<Image>()},
+                 {"title", win->transform()->Find("Title")->gameObject()->GetComponent<Text>()},
+                 {"board", win->transform()->Find("Board")->gameObject()->GetComponent<RectTransform>()},
+                 {"video", win->btnVideo.get()},
+                 {"next", win->btnNext.get()}});
+    ExpectOnScreen({win->btnNext.get(), win->btnVideo.get(), win->txtCoins.get()});
+  }
   StartDrawing();
   Shoot("win");
   ExpectFits(win->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "YOU QUALIFIED!");
