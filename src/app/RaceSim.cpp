@@ -26,6 +26,7 @@
 #include "racers/PlayerController.h"
 #include "services/AnalyticsService.h"
 #include "services/DailyRewardsWindow.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
@@ -168,8 +169,7 @@ class Run {
     home->OnButtonPlay();
     // The hold and the bot put the finger down at once and keep it there
     // through the count-down, unless they start late.
-    pressed_ = false;
-    waited_ = committed_ = 0.0;
+    bot_.Reset();
     const bool presses = opt_.player != Policy::Idle;
     if (presses && opt_.lateSeconds <= 0.0) Press(true);
 
@@ -180,7 +180,7 @@ class Run {
     const int64_t maxFrames = int64_t(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
     for (int64_t i = 0; i < maxFrames && !screen; ++i) {
       if (OutOfTime(error)) {
-        if (pressed_) Press(false);
+        if (bot_.pressed()) Press(false);
         return false;
       }
       Step();
@@ -193,8 +193,8 @@ class Run {
         if (observer_) observer_->Frame();
         Track();
         const bool started = now - raceStart >= opt_.lateSeconds;
-        if (presses && started && opt_.player == Policy::Bot) Bot();
-        else if (presses && started && !pressed_ && gm->stateGame == StateGame::Playing) Press(true);
+        if (presses && started && opt_.player == Policy::Bot) bot_.Frame();
+        else if (presses && started && !bot_.pressed() && gm->stateGame == StateGame::Playing) Press(true);
         if (gm->stateGame == StateGame::Playing && now - raceStart > opt_.limitSeconds) break;
       }
       // The rate popup (second win of a run) comes before the win screen: the bot answers Later.
@@ -206,7 +206,7 @@ class Run {
       else if (ui->lossPanel && ui->lossPanel->gameObject()->activeSelf()) screen = &kLoss;
       else if (ui->levelBonusPanel && ui->levelBonusPanel->gameObject()->activeSelf()) screen = &kBonus;
     }
-    if (pressed_) Press(false);
+    if (bot_.pressed()) Press(false);
     if (!screen) {
       error = raceStart < 0.0 ? "the race did not start"
                               : "level " + std::to_string(opt_.level) + " did not finish within " +
@@ -246,38 +246,7 @@ class Run {
     }
   }
 
-  void Press(bool down) {
-    pressed_ = down;
-    EventSystem::Instance().ProcessPointer(0, down ? PointerEvent::Type::Down : PointerEvent::Type::Up, kTouchPoint);
-  }
-
-  // Waits in front of a trap like a careful player, and tries its luck once
-  // it has waited long enough (a trap may never clear).
-  void Bot() {
-    PlayerController* p = PlayerController::Instance.get();
-    if (!p || GameManager::Instance->stateGame != StateGame::Playing) return;
-    if (committed_ > 0.0) {
-      committed_ -= kFrame;
-      if (!pressed_) Press(true);
-      return;
-    }
-    Transform* t = p->transform();
-    const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
-    const bool trap = p->curStateAlive != StateAlive::Die &&
-                      Physics::BoxCast(t->position() + Up(), Vec3(0.5f, 1.0f, 0.5f), t->forward(), t->rotation(),
-                                       kBotLookAhead, mask);
-    if (!trap) {
-      waited_ = 0.0;
-      if (!pressed_) Press(true);
-      return;
-    }
-    if (pressed_) Press(false);
-    waited_ += kFrame;
-    if (waited_ >= kBotPatienceSeconds) {
-      waited_ = 0.0;
-      committed_ = kBotCommitSeconds;
-    }
-  }
+  void Press(bool down) { bot_.Hold(down); }
 
   static double Round(double s) { return std::round(s * 1000.0) / 1000.0; }
   static std::string Fixed(double v, int digits) {
@@ -294,11 +263,48 @@ class Run {
                                                     std::chrono::duration<double>(opt_.wallSeconds));
   LogCapture log_;
   std::vector<Tracked> tracked_;
-  bool pressed_ = false;
-  double waited_ = 0.0, committed_ = 0.0;
+  CarefulBot bot_;
 };
 
 }  // namespace
+
+void CarefulBot::Reset() {
+  pressed_ = false;
+  waited_ = committed_ = 0.0;
+}
+
+void CarefulBot::Hold(bool down) {
+  pressed_ = down;
+  EventSystem::Instance().ProcessPointer(0, down ? PointerEvent::Type::Down : PointerEvent::Type::Up, kTouchPoint);
+}
+
+// Waits in front of a trap like a careful player, and tries its luck once
+// it has waited long enough (a trap may never clear).
+void CarefulBot::Frame() {
+  PlayerController* p = PlayerController::Instance.get();
+  if (!p || !GameManager::Instance || GameManager::Instance->stateGame != StateGame::Playing) return;
+  if (committed_ > 0.0) {
+    committed_ -= kFrame;
+    if (!pressed_) Hold(true);
+    return;
+  }
+  Transform* t = p->transform();
+  const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+  const bool trap = p->curStateAlive != StateAlive::Die &&
+                    Physics::BoxCast(t->position() + Up(), Vec3(0.5f, 1.0f, 0.5f), t->forward(), t->rotation(),
+                                     kBotLookAhead, mask);
+  if (!trap) {
+    waited_ = 0.0;
+    if (!pressed_) Hold(true);
+    return;
+  }
+  if (pressed_) Hold(false);
+  waited_ += kFrame;
+  if (waited_ >= kBotPatienceSeconds) {
+    waited_ = 0.0;
+    committed_ = kBotCommitSeconds;
+  }
+}
 
 const char* PolicyName(Policy p) {
   switch (p) {

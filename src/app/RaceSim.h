@@ -83,6 +83,25 @@ bool ParsePolicy(const std::string& s, Policy& out);
 /// and DEL become escapes such as \n or \x00, backslashes are doubled.
 std::string Printable(std::string_view text);
 
+/// The simulator's careful player on the run surface, for anything that
+/// drives the real game headless: holds the surface (pointer 0, below every
+/// button of the in-game screen), lets go in front of a trap and tries its
+/// luck after waiting a while. Call Frame once per headless frame of a race.
+class CarefulBot {
+ public:
+  /// A new race: finger up, nothing waited.
+  void Reset();
+  /// One frame: presses or releases as the road ahead says (only while playing).
+  void Frame();
+  /// Puts the finger down or lifts it.
+  void Hold(bool down);
+  bool pressed() const { return pressed_; }
+
+ private:
+  bool pressed_ = false;
+  double waited_ = 0.0, committed_ = 0.0;
+};
+
 /// Hooks for benchmarks: called once when the race starts and after every frame of it.
 struct Observer {
   virtual ~Observer() = default;

@@ -8,6 +8,7 @@
 #include "content/DailyRewardWindow.h"
 #include "content/HomeScreens.h"
 #include "content/MoreGames.h"
+#include "content/ResultScreens.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
 #include "content/PauseScreens.h"
@@ -31,6 +32,7 @@
 #include "services/NotifyManager.h"
 #include "services/Purchaser.h"
 #include "services/VideoAdvertisement.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
@@ -93,23 +95,24 @@ void BuildStartScene(Scene&) {
   InGamePanel* inGame = BuildInGame(root);
   ShopPanel* shop = PlainPanel<ShopPanel>(root, "ShopPanel", "SHOP");
   NoticePanel* notice = BuildNotice(root);
-  FrameBase* win = PlainPanel(root, "WinPanel", "YOU QUALIFIED!");
-  FrameBase* loss = PlainPanel(root, "LossPanel", "ELIMINATED");
-  FrameBase* bonus = PlainPanel(root, "LevelBonusPanel", "BONUS");
+  const ResultScreens results = BuildResultScreens(root);
   FrameBase* howto = BuildHowToPlay(root);
   BindHowToPlay(home);
   const MoreGamesScreens moreGames = BuildMoreGames(root);
   DailyRewardsWindow* dailyWindow = BuildDailyReward(root);
   const PauseScreens pauseScreens = BuildPauseScreens(root, home);
   GameObject* daily = dailyWindow->gameObject();
+  // Notices answer whatever screen is up (a reward on a result screen, the
+  // end of content over the calendar): they draw, and take taps, above all.
+  notice->transform()->SetAsLastSibling();
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;
     u.inGamePanel = inGame;
-    u.winPanel = win;
-    u.lossPanel = loss;
+    u.winPanel = results.win;
+    u.lossPanel = results.loss;
     u.shopPanel = shop;
-    u.levelBonusPanel = bonus;
+    u.levelBonusPanel = results.bonus;
     u.countDownPanel = countDown;
     u.pausePanel = pauseScreens.pause;
     u.settingPanel = pauseScreens.setting;

@@ -15,6 +15,7 @@
 #include "racers/RacerLook.h"
 #include "services/TrackingEvent.h"
 #include "shop/ShopData.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/CameraController.h"
 #include "world/CameraInfo.h"

@@ -1,5 +1,7 @@
 #include "ui/Screens.h"
 
+#include "ui/ResultPanels.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -91,11 +93,15 @@ void UIManager::ShowWin() {
 // The board of the win screen is filled by the result screens once they exist.
 void UIManager::ShowWinPanel() {
   engine::Log::Info("==== Show Win");
-  if (winPanel) winPanel->Show(nullptr);
+  if (!winPanel) return;
+  winPanel->Show(nullptr);
+  winPanel->GetBoard();
 }
 
 void UIManager::ShowLoss() {
-  if (lossPanel) lossPanel->Show(nullptr);
+  if (!lossPanel) return;
+  lossPanel->Show(nullptr);
+  lossPanel->GetBoard();
 }
 
 void UIManager::ShowListMoreApp(Action actionHide, Action notAvirable) {

@@ -20,15 +20,18 @@ class CountDownPanel;
 class ShopPanel;
 class DailyRewards;
 class GetAppData;
+class WinPanel;
+class LossPanel;
+class LevelBonusPanel;
 
 class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
  public:
   engine::Ref<HomePanel> homePanel;
   engine::Ref<InGamePanel> inGamePanel;
-  engine::Ref<GameCommon::UI::FrameBase> winPanel;
-  engine::Ref<GameCommon::UI::FrameBase> lossPanel;
+  engine::Ref<WinPanel> winPanel;
+  engine::Ref<LossPanel> lossPanel;
   engine::Ref<ShopPanel> shopPanel;
-  engine::Ref<GameCommon::UI::FrameBase> levelBonusPanel;
+  engine::Ref<LevelBonusPanel> levelBonusPanel;
   engine::Ref<CountDownPanel> countDownPanel;
   engine::Ref<PausePanel> pausePanel;
   engine::Ref<SettingPanel> settingPanel;

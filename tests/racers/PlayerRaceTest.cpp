@@ -9,6 +9,7 @@
 #include "engine/ui/UiFactory.h"
 #include "world/LevelBonus.h"
 #include "racers/GameController.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/CameraController.h"
 
@@ -28,25 +29,27 @@ struct PlayerRaceTest : CourseFixture {
   MapManger* map = nullptr;
   PlayerController* player = nullptr;
 
-  FrameBase* Panel(const char* name) {
+  template <class P>
+  P* Panel(const char* name) {
     GameObject* g = GameObject::Create(name);
-    FrameBase* p = g->AddComponent<FrameBase>();
+    P* p = g->AddComponent<P>();
     g->SetActive(false);
     return p;
   }
   void Start(const std::string& level) {
     GameObject* g = GameObject::Create("UI");
     ui = g->AddComponentWith<UIManager>([&](UIManager& u) {
-      u.winPanel = Panel("Win");
-      u.lossPanel = Panel("Loss");
-      u.levelBonusPanel = Panel("Bonus");
+      u.winPanel = Panel<WinPanel>("Win");
+      u.lossPanel = Panel<LossPanel>("Loss");
+      u.levelBonusPanel = Panel<LevelBonusPanel>("Bonus");
     });
     map = Build(AddLevel(level));
     player = map->player.get();
     gm->stateGame = StateGame::Playing;
     map->StartPlay();
   }
-  bool Shown(const Ref<FrameBase>& p) const { return p->gameObject()->activeSelf(); }
+  template <class P>
+  bool Shown(const Ref<P>& p) const { return p->gameObject()->activeSelf(); }
   template <class F>
   bool RunUntil(F done, double seconds = 30.0) {
     for (int i = 0; i < int(seconds * 60.0) && !done(); ++i) world->Frames(1);

@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "racers/PlayerController.h"
 #include "services/DailyReward.h"
+#include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
 
