@@ -9,6 +9,7 @@
 #include "content/HomeScreens.h"
 #include "content/MoreGames.h"
 #include "content/ResultScreens.h"
+#include "content/UiStyle.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
 #include "content/PauseScreens.h"
@@ -74,14 +75,28 @@ P* PlainPanel(GameObject* parent, const std::string& name, const std::string& ti
   return p;
 }
 
+// A notice is a card over whatever screen is up: it must read clearly over
+// a busy result board as well as over the course.
 NoticePanel* BuildNotice(GameObject* parent) {
-  NoticePanel* n = PlainPanel<NoticePanel>(parent, "NoticePanel", "");
-  GameObject* g = n->gameObject();
-  Text* content = UiFactory::CreateText(g, "Content", "", 56, Vec2(900, 500), TextAnchor::MiddleCenter, palette::kWhite,
-                                        FontStyle::Regular);
+  GameObject* g = UiFactory::CreateObject("NoticePanel", parent);
+  RectTransform::Of(g)->Stretch();
+  // A square-cornered dim layer: the rounded panel sprite would leave the window's corners bright.
+  UiFactory::CreateImage(g, "Back", "white", Vec2(0.0f), palette::kDim)->rectTransform()->Stretch();
+  GameObject* card = style::Card(g, "Card", Vec2(900, 640), palette::kCard);
+  Text* title = style::Label(card, "Title", "", style::kHeading, Vec2(800, 110), palette::kInk);
+  Place(title->gameObject(), Vec2(0, 230));
+  Text* content = UiFactory::CreateText(card, "Content", "", style::kBody, Vec2(800, 300), TextAnchor::MiddleCenter,
+                                        palette::kInk, FontStyle::Regular);
   content->wordWrap(true);
-  n->txtContent = content;
-  n->txtTitle = g->transform()->Find("Title")->gameObject()->GetComponent<Text>();
+  Place(content->gameObject(), Vec2(0, 30));
+  Button* ok = style::TextButton(card, "Close", "OK", style::kButton, palette::kGo);
+  Place(ok->gameObject(), Vec2(0, -220));
+  NoticePanel* n = g->AddComponentWith<NoticePanel>([&](NoticePanel& p) {
+    p.btnClose = ok;
+    p.txtContent = content;
+    p.txtTitle = title;
+  });
+  g->SetActive(false);
   return n;
 }
 
