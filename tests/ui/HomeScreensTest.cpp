@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "racers/PlayerController.h"
 #include "services/DailyReward.h"
+#include "services/Purchaser.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
@@ -290,3 +291,18 @@ TEST_F(HomeScreensTest, ShopBadgeShakesWhileAffordableAndStopsWhenHidden) {
 }
 
 }  // namespace
+
+TEST_F(HomeScreensTest, RemoveAdsBuysTheFirstProductAndHidesItsButton) {
+  GameCommon::IapPurchase::Purchaser::ResetStore();  // a new run: the store starts again
+  Boot();
+  world->Frames(60);  // the sandbox store reports that it is ready
+  ASSERT_TRUE(Up(home().btnRemoveAds.get()));
+  Tap(home().btnRemoveAds.get());
+  EXPECT_TRUE(Up(&home())) << "the purchase leaves the home screen up";
+  world->Frames(90);  // the sandbox answers from its setting (success) after its delay
+  EXPECT_TRUE(DataCache::RemovedAds());
+  EXPECT_FALSE(Up(home().btnRemoveAds.get())) << "bought: the button goes";
+  // A later start keeps it hidden.
+  home().Show(nullptr);
+  EXPECT_FALSE(Up(home().btnRemoveAds.get()));
+}
