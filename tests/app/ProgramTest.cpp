@@ -39,11 +39,15 @@ struct ProgramTest : ::testing::Test {
 
   // Runs a program under `timeout` with only the environment given (plus a
   // PATH and a home of the test's own, so no real player data is in reach).
-  Outcome Run(std::vector<std::string> args, std::vector<std::string> env = {}, int seconds = 20) {
+  // With `preserveStatus` the program's own status comes back after the
+  // time runs out (timeout sends SIGTERM, then SIGKILL 2 s later).
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> env = {}, int seconds = 20,
+              bool preserveStatus = false) {
     env.push_back("PATH=/usr/bin:/bin");
     env.push_back("HOME=" + (dir / "home").string());
     env.push_back("XDG_DATA_HOME=" + (dir / "home").string());
     args.insert(args.begin(), {"timeout", "-k", "2", std::to_string(seconds)});
+    if (preserveStatus) args.insert(args.begin() + 1, "--preserve-status");
     const fs::path out = dir / "stdout", err = dir / "stderr";
     const pid_t child = fork();
     if (child == 0) {
@@ -139,4 +143,13 @@ TEST_F(ProgramTest, TheGameStartsItsEventLogAndReportsACrashLeftByTheLastRun) {
   const Outcome again = Run({KORVANTA_BIN, "--headless", "--frames", "30", "--data", data.string()});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err.find("crash reporter"), std::string::npos) << "reported once";
+}
+
+TEST_F(ProgramTest, TheSystemEndingAWindowedGameEndsItWithoutAQuestion) {
+  // The close button asks "Do you want quit game?"; SIGTERM (a shutdown, a
+  // terminal's kill) must still end the game at once, through its shutdown.
+  const fs::path data = dir / "data";
+  const Outcome r = Run({KORVANTA_BIN, "--data", data.string()}, {"SDL_VIDEODRIVER=offscreen"}, 3, true);
+  EXPECT_EQ(r.status, 0) << "ended by SIGTERM and left by itself (137 would be the SIGKILL after it)\n" << r.err;
+  EXPECT_TRUE(fs::exists(data / "prefs.db"));
 }

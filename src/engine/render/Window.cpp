@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -71,6 +74,25 @@ std::unique_ptr<SdlPlatform> Fail(std::string reason, std::string* whyNot, bool 
   return nullptr;
 }
 
+// SDL would turn SIGINT and SIGTERM into the same quit event as the window's
+// close button, which the game may answer with a question. A signal is the
+// system (or a terminal) ending the program: it quits at once, through the
+// normal shutdown, so held settings are still written.
+std::atomic<bool> g_terminated{false};
+
+void OnTerminate(int) { g_terminated.store(true); }
+
+void CatchTermination() {
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // someone else's
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
 }  // namespace
 
 // --- Window ----------------------------------------------------------------
@@ -79,6 +101,8 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
   if (Graphics::available()) return Fail("a GL window is already open", whyNot, false);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchTermination();
   if (SDL_InitSubSystem(kSubsystems) != 0)
     return Fail(std::string("cannot start SDL video: ") + SDL_GetError(), whyNot, false);
 
@@ -244,6 +268,7 @@ void SdlPlatform::PollEvents() {
   // Someone has to clear the screen even in a scene with nothing to draw.
   Runtime::GetSystem<Renderer>();
   const glm::ivec2 winSize = window_->size();
+  if (g_terminated.exchange(false)) Application::Quit();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
