@@ -56,12 +56,15 @@ std::vector<Ref<GameObject>> Board(GameObject* parent) {
   std::vector<Ref<GameObject>> rows;
   for (int i = 0; i < 3; ++i) {
     const float y = 160.0f - 160.0f * float(i);
-    Image* plate = UiFactory::CreateImage(card, "Plate" + std::to_string(i + 1), "pill", Vec2(860, 136), kRowBack);
-    RectTransform::Of(plate->gameObject())->anchoredPosition(Vec2(0, y));
     const Vec4 layout = i == 0 ? palette::kAccent : palette::kWhite;
     Image* ring = UiFactory::CreateImage(card, "Row" + std::to_string(i + 1), "ring", Vec2(104, 104), layout);
     GameObject* row = ring->gameObject();
     RectTransform::Of(row)->anchoredPosition(Vec2(-350, y));
+    // The plate belongs to its row, so a board of two hides the third plate
+    // with its row; first of the row's children, under the dot and the name.
+    Image* plate = UiFactory::CreateImage(row, "Plate", "pill", Vec2(860, 136), kRowBack);
+    plate->raycastTarget(false);
+    RectTransform::Of(plate->gameObject())->anchoredPosition(Vec2(350, 0));
     Image* dot = UiFactory::CreateImage(row, "Colour", "circle", Vec2(70, 70), palette::kMuted);
     dot->raycastTarget(false);
     Text* label = OneLine(style::Label(row, "Name", "", style::kBody, Vec2(660, 110), layout, TextAnchor::MiddleLeft));
