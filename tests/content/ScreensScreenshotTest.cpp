@@ -1,5 +1,6 @@
-// The pause, settings and developer screens and the quit question drawn
-// through a real GL context (offscreen, no display needed) at 540x960. The
+// The game's screens around a race (home, count-down, in-game, how to play,
+// pause, settings, the developer panel and the quit question) drawn through
+// a real GL context (offscreen, no display needed) at 540x960. The
 // PNGs go to the test output folder for a person to look at; the test
 // checks the texts each screen must show, and that each fits its box.
 // Skipped, with the reason, where no context can be made.
@@ -38,7 +39,7 @@ SdlPlatform* SharedWindow(std::string& why) {
   return window;
 }
 
-struct PauseScreenshot : GameFixture {
+struct ScreensScreenshot : GameFixture {
   SdlPlatform* window = nullptr;
 
   void SetUp() override {
@@ -78,6 +79,14 @@ struct PauseScreenshot : GameFixture {
       if (t->text().empty()) continue;
       shown.insert(t->text());
       const Rect r = t->rectTransform()->rect();
+      if (t->overflow() == TextOverflow::Shrink) {
+        // What is drawn is the layout after shrinking: it must fit, and not by dropping anything.
+        const TextLayout& laid = t->layout();
+        EXPECT_LE(laid.size.x, r.width + 0.5f) << "\"" << t->text() << "\" is wider than its box";
+        EXPECT_LE(laid.size.y, r.height + 0.5f) << "\"" << t->text() << "\" is taller than its box";
+        EXPECT_FALSE(laid.truncated) << "\"" << t->text() << "\" lost characters";
+        continue;
+      }
       if (!t->wordWrap()) {
         EXPECT_LE(t->preferredWidth(), r.width + 0.5f) << "\"" << t->text() << "\" is wider than its box";
       }
@@ -96,7 +105,37 @@ struct PauseScreenshot : GameFixture {
   }
 };
 
-TEST_F(PauseScreenshot, PauseScreen) {
+TEST_F(ScreensScreenshot, HomeScreen) {
+  Boot();
+  Shot("home");
+  ExpectTexts(ui().homePanel->gameObject(),
+              {"KORVANTA", "YOUR NAME", "Player", "PLAY", "SHOP", "HOW TO PLAY", "MORE GAMES", "REMOVE ADS"});
+}
+
+TEST_F(ScreensScreenshot, CountDown) {
+  Boot();
+  Tap(ui().homePanel->btnPlay.get());
+  world->Seconds(0.6);
+  Shot("countdown");
+  ExpectTexts(ui().countDownPanel->gameObject(), {"GET READY!", "3"});
+}
+
+TEST_F(ScreensScreenshot, InGame) {
+  Boot();
+  StartRace();
+  Shot("ingame");
+  ExpectTexts(ui().inGamePanel->gameObject(), {"Level 1", "Round 1"});
+}
+
+TEST_F(ScreensScreenshot, HowToPlayCard) {
+  Boot();
+  Tap(ui().homePanel->btnHowtoPlay.get());
+  Shot("howtoplay");
+  ExpectTexts(ui().howtousePanel->gameObject(),
+              {"HOW TO PLAY", "HOLD to run", "RELEASE to stop", "Stop before the traps hit you!", "GOT IT"});
+}
+
+TEST_F(ScreensScreenshot, PauseScreen) {
   Boot();
   StartRace();
   Tap(ui().inGamePanel->btnPause.get());
@@ -104,14 +143,14 @@ TEST_F(PauseScreenshot, PauseScreen) {
   ExpectTexts(ui().pausePanel->gameObject(), {"PAUSED", "RESUME", "REPLAY", "HOME"});
 }
 
-TEST_F(PauseScreenshot, SettingsScreen) {
+TEST_F(ScreensScreenshot, SettingsScreen) {
   Boot();
   Tap(ui().homePanel->btnSetting.get());
   Shot("settings");
   ExpectTexts(ui().settingPanel->gameObject(), {"SETTINGS", "QUIT"});
 }
 
-TEST_F(PauseScreenshot, DeveloperPanelWithARefusal) {
+TEST_F(ScreensScreenshot, DeveloperPanelWithARefusal) {
   Boot();
   PressKey(Key::F2);
   PanelDebug* p = ui().gameObject()->GetComponentInChildren<PanelDebug>(true);
@@ -123,7 +162,7 @@ TEST_F(PauseScreenshot, DeveloperPanelWithARefusal) {
                                 "Level 9 is not in the game (levels 1-3)"});
 }
 
-TEST_F(PauseScreenshot, QuitQuestion) {
+TEST_F(ScreensScreenshot, QuitQuestion) {
   Boot();
   PressKey(Key::Escape);
   ASSERT_TRUE(FrameShow::canvasFrame);
