@@ -23,6 +23,7 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
+#include "../ShippedAssets.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -42,14 +43,9 @@ struct FlowTest : ::testing::Test {
   std::unique_ptr<TestWorld> world;
 
   void SetUp() override {
-    dir = std::string(KORVANTA_TEST_TMP) + "/flow-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = Assets::Root();
     // The shipped catalogues and service settings, with a level list of our own.
-    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
-      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
-        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
+    dir = testassets::FreshGameFolder("flow", oldRoot);
     Write("levels/three", Level(3, false));
     Write("levels/two", Level(2, false));
     Write("levels/bonus", Level(1, true));

@@ -26,6 +26,7 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
+#include "../ShippedAssets.h"
 
 namespace pausetest {
 
@@ -42,13 +43,9 @@ struct GameFixture : ::testing::Test {
   std::unique_ptr<TestWorld> world;
 
   void SetUp() override {
-    dir = std::string(KORVANTA_TEST_TMP) + "/pause-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = Assets::Root();
-    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
-      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
-        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
+    // The shipped catalogues and service settings, with a level list of our own.
+    dir = testassets::FreshGameFolder("pause", oldRoot);
     Write("levels/two", Level(2));
     Write("levels/three", Level(3));
     Levels(3);

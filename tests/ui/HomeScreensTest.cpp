@@ -27,6 +27,7 @@
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
+#include "../ShippedAssets.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -44,13 +45,9 @@ struct HomeScreensTest : ::testing::Test {
   std::unique_ptr<TestWorld> world;
 
   void SetUp() override {
-    dir = std::string(KORVANTA_TEST_TMP) + "/home-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = Assets::Root();
-    for (const auto& e : std::filesystem::directory_iterator(oldRoot))
-      if (e.is_regular_file() && e.path().extension() == ".json" && e.path().stem() != "AssetDataCache")
-        std::filesystem::copy_file(e.path(), dir + "/assets/" + e.path().filename().string());
+    // The shipped catalogues and service settings, with a level list of our own.
+    dir = testassets::FreshGameFolder("home", oldRoot);
     std::ofstream(dir + "/assets/levels/three.json") << Level(3);
     std::ofstream(dir + "/assets/AssetDataCache.json") << R"({"levels":["levels/three"]})";
     Assets::SetRoot(dir + "/assets");
