@@ -5,6 +5,8 @@
 #include "engine/assets/Templates.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 
 namespace GameCommon::UI {
@@ -15,7 +17,22 @@ void FrameBase::Start() { Bind(btnClose, this, &FrameBase::OnButtonClose); }
 
 void FrameBase::Show(Action actionClose) {
   actionHide = std::move(actionClose);
+  const bool wasShown = gameObject()->activeSelf();
   gameObject()->SetActive(true);
+  if (!wasShown) FadeIn();
+}
+
+void FrameBase::FadeIn() {
+  // A short fade on real time, so panels shown over a paused race come up
+  // too; taps reach the panel at once (a group's alpha does not block them).
+  auto* group = gameObject()->GetComponent<engine::CanvasGroup>();
+  if (!group) group = gameObject()->AddComponent<engine::CanvasGroup>();
+  engine::Tweens::KillTweensOf(group);
+  group->alpha(0.0f);
+  engine::CanvasGroup* g = group;
+  engine::Tweens::Value(0.0f, 1.0f, kShowSeconds, [g](float v) { g->alpha(v); })
+      .SetTarget(group)
+      .SetUpdate(true);
 }
 
 void FrameBase::Hide() {

@@ -21,7 +21,11 @@ class FrameBase : public engine::Component {
 
   /// The start-up step: binds the close button (if any) to OnButtonClose.
   void Start() override;
-  /// Stores the close callback (replacing the last one) and shows the panel.
+  /// How long a panel takes to fade in when it is shown (real seconds).
+  static constexpr float kShowSeconds = 0.15f;
+
+  /// Stores the close callback (replacing the last one) and shows the panel,
+  /// fading it in when it was hidden.
   virtual void Show(engine::Action actionClose);
   /// Runs the stored callback while still shown, then hides the panel.
   virtual void Hide();
@@ -29,6 +33,7 @@ class FrameBase : public engine::Component {
 
  protected:
   virtual void OnButtonClose();
+  void FadeIn();
   /// Replaces a button's code-added listeners with one call on this panel.
   template <class P>
   static void Bind(const engine::Ref<engine::Button>& button, P* panel, void (P::*method)()) {

@@ -65,7 +65,8 @@ struct ScreensScreenshot : GameFixture {
 
   /// Draws a frame and writes it as `name`.png in the test output folder.
   void Shot(const std::string& name) {
-    world->Frames(2);
+    // Past the panels' fade-in, on real time (the pause screen stops the game clock).
+    world->Frames(int(GameCommon::UI::FrameBase::kShowSeconds * 60.0f) + 4);
     const std::string folder = std::string(KORVANTA_TEST_TMP) + "/screens";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(Screenshot::WritePng(folder + "/" + name + ".png"));

@@ -17,6 +17,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/DataCache.h"
@@ -302,4 +303,21 @@ TEST_F(HomeScreensTest, RemoveAdsBuysTheFirstProductAndHidesItsButton) {
   // A later start keeps it hidden.
   home().Show(nullptr);
   EXPECT_FALSE(Up(home().btnRemoveAds.get()));
+}
+
+TEST_F(HomeScreensTest, APanelFadesInOnRealTimeAndTakesTapsAtOnce) {
+  Boot();
+  Time::timeScale(0.0f);  // as under the pause screen: the fade runs on real time
+  Tap(home().btnSetting.get());
+  auto* settings = ui().settingPanel.get();
+  ASSERT_TRUE(Up(settings));
+  auto* group = settings->gameObject()->GetComponent<CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_LT(group->alpha(), 1.0f) << "still fading in";
+  Tap(settings->btnClose.get());
+  EXPECT_FALSE(Up(settings)) << "a fading panel already takes taps";
+  Tap(home().btnSetting.get());
+  world->Frames(int(GameCommon::UI::FrameBase::kShowSeconds * 60.0f) + 2);
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+  Time::timeScale(1.0f);
 }
