@@ -149,7 +149,10 @@ TEST_F(ProgramTest, TheSystemEndingAWindowedGameEndsItWithoutAQuestion) {
   // The close button asks "Do you want quit game?"; SIGTERM (a shutdown, a
   // terminal's kill) must still end the game at once, through its shutdown.
   const fs::path data = dir / "data";
-  const Outcome r = Run({KORVANTA_BIN, "--data", data.string()}, {"SDL_VIDEODRIVER=offscreen"}, 3, true);
+  // Under the sanitizers the software GL driver, unloaded at exit, leaves
+  // blocks no suppression can name; what this checks is how the game ends.
+  const Outcome r = Run({KORVANTA_BIN, "--data", data.string()},
+                        {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"}, 3, true);
   EXPECT_EQ(r.status, 0) << "ended by SIGTERM and left by itself (137 would be the SIGKILL after it)\n" << r.err;
   EXPECT_TRUE(fs::exists(data / "prefs.db"));
 }
