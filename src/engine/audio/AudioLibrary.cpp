@@ -7,10 +7,24 @@
 
 namespace engine {
 
+namespace {
+// The built-in clips are synthesized once per process and shared by every
+// library: they never change, and the music loops take tens of milliseconds
+// to make, which every engine reset (each simulated race) would pay again.
+AudioClipPtr BuiltIn(std::string_view name) {
+  static std::vector<std::pair<std::string, AudioClipPtr>> made;
+  for (auto& [n, c] : made)
+    if (n == name) return c;
+  AudioClipPtr c = SynthClips::Make(name);
+  if (c) made.emplace_back(std::string(name), c);
+  return c;
+}
+}  // namespace
+
 AudioClipPtr AudioLibrary::Find(std::string_view name) {
   for (auto& e : clips_)
     if (e.name == name) return e.clip;
-  if (AudioClipPtr c = SynthClips::Make(name)) {
+  if (AudioClipPtr c = BuiltIn(name)) {
     clips_.push_back({std::string(name), c});
     return c;
   }
