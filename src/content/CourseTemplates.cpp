@@ -6,6 +6,7 @@
 
 #include "content/Course.h"
 #include "content/Palette.h"
+#include "content/TemplateKit.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -29,19 +30,6 @@ constexpr Vec4 kRoadTop{0.93f, 0.93f, 0.96f, 1.0f};
 constexpr Vec4 kRoadSide{0.98f, 0.45f, 0.35f, 1.0f};
 constexpr Vec4 kHammer{0.85f, 0.2f, 0.25f, 1.0f};
 constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
-
-std::shared_ptr<Material> Mat(const Vec4& c, const char* name) {
-  return Material::Create(ShaderKind::Lit, c, name);
-}
-
-void Visual(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
-            Vec3 localPos = Vec3(0.0f)) {
-  GameObject* g = GameObject::Create(name, parent);
-  g->transform()->localPosition(localPos);
-  auto* r = g->AddComponent<MeshRenderer>();
-  r->mesh(std::move(mesh));
-  r->material(std::move(mat));
-}
 
 std::unique_ptr<GameObject> RoadPiece(const std::string& name, int id, std::vector<Vec3> points) {
   auto root = GameObject::CreateDetached(name);
@@ -86,19 +74,6 @@ std::vector<Vec3> Arc(float side) {
   return p;
 }
 
-/// A box trigger across the road, `depth` along it.
-std::unique_ptr<GameObject> TriggerPiece(const std::string& name, LayerInGame layer, const std::string& tag,
-                                         Vec3 size = Vec3(kRoadWidth + 1.0f, 3.0f, 0.6f)) {
-  auto root = GameObject::CreateDetached(name);
-  root->layer(int(layer));
-  root->tag(tag);
-  auto* box = root->AddComponent<BoxCollider>();
-  box->isTrigger(true);
-  box->size(size);
-  box->center(Vec3(0.0f, size.y * 0.5f, 0.0f));
-  return root;
-}
-
 std::unique_ptr<GameObject> Hammer(const std::string& name, const std::string& tag) {
   auto root = TriggerPiece(name, LayerInGame::Trap, tag, Vec3(1.4f, 2.0f, 1.4f));
   root->AddComponentWith<TrapId>([](TrapId& t) { t.id = 0; });
@@ -119,10 +94,6 @@ std::unique_ptr<GameObject> OffsetPiece(const std::string& name, bool root, Vec2
   return g;
 }
 
-void Add(const std::string& name, std::function<std::unique_ptr<GameObject>()> build) {
-  Templates::Register(name, std::move(build));
-}
-
 }  // namespace
 
 void SetUpCollisionMatrix() {
@@ -133,28 +104,28 @@ void SetUpCollisionMatrix() {
 }
 
 void RegisterCourseTemplates() {
-  Add("RoadStraight", [] { return RoadPiece("RoadStraight", 0, {{0, 0, 0}, {0, 0, kStraightLength * 0.5f}, {0, 0, kStraightLength}}); });
-  Add("RoadCurveLeft", [] { return RoadPiece("RoadCurveLeft", 1, Arc(-1.0f)); });
-  Add("RoadCurveRight", [] { return RoadPiece("RoadCurveRight", 2, Arc(1.0f)); });
-  Add("RoadRamp", [] { return RoadPiece("RoadRamp", 3, {{0, 0, 0}, {0, 0, 4}, {0, 3, 16}, {0, 3, 20}}); });
+  AddTemplate("RoadStraight", [] { return RoadPiece("RoadStraight", 0, {{0, 0, 0}, {0, 0, kStraightLength * 0.5f}, {0, 0, kStraightLength}}); });
+  AddTemplate("RoadCurveLeft", [] { return RoadPiece("RoadCurveLeft", 1, Arc(-1.0f)); });
+  AddTemplate("RoadCurveRight", [] { return RoadPiece("RoadCurveRight", 2, Arc(1.0f)); });
+  AddTemplate("RoadRamp", [] { return RoadPiece("RoadRamp", 3, {{0, 0, 0}, {0, 0, 4}, {0, 3, 16}, {0, 3, 20}}); });
 
-  Add("Checkpoint", [] {
+  AddTemplate("Checkpoint", [] {
     auto g = TriggerPiece("Checkpoint", LayerInGame::ReviveInfor, "");
     g->AddComponent<RevivePosition>();
     Visual(g.get(), "Flag", MeshFactory::Cylinder(0.08f, 2.4f, 6), Mat(palette::kGo, "Flag"),
            Vec3(kRoadWidth * 0.5f + 0.3f, 1.2f, 0));
     return g;
   });
-  Add("CameraTrigger", [] {
+  AddTemplate("CameraTrigger", [] {
     auto g = TriggerPiece("CameraTrigger", LayerInGame::CameraState, "");
     g->AddComponent<CameraInfo>();
     return g;
   });
 
-  Add("TrapHammer", [] { return Hammer("TrapHammer", ""); });
-  Add("TrapHammerNoForce", [] { return Hammer("TrapHammerNoForce", TagName(TagInGame::TrapNotAddForce)); });
+  AddTemplate("TrapHammer", [] { return Hammer("TrapHammer", ""); });
+  AddTemplate("TrapHammerNoForce", [] { return Hammer("TrapHammerNoForce", TagName(TagInGame::TrapNotAddForce)); });
   // A hammer that lifts clear of the road and slams down again, on a loop.
-  Add("TrapHammerLift", [] {
+  AddTemplate("TrapHammerLift", [] {
     auto root = Hammer("TrapHammerLift", "");
     root->AddComponentWith<MoveObject>([](MoveObject& m) {
       m.distanceMove = Vec3(0.0f, 3.2f, 0.0f);
@@ -166,9 +137,9 @@ void RegisterCourseTemplates() {
     return root;
   });
 
-  Add("TriggerNextRoad", [] { return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad)); });
-  Add("TriggerUnfollowRoad", [] { return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad)); });
-  Add("TriggerIncrease", [] { return TriggerPiece("TriggerIncrease", LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase)); });
+  AddTemplate("TriggerNextRoad", [] { return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad)); });
+  AddTemplate("TriggerUnfollowRoad", [] { return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad)); });
+  AddTemplate("TriggerIncrease", [] { return TriggerPiece("TriggerIncrease", LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase)); });
   struct StatePiece {
     const char* name;
     StateAnim state;
@@ -178,10 +149,10 @@ void RegisterCourseTemplates() {
                        StatePiece{"TriggerCrawl", StateAnim::CrawlAll}, StatePiece{"TriggerSit", StateAnim::SitAll}}) {
     const std::string name = p.name;
     const std::string tag = StateAnimName(p.state);
-    Add(name, [name, tag] { return TriggerPiece(name, LayerInGame::ChangeState, tag); });
+    AddTemplate(name, [name, tag] { return TriggerPiece(name, LayerInGame::ChangeState, tag); });
   }
-  Add("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
-  Add("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
+  AddTemplate("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
+  AddTemplate("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
 }
 
 GameObject* CreateTarget(GameObject* parent) {
