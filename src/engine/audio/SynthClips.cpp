@@ -282,10 +282,10 @@ void MetalStep(Track& t, double at, float amp, float tone, uint32_t seed) {
   thump.glideTo = 0.5f;
   thump.glideTime = 0.05f;
   thump.release = 0.02f;
-  AddNote(t, at, 0.08, 120.0 * tone, amp * 0.6f, 0, thump);
+  AddNote(t, at, 0.08, 120.0 * tone, amp * 0.45f, 0, thump);
   // Plate modes: not a chord, which is what makes it read as metal.
   const double modes[] = {612.0, 1587.0, 2431.0, 3712.0};
-  const float amps[] = {0.32f, 0.24f, 0.16f, 0.09f};
+  const float amps[] = {0.4f, 0.32f, 0.22f, 0.12f};
   const float taus[] = {0.11f, 0.08f, 0.06f, 0.04f};
   for (int i = 0; i < 4; ++i) Ring(t, at + 0.001, modes[i] * tone, amp * amps[i], taus[i]);
   AddBurst(t, at, Burst{0.0003f, 0.004f, 0.03f, 0.0f, 3000.0f}, amp * 0.35f, 0, seed);
