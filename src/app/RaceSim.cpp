@@ -356,6 +356,7 @@ Result RunLevel(const Options& options, Observer* observer) {
   // own. Without one the store would fall back to the player's folder, so the
   // run stops there.
   app::SweepStaleFolders("korvanta-sim", RunFolderBase());
+  if (!RunFolderBase().empty()) app::SweepStaleFolders("korvanta-sim");
   std::string why;
   std::string dir = app::MakeRunFolder("korvanta-sim", &why, RunFolderBase());
   if (dir.empty() && !RunFolderBase().empty()) dir = app::MakeRunFolder("korvanta-sim", &why);
