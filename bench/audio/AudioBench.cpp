@@ -1,4 +1,4 @@
-// Audio costs: making each built-in clip (paid once at start), mixing one
+// Audio costs: making each built-in clip (paid at its first mix), mixing one
 // device buffer on the audio thread, and the main thread's per-frame work.
 #include <benchmark/benchmark.h>
 
@@ -14,14 +14,18 @@ namespace {
 void BM_SynthClip(benchmark::State& state) {
   const std::string& name = SynthClips::Names()[size_t(state.range(0))];
   state.SetLabel(name);
-  for (auto _ : state) benchmark::DoNotOptimize(SynthClips::Make(name));
+  for (auto _ : state) {
+    AudioClipPtr c = SynthClips::Make(name);
+    c->Prepare();
+    benchmark::DoNotOptimize(c->samples().data());
+  }
 }
-BENCHMARK(BM_SynthClip)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynthClip)->DenseRange(0, int(SynthClips::Names().size()) - 1)->Unit(benchmark::kMillisecond);
 
 // One 1024-frame device buffer with N voices playing (music, loops, one-shots).
 void BM_MixBuffer(benchmark::State& state) {
-  const AudioClipPtr music = SynthClips::MusicRace();
-  const AudioClipPtr step = SynthClips::Footstep();
+  const AudioClipPtr music = SynthClips::Make("music_race");
+  const AudioClipPtr step = SynthClips::Make("footstep");
   MixSnapshot snap;
   for (int i = 0; i < state.range(0); ++i) {
     MixVoice v;
@@ -45,8 +49,8 @@ BENCHMARK(BM_MixBuffer)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 // A headless frame with N sources playing, each starting a one-shot now and then.
 void BM_FrameWithSources(benchmark::State& state) {
   TestWorld world;
-  const AudioClipPtr step = SynthClips::Footstep();
-  const AudioClipPtr coin = SynthClips::Coin();
+  const AudioClipPtr step = SynthClips::Make("footstep");
+  const AudioClipPtr coin = SynthClips::Make("coin");
   std::vector<AudioSource*> sources;
   for (int i = 0; i < state.range(0); ++i) {
     auto* go = GameObject::Create("racer");

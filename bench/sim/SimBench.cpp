@@ -211,6 +211,25 @@ void BM_FullRace(benchmark::State& state) {
 // 0 picks the largest level of the shipped list.
 BENCHMARK(BM_FullRace)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What `korvanta-sim --all` reports: every shipped level with its rounds,
+// each run's set-up (data folder, stores, scenes) and tear-down included.
+void BM_AllLevelsWithStartUp(benchmark::State& state) {
+  const int count = sim::LevelCount();
+  double game = 0, wall = 0;
+  for (auto _ : state)
+    for (int level = 1; level <= count; ++level) {
+      sim::Options o;
+      o.level = level;
+      o.rounds = true;
+      const sim::Result r = sim::RunLevel(o);
+      game += r.gameSeconds;
+      wall += r.wallSeconds;
+    }
+  state.counters["x realtime"] = wall > 0 ? game / wall : 0.0;
+  state.counters["levels"] = count;
+}
+BENCHMARK(BM_AllLevelsWithStartUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 /// A course of `pieces` road pieces in the shipped level format: straights
 /// with curves turning right and left in turn, a junction trigger on every
 /// joint, a lifting hammer on every third straight (as dense as on level 2),

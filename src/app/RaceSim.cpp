@@ -1,7 +1,10 @@
 #include "app/RaceSim.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -331,14 +334,32 @@ int LevelCount() {
 
 Result RunLevel(const Options& options) { return RunLevel(options, nullptr); }
 
+namespace {
+// The run's data folder is thrown away when the run ends, so it lives in
+// memory where the system offers a memory-backed folder: the stores' syncs
+// to disk (dozens a level, each a wait on a busy disk) then cost nothing.
+// Elsewhere it is the system's temporary folder.
+const std::string& RunFolderBase() {
+  static const std::string base = [] {
+    std::error_code ec;
+    const char* shm = "/dev/shm";
+    return std::filesystem::is_directory(shm, ec) && ::access(shm, W_OK | X_OK) == 0 ? std::string(shm)
+                                                                                       : std::string();
+  }();
+  return base;
+}
+}  // namespace
+
 Result RunLevel(const Options& options, Observer* observer) {
   const auto wallStart = std::chrono::steady_clock::now();
   // The player's real data is never touched: a settings folder of the run's
   // own. Without one the store would fall back to the player's folder, so the
   // run stops there.
-  app::SweepStaleFolders("korvanta-sim");
+  app::SweepStaleFolders("korvanta-sim", RunFolderBase());
+  if (!RunFolderBase().empty()) app::SweepStaleFolders("korvanta-sim");
   std::string why;
-  const std::string dir = app::MakeRunFolder("korvanta-sim", &why);
+  std::string dir = app::MakeRunFolder("korvanta-sim", &why, RunFolderBase());
+  if (dir.empty() && !RunFolderBase().empty()) dir = app::MakeRunFolder("korvanta-sim", &why);
   if (dir.empty()) {
     Result r;
     r.level = options.level;

@@ -4,6 +4,7 @@
 #include "engine/assets/Templates.h"
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
+#include "racers/FootstepSurface.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
@@ -92,6 +93,9 @@ void SetUpPlayerSounds(PlayerController* player) {
   player->winClip = AudioLibrary::Get("win");
   player->lossClip = AudioLibrary::Get("loss");
   player->coinClip = AudioLibrary::Get("coin");
+  // The running loop follows the ground: road, planks, plate, water.
+  if (!root->GetComponent<FootstepSurface>())
+    root->AddComponentWith<FootstepSurface>([&](FootstepSurface& f) { f.player = player; });
   player->parCoins = Templates::Find("CoinEffect");
 }
 

@@ -8,6 +8,7 @@
 #include "content/Palette.h"
 #include "content/TemplateKit.h"
 #include "engine/assets/Templates.h"
+#include "engine/audio/AudioSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
@@ -174,8 +175,14 @@ GameObject* CreateTarget(GameObject* parent) {
 GameObject* CreateStartPlatform(GameObject* parent) {
   GameObject* g = GameObject::Create("StartRoad", parent);
   g->layer(int(LayerInGame::Road));
+  // A wooden deck: the first steps of every race knock on planks.
+  g->AddComponentWith<AudioSurface>([](AudioSurface& s) { s.surface = "wood"; });
   Visual(g, "Platform", MeshFactory::Box(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f)), Mat(palette::kMuted, "Platform"),
          Vec3(0, -0.2f, -2.0f));
+  // Solid, so a look down from a racer on the deck finds it.
+  auto* deck = g->AddComponent<BoxCollider>();
+  deck->size(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f));
+  deck->center(Vec3(0, -0.2f, -2.0f));
   return g;
 }
 

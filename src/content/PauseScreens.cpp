@@ -1,5 +1,7 @@
 #include "content/PauseScreens.h"
 
+#include <vector>
+
 #include "content/Palette.h"
 #include "content/UiStyle.h"
 #include "devtools/PanelDebug.h"
@@ -10,10 +12,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
+#include "game/DataCache.h"
 #include "ui/PausePanels.h"
 #include "ui/QuitConfirm.h"
 #include "ui/Screens.h"
 #include "ui/SoundManager.h"
+#include "world/LevelData.h"
 
 using namespace engine;
 
@@ -160,10 +164,22 @@ PauseScreens BuildPauseScreens(GameObject* parent, HomePanel* home) {
 void BuildSoundManager() {
   GameObject* g = GameObject::Create("SoundManager");
   AudioSource* source = g->AddComponentWith<AudioSource>([](AudioSource& a) { a.loop(true); });
+  AudioSource* efx = GameObject::Create("ScreenSounds", g)->AddComponentWith<AudioSource>([](AudioSource& a) {
+    a.playOnAwake(false);
+  });
+  // A bonus level has its own loop; every other scene draws one of the two.
+  const AssetDataCache* list = AssetDataCache::Instance();
+  const LevelData* level = list ? list->GetLevelData(DataCache::CurrentLevel()) : nullptr;
+  const bool bonus = level && level->isLevelBonus;
   g->AddComponentWith<SoundManager>([&](SoundManager& m) {
     m.bgAudio = source;
-    for (const char* name : {"music_home", "music_race"})
+    static const std::vector<const char*> kBonus = {"music_bonus"}, kOthers = {"music_home", "music_race"};
+    for (const char* name : bonus ? kBonus : kOthers)
       if (AudioClipPtr clip = AudioLibrary::Get(name)) m.clips.push_back(clip);
+    m.efxAudio = efx;
+    m.clickClip = AudioLibrary::Get("click");
+    m.tickClip = AudioLibrary::Get("countdown_tick");
+    m.goClip = AudioLibrary::Get("countdown_go");
   });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/Screens.h"
 
 #include "ui/ResultPanels.h"
+#include "ui/SoundManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -351,9 +352,11 @@ void CountDownPanel::StartCountDown(Action complete) {
     const int shown = timeCount - t;
     Tweens::DelayedCall(float(t), [self, shown] {
       if (self && self->txtCount) self->txtCount->text(std::to_string(shown));
+      SoundManager::PlayCountTick();
     }).SetTarget(this);
   }
   auto done = [self, complete = std::move(complete)] {
+    SoundManager::PlayCountGo();
     engine::Invoke(complete);
     if (self) self->Hide();
   };

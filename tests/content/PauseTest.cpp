@@ -164,6 +164,9 @@ TEST_F(PauseTest, SettingsMoveTheMusicAtOnceAndStoreBothVolumesOnClose) {
   SettingPanel& settings = *ui().settingPanel;
   SoundManager* sound = SoundManager::Instance();
   ASSERT_TRUE(sound && sound->bgAudio && sound->bgAudio->isPlaying()) << "the game scene plays its music";
+  // The buttons' clicks are not the music: only the music is listened to here.
+  ASSERT_TRUE(sound->efxAudio);
+  sound->efxAudio->mute(true);
   EXPECT_EQ(sound->bgAudio->volume(), 0.5f);
   EXPECT_GT(Rms(), 0.0);
   EXPECT_NEAR(MusicGain(*sound), 0.5f, 1e-6f);

@@ -137,6 +137,10 @@ void AudioSystem::BuildSnapshot(MixSnapshot& out) const {
   out.voices.clear();
   for (const AudioSource* s : sources_) s->AppendVoices(out.voices, now);
   for (const Released& r : released_) out.voices.push_back(r.voice);
+  // Recipe clips are made here, on the main thread, the first time they are
+  // mixed: the device's thread must never stop to synthesize.
+  for (const MixVoice& v : out.voices)
+    if (v.clip) v.clip->Prepare();
 }
 
 void AudioSystem::Publish() {

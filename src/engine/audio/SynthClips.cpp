@@ -70,12 +70,13 @@ class Track {
     }
   }
 
-  AudioClipPtr Finish(std::string name, float peak) {
+  // The samples, scaled so the loudest one is `peak`.
+  std::vector<float> Take(float peak) {
     float top = 0;
     for (float s : data_) top = std::max(top, std::abs(s));
     if (top > 0)
       for (float& s : data_) s *= peak / top;
-    return std::make_shared<const AudioClip>(std::move(name), channels_, std::move(data_));
+    return std::move(data_);
   }
 
  private:
@@ -248,17 +249,77 @@ void Step(Track& t, double at, float amp, float tone, uint32_t seed) {
   AddBurst(t, at + 0.012, Burst{0.003f, 0.035f, 0.12f, 5000.0f, 1200.0f}, amp * 0.25f, 0, seed * 7 + 1);
 }
 
-}  // namespace
 
-AudioClipPtr SynthClips::Footstep() {
-  Track t(0.66, 1, true);
-  Step(t, 0.004, 1.0f, 1.0f, 11);
-  Step(t, 0.334, 0.85f, 0.92f, 23);
-  return t.Finish("footstep", 0.7f);
+// A struck resonance: a sine that dies away with `tau`.
+void Ring(Track& t, double at, double freq, float amp, float tau, float pan = 0) {
+  Voice v = Sine();
+  v.attack = 0.0008f;
+  v.decayTau = tau;
+  v.release = 0.01f;
+  AddNote(t, at, double(tau) * 6.0, freq, amp, pan, v);
 }
 
-AudioClipPtr SynthClips::Hit() {
-  Track t(0.6, 1, false);
+// A foot on planks: a soft heel, then the board's hollow knock.
+void WoodStep(Track& t, double at, float amp, float tone, uint32_t seed) {
+  Voice thump = Sine();
+  thump.attack = 0.002f;
+  thump.decayTau = 0.03f;
+  thump.glideTo = 0.6f;
+  thump.glideTime = 0.05f;
+  thump.release = 0.02f;
+  AddNote(t, at, 0.1, 140.0 * tone, amp * 0.8f, 0, thump);
+  Ring(t, at + 0.002, 390.0 * tone, amp * 0.5f, 0.045f);
+  Ring(t, at + 0.002, 920.0 * tone, amp * 0.25f, 0.025f);
+  Ring(t, at + 0.002, 1610.0 * tone, amp * 0.1f, 0.015f);
+  AddBurst(t, at, Burst{0.0005f, 0.01f, 0.06f, 3000.0f, 600.0f}, amp * 0.45f, 0, seed);
+}
+
+// A foot on a steel plate: a dull heel and a short inharmonic clang.
+void MetalStep(Track& t, double at, float amp, float tone, uint32_t seed) {
+  Voice thump = Sine();
+  thump.attack = 0.002f;
+  thump.decayTau = 0.02f;
+  thump.glideTo = 0.5f;
+  thump.glideTime = 0.05f;
+  thump.release = 0.02f;
+  AddNote(t, at, 0.08, 120.0 * tone, amp * 0.45f, 0, thump);
+  // Plate modes: not a chord, which is what makes it read as metal.
+  const double modes[] = {612.0, 1587.0, 2431.0, 3712.0};
+  const float amps[] = {0.4f, 0.32f, 0.22f, 0.12f};
+  const float taus[] = {0.11f, 0.08f, 0.06f, 0.04f};
+  for (int i = 0; i < 4; ++i) Ring(t, at + 0.001, modes[i] * tone, amp * amps[i], taus[i]);
+  AddBurst(t, at, Burst{0.0003f, 0.004f, 0.03f, 0.0f, 3000.0f}, amp * 0.35f, 0, seed);
+}
+
+// A foot through shallow water: a splash of noise and a few bubbles.
+void WaterStep(Track& t, double at, float amp, float tone, uint32_t seed) {
+  AddBurst(t, at, Burst{0.008f, 0.07f, 0.28f, 3800.0f * tone, 350.0f}, amp, 0, seed);
+  AddBurst(t, at + 0.02, Burst{0.01f, 0.05f, 0.2f, 8000.0f, 2500.0f}, amp * 0.35f, 0, seed * 5 + 3);
+  Voice drop = Sine();
+  drop.attack = 0.001f;
+  drop.decayTau = 0.018f;
+  drop.glideTo = 1.7f;
+  drop.glideTime = 0.03f;
+  drop.release = 0.01f;
+  const double at3[] = {0.035, 0.07, 0.11};
+  const double f3[] = {720.0, 1040.0, 860.0};
+  for (int i = 0; i < 3; ++i) AddNote(t, at + at3[i], 0.05, f3[i] * tone, amp * 0.22f, 0, drop);
+}
+
+using StepFn = void (*)(Track&, double, float, float, uint32_t);
+
+// Two steps a loop, the second a little softer and lower, as feet differ.
+void TwoSteps(Track& t, StepFn step) {
+  step(t, 0.004, 1.0f, 1.0f, 11);
+  step(t, 0.334, 0.85f, 0.92f, 23);
+}
+
+void BuildFootstep(Track& t) { TwoSteps(t, Step); }
+void BuildFootstepWood(Track& t) { TwoSteps(t, WoodStep); }
+void BuildFootstepMetal(Track& t) { TwoSteps(t, MetalStep); }
+void BuildFootstepWater(Track& t) { TwoSteps(t, WaterStep); }
+
+void BuildHit(Track& t) {
   AddBurst(t, 0.0, Burst{0.0005f, 0.03f, 0.15f, 6000.0f, 80.0f}, 0.8f, 0, 5);
   Voice body = Sine();
   body.attack = 0.002f;
@@ -275,11 +336,9 @@ AudioClipPtr SynthClips::Hit() {
   bonk.glideTime = 0.3f;
   bonk.release = 0.05f;
   AddNote(t, 0.01, 0.45, 330.0, 0.35f, 0, bonk);
-  return t.Finish("hit", 0.85f);
 }
 
-AudioClipPtr SynthClips::Win() {
-  Track t(1.6, 1, false);
+void BuildWin(Track& t) {
   Voice lead = SoftSquare();
   lead.attack = 0.004f;
   lead.decay = 0.06f;
@@ -297,16 +356,17 @@ AudioClipPtr SynthClips::Win() {
   chord.vibratoDelay = 0.2f;
   const int top[] = {72, 76, 79, 84};
   for (int n : top) AddNote(t, 0.42, 0.75, Midi(n), 0.3f, 0, chord);
+  // A bass root under the chord, so the sting lands with weight.
+  Voice bass = Pluck(0.4f);
+  AddNote(t, 0.42, 0.8, Midi(48), 0.45f, 0, bass);
   // A sparkle above the chord.
   Voice bell = Pluck(0.25f);
   bell.harmonics = {1.0f, 0.0f, 0.3f, 0.0f, 0.0f, 0.0f};
   const int sparkle[] = {91, 96, 100};
   for (int i = 0; i < 3; ++i) AddNote(t, 0.45 + 0.07 * i, 0.2, Midi(sparkle[i]), 0.15f, 0, bell);
-  return t.Finish("win", 0.8f);
 }
 
-AudioClipPtr SynthClips::Loss() {
-  Track t(2.1, 1, false);
+void BuildLoss(Track& t) {
   Voice wah;
   wah.harmonics = {1.0f, 0.6f, 0.45f, 0.3f, 0.2f, 0.12f};
   wah.attack = 0.03f;
@@ -324,11 +384,9 @@ AudioClipPtr SynthClips::Loss() {
   last.glideTime = 1.0f;
   last.release = 0.3f;
   AddNote(t, 0.99, 0.75, Midi(64), 0.5f, 0, last);  // E4, drooping
-  return t.Finish("loss", 0.8f);
 }
 
-AudioClipPtr SynthClips::Coin() {
-  Track t(0.42, 1, false);
+void BuildCoin(Track& t) {
   Voice v = SoftSquare();
   v.attack = 0.002f;
   v.decay = 0.02f;
@@ -341,24 +399,47 @@ AudioClipPtr SynthClips::Coin() {
   ring.brightnessTau = 0.12f;
   ring.release = 0.03f;
   AddNote(t, 0.07, 0.3, Midi(88), 0.5f, 0, ring);  // E6
-  return t.Finish("coin", 0.75f);
 }
 
-AudioClipPtr SynthClips::Click() {
-  Track t(0.045, 1, false);
+void BuildClick(Track& t) {
   Voice v = Sine();
   v.attack = 0.0003f;
   v.decayTau = 0.005f;
   v.release = 0.004f;
   AddNote(t, 0.0, 0.035, 1500.0, 1.0f, 0, v);
   AddBurst(t, 0.0, Burst{0.0002f, 0.0015f, 0.02f, 8000.0f, 2000.0f}, 0.4f, 0, 3);
-  return t.Finish("click", 0.6f);
 }
 
-AudioClipPtr SynthClips::MusicHome() {
-  constexpr double beat = 60.0 / 100.0;
-  Track t(16 * beat, 2, true);
+// A clean beep with a woody attack: heard over the music, never shrill.
+void BuildCountdownTick(Track& t) {
+  Voice v = SoftSquare();
+  v.attack = 0.002f;
+  v.decayTau = 0.09f;
+  v.brightnessTau = 0.05f;
+  v.release = 0.03f;
+  AddNote(t, 0.0, 0.16, Midi(81), 0.55f, 0, v);  // A5
+  Ring(t, 0.0, Midi(69), 0.3f, 0.05f);            // A4 underneath
+  AddBurst(t, 0.0, Burst{0.0003f, 0.003f, 0.02f, 6000.0f, 1500.0f}, 0.2f, 0, 7);
+}
 
+// The go: the tick's note an octave up as a bright major chord that rings.
+void BuildCountdownGo(Track& t) {
+  Voice v = SoftSquare();
+  v.attack = 0.003f;
+  v.decay = 0.12f;
+  v.sustain = 0.6f;
+  v.release = 0.25f;
+  v.brightnessTau = 0.35f;
+  v.vibratoDepth = 0.003f;
+  v.vibratoDelay = 0.15f;
+  for (int n : {81, 85, 88, 93}) AddNote(t, 0.0, 0.35, Midi(n), 0.28f, 0, v);  // A major
+  Voice bass = Pluck(0.25f);
+  AddNote(t, 0.0, 0.4, Midi(57), 0.4f, 0, bass);
+  AddBurst(t, 0.0, Burst{0.0005f, 0.05f, 0.3f, 9000.0f, 3000.0f}, 0.12f, 0, 9);
+}
+
+void BuildMusicHome(Track& t) {
+  constexpr double beat = 60.0 / 100.0;
   // C, Am, F, G: root for the bass, three notes for the pad.
   const int roots[4] = {48, 45, 41, 43};
   const int pads[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
@@ -401,13 +482,10 @@ AudioClipPtr SynthClips::MusicHome() {
       {12, 74, 1.5}, {13.5, 76, 0.5}, {14, 74, 1}, {15, 71, 1},               // G
   };
   for (const Note& n : melody) AddNote(t, n.beat * beat, n.length * beat, Midi(n.midi), 0.22f, 0.25f, bell);
-  return t.Finish("music_home", 0.6f);
 }
 
-AudioClipPtr SynthClips::MusicRace() {
+void BuildMusicRace(Track& t) {
   constexpr double beat = 60.0 / 140.0;
-  Track t(16 * beat, 2, true);
-
   // Am, F, C, G.
   const int roots[4] = {45, 41, 48, 43};
   const int tones[4][5] = {{57, 60, 64, 69, 72}, {53, 57, 60, 65, 69}, {60, 64, 67, 72, 76}, {55, 59, 62, 67, 71}};
@@ -448,29 +526,111 @@ AudioClipPtr SynthClips::MusicRace() {
       AddNote(t, at, beat * 0.2, Midi(tones[bar][arp[s]] + 12), 0.1f, s % 2 ? 0.45f : -0.45f, lead);
     }
   }
-  return t.Finish("music_race", 0.65f);
 }
 
+// Bonus levels: coins along the road, no rivals. A bouncy major loop with
+// an off-beat pluck, a walking bass and a bell tune that answers itself.
+void BuildMusicBonus(Track& t) {
+  constexpr double beat = 60.0 / 150.0;
+  // F, G, Em, Am, then F, G, C, C.
+  const int roots[8] = {41, 43, 40, 45, 41, 43, 48, 48};
+  const int chords[8][3] = {{65, 69, 72}, {67, 71, 74}, {64, 67, 71}, {64, 69, 72},
+                            {65, 69, 72}, {67, 71, 74}, {64, 67, 72}, {64, 67, 72}};
+  Voice bass = Pluck(0.2f);
+  bass.harmonics = {1.0f, 0.5f, 0.2f, 0.08f, 0.0f, 0.0f};
+  Voice stab = Pluck(0.07f);
+  stab.harmonics = {1.0f, 0.4f, 0.3f, 0.1f, 0.05f, 0.0f};
+  Voice bell = Pluck(0.3f);
+  bell.harmonics = {1.0f, 0.0f, 0.25f, 0.0f, 0.08f, 0.0f};
+  for (int bar = 0; bar < 8; ++bar) {
+    const double b0 = bar * 4 * beat;
+    for (int q = 0; q < 4; ++q) {
+      const double at = b0 + q * beat;
+      Kick(t, at, q % 2 ? 0.3f : 0.45f);
+      // Root on the beat, fifth on the third, for a bouncing walk.
+      AddNote(t, at, beat * 0.6, Midi(roots[bar] + (q == 2 ? 7 : 0)), 0.32f, 0, bass);
+      // Chord stabs on the off-beats, spread across the stereo field.
+      for (int k = 0; k < 3; ++k)
+        AddNote(t, at + beat * 0.5, beat * 0.25, Midi(chords[bar][k]), 0.08f, -0.5f + 0.5f * float(k), stab);
+      AddBurst(t, at + beat * 0.5, Burst{0.001f, 0.015f, 0.06f, 0.0f, 7000.0f}, 0.1f, 0.35f,
+               uint32_t(400 + bar * 4 + q));
+      if (q % 2 == 1) AddBurst(t, at, Burst{0.001f, 0.03f, 0.12f, 9000.0f, 1500.0f}, 0.16f, -0.1f, uint32_t(500 + bar * 4 + q));
+    }
+  }
+  struct Note {
+    double beat;
+    int midi;
+    double length;
+  };
+  // Bars 1-4 ask, bars 5-8 answer and come home to C.
+  const Note tune[] = {
+      {0, 81, 0.5},  {0.5, 84, 0.5}, {1, 81, 1},    {2.5, 77, 0.5}, {3, 79, 1},    {4, 83, 0.5},  {4.5, 86, 0.5},
+      {5, 83, 1},    {6.5, 79, 0.5}, {7, 81, 1},    {8, 79, 1},     {9, 76, 0.5},  {9.5, 79, 0.5}, {10, 83, 2},
+      {12, 81, 1},   {13, 84, 1},    {14, 88, 2},   {16, 81, 0.5},  {16.5, 84, 0.5}, {17, 81, 1}, {18.5, 77, 0.5},
+      {19, 79, 1},   {20, 83, 0.5},  {20.5, 86, 0.5}, {21, 83, 1},  {22.5, 86, 0.5}, {23, 88, 1}, {24, 84, 1},
+      {25, 79, 0.5}, {25.5, 84, 0.5}, {26, 88, 1.5}, {27.5, 86, 0.5}, {28, 84, 3},
+  };
+  for (const Note& n : tune) AddNote(t, n.beat * beat, n.length * beat, Midi(n.midi), 0.2f, 0.2f, bell);
+}
+
+struct Recipe {
+  const char* name;
+  double seconds;
+  int channels;
+  bool loop;
+  float peak;
+  void (*build)(Track&);
+};
+
+// Footstep loops are quieter than stings: they play for the whole race.
+const Recipe kRecipes[] = {
+    {"footstep", 0.66, 1, true, 0.6f, BuildFootstep},
+    {"footstep_wood", 0.66, 1, true, 0.6f, BuildFootstepWood},
+    {"footstep_metal", 0.66, 1, true, 0.55f, BuildFootstepMetal},
+    {"footstep_water", 0.66, 1, true, 0.6f, BuildFootstepWater},
+    {"hit", 0.6, 1, false, 0.85f, BuildHit},
+    {"win", 1.6, 1, false, 0.8f, BuildWin},
+    {"loss", 2.1, 1, false, 0.8f, BuildLoss},
+    {"coin", 0.42, 1, false, 0.75f, BuildCoin},
+    {"click", 0.045, 1, false, 0.6f, BuildClick},
+    {"countdown_tick", 0.3, 1, false, 0.7f, BuildCountdownTick},
+    {"countdown_go", 0.85, 1, false, 0.8f, BuildCountdownGo},
+    {"music_home", 16 * 60.0 / 100.0, 2, true, 0.6f, BuildMusicHome},
+    {"music_race", 16 * 60.0 / 140.0, 2, true, 0.65f, BuildMusicRace},
+    {"music_bonus", 32 * 60.0 / 150.0, 2, true, 0.6f, BuildMusicBonus},
+};
+
+const Recipe* Find(std::string_view name) {
+  for (const Recipe& r : kRecipes)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
 const std::vector<std::string>& SynthClips::Names() {
-  static const std::vector<std::string> names = {"footstep", "hit",   "win",        "loss",
-                                                 "coin",     "click", "music_home", "music_race"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const Recipe& r : kRecipes) n.emplace_back(r.name);
+    return n;
+  }();
   return names;
 }
 
 bool SynthClips::IsLoop(std::string_view name) {
-  return name == "footstep" || name == "music_home" || name == "music_race";
+  const Recipe* r = Find(name);
+  return r && r->loop;
 }
 
 AudioClipPtr SynthClips::Make(std::string_view name) {
-  if (name == "footstep") return Footstep();
-  if (name == "hit") return Hit();
-  if (name == "win") return Win();
-  if (name == "loss") return Loss();
-  if (name == "coin") return Coin();
-  if (name == "click") return Click();
-  if (name == "music_home") return MusicHome();
-  if (name == "music_race") return MusicRace();
-  return nullptr;
+  const Recipe* r = Find(name);
+  if (!r) return nullptr;
+  const size_t frames = size_t(std::llround(r->seconds * kRate));
+  return std::make_shared<const AudioClip>(r->name, r->channels, frames, [r] {
+    Track t(r->seconds, r->channels, r->loop);
+    r->build(t);
+    return t.Take(r->peak);
+  });
 }
 
 }  // namespace engine

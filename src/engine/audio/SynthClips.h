@@ -1,10 +1,14 @@
-// The game's built-in sounds, made by code at start: running footsteps,
-// knock-down hit, win jingle, loss tune, coin pick-up, button click and two
-// music loops. Effects are mono, music is stereo; every clip peaks below 1.
+// The game's built-in sounds, made by code: running footsteps for each kind
+// of ground, the knock-down hit, win and loss stings, the coin pick-up, the
+// button click, the count-down's tick and go, and three music loops. Effects
+// are mono, music is stereo; every clip peaks below 1.
+//
+// Make() hands out recipe clips: name, channels and length at once, samples
+// on first read (see AudioClip), so a run that never mixes never synthesizes.
 // Synthesis uses its own noise generator, never the game's random source, so
 // making clips changes no seeded run and gives the same samples every time.
-// Loops ("footstep", "music_home", "music_race") wrap their tails around to
-// the start, so the end flows into the beginning without a seam.
+// Loops wrap their tails around to the start, so the end flows into the
+// beginning without a seam.
 #pragma once
 
 #include <string>
@@ -17,24 +21,15 @@ namespace engine {
 
 class SynthClips {
  public:
-  /// Two steps of a running racer (about 180 steps a minute); loops.
-  static AudioClipPtr Footstep();
-  /// A cartoon thump for a racer knocked down.
-  static AudioClipPtr Hit();
-  /// A rising arpeggio into a bright chord.
-  static AudioClipPtr Win();
-  /// Four falling notes, the last one drooping.
-  static AudioClipPtr Loss();
-  /// Two quick bright notes.
-  static AudioClipPtr Coin();
-  /// A short tick for buttons.
-  static AudioClipPtr Click();
-  /// Calm four-bar loop for the menus, 100 beats a minute.
-  static AudioClipPtr MusicHome();
-  /// Driving four-bar loop for races, 140 beats a minute.
-  static AudioClipPtr MusicRace();
-
-  /// The built-in clip of that name, or null.
+  /// The built-in clip of that name (samples made on first read), or null.
+  ///   footstep, footstep_wood, footstep_metal, footstep_water: two steps of
+  ///     a running racer (about 180 a minute) on road, planks, plate, shallow water; loops.
+  ///   hit: a cartoon thump for a racer knocked down.
+  ///   win: a rising arpeggio into a bright chord. loss: falling notes, the last drooping.
+  ///   coin: two quick bright notes. click: a short tick for buttons.
+  ///   countdown_tick: one digit of the count-down. countdown_go: the race starts.
+  ///   music_home: calm loop, 100 beats a minute. music_race: driving loop, 140.
+  ///   music_bonus: bouncy major loop for bonus levels, 150.
   static AudioClipPtr Make(std::string_view name);
   /// Every built-in name, in a fixed order.
   static const std::vector<std::string>& Names();

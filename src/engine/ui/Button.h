@@ -17,9 +17,15 @@ class Button : public Selectable, public IPointerClickHandler {
 
   /// Clicks from code, as a tap would (nothing happens if not interactable).
   void Press();
+  /// One process-wide function told of every click before the button's own
+  /// listeners run (the game's click sound); null for none.
+  static void SetClickListener(void (*listener)()) { clickListener_ = listener; }
 
   void OnPointerClick(PointerEventData& e) override;
   void VisitRefs(RefVisitor& v) override;
+
+ private:
+  static inline void (*clickListener_)() = nullptr;
 };
 
 }  // namespace engine

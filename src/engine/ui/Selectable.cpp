@@ -67,6 +67,7 @@ void Selectable::VisitRefs(RefVisitor& v) {
 
 void Button::Press() {
   if (!isActiveAndEnabled() || !IsInteractable()) return;
+  if (clickListener_) clickListener_();
   onClick.Invoke();
 }
 
