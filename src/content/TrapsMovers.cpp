@@ -142,7 +142,7 @@ std::unique_ptr<GameObject> SlidingWalls() {
     BoxTrigger(wall, Vec3(2.2f, 1.8f, 0.7f), Vec3(0.0f, 0.9f, 0.0f));
     Visual(wall, "Panel", MeshFactory::RoundedBox(Vec3(2.2f, 1.8f, 0.7f), 0.12f), white, Vec3(0.0f, 0.9f, 0.0f));
     for (int i = 0; i < 3; ++i)
-      Turned(Visual(wall, "Stripe", MeshFactory::Box(Vec3(0.3f, 2.1f, 0.74f)), red,
+      Turned(Visual(wall, "Stripe", MeshFactory::Box(Vec3(0.3f, 1.75f, 0.74f)), red,
                     Vec3(-0.7f + 0.7f * float(i), 0.9f, 0.0f)),
              Vec3(0.0f, 0.0f, 35.0f));
     Visual(wall, "Bumper", MeshFactory::Cylinder(0.14f, 1.8f, 8), Mat(kHazardYellow, "WallBumper"),
