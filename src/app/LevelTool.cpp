@@ -244,10 +244,12 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
   }
   for (size_t i = 0; i < roads.size(); ++i) {
     const PieceShape& p = cat.roads[size_t(roads[i].idRoad)];
-    if (p.leavesRoad && std::abs(Wrap(EulerOf(Euler(roads[i].rotation)).y)) > kTurnTolerance)
+    // Off the road racers move along world +z; riding an object, the road
+    // drives only their world z. Either way the piece must head along +z.
+    if ((p.leavesRoad || p.ridesObject) && std::abs(Wrap(EulerOf(Euler(roads[i].rotation)).y)) > kTurnTolerance)
       fault(fmt::format("roadFollows[{}].rotation", i),
-            p.name + " sends racers off the road along world +z: it must head 0 degrees, not " +
-                fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
+            p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
+                ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
   }
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
@@ -535,7 +537,7 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
 
   auto addSpecial = [&](int road) {
     const PieceShape& p = cat.roads[size_t(road)];
-    if (p.leavesRoad && std::abs(Course::Heading(course.at().yaw)) > 0.5f) return false;
+    if ((p.leavesRoad || p.ridesObject) && std::abs(Course::Heading(course.at().yaw)) > 0.5f) return false;
     const Pose before = course.at();
     if (p.leavesRoad) course.Camera(StateCamera::rightUpFar, before.position, before.yaw);
     course.Add(road);
@@ -641,6 +643,21 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
   course.Add(straight);
   const Vec3 target = course.On(0.6f);
   level.target.position = target;
+  level.target.rotation = course.Rotation();
+  return level;
+}
+
+LevelData PieceCourse(const Catalogue& cat, int road, int racers) {
+  LevelData level;
+  level.numCharacter = racers;
+  const int straight = std::max(0, Find(cat.roads, "RoadStraight"));
+  Course course(cat, level);
+  course.Add(straight);
+  course.Checkpoint(0.1f);
+  course.Add(road);
+  course.Add(straight);
+  course.Add(straight);
+  level.target.position = course.On(0.6f);
   level.target.rotation = course.Rotation();
   return level;
 }

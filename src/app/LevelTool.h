@@ -100,6 +100,9 @@ struct GenerateOptions {
 };
 /// Level `index` (0-based) of a list of `options.count`; the same seed gives the same level.
 LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& options);
+/// A course to check one road piece on: a straight, the piece, two
+/// straights with the target on the last.
+LevelData PieceCourse(const Catalogue& cat, int road, int racers = 2);
 /// The level as the JSON of docs/level-format.md.
 std::string LevelJson(const LevelData& level);
 

@@ -25,6 +25,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "game/GameManager.h"
+#include "racers/PlayerController.h"
 #include "world/LevelData.h"
 
 namespace {
@@ -153,6 +156,15 @@ int Validate(const std::vector<std::string>& given) {
   return bad ? 1 : 0;
 }
 
+// Counts the player's knock-downs and race time as it goes, so a careless
+// run that never gets to the end still tells how often it fell.
+struct Falls : sim::Observer {
+  int downs = 0;
+  int frames = 0;
+  bool down = false;
+  void Frame() override;
+};
+
 // One level's two runs, in a child process; the row comes back as one text line.
 std::string PlayOne(int level, uint64_t seed) {
   sim::Options o;
@@ -163,21 +175,28 @@ std::string PlayOne(int level, uint64_t seed) {
   o.player = sim::Policy::Bot;
   const sim::Result bot = sim::RunLevel(o);
   o.player = sim::Policy::Hold;
-  const sim::Result hold = sim::RunLevel(o);
-  auto you = [](const sim::Result& r) -> const sim::RacerResult* {
-    if (!r.ok || r.rounds.empty()) return nullptr;
-    for (const auto& x : r.rounds[0].racers)
-      if (x.isPlayer) return &x;
-    return nullptr;
-  };
-  const sim::RacerResult* b = you(bot);
-  const sim::RacerResult* h = you(hold);
+  o.limitSeconds = levels::kMaxRaceSeconds;
+  Falls falls;
+  const sim::Result hold = sim::RunLevel(o, &falls);
+  const sim::RacerResult* b = nullptr;
+  if (bot.ok && !bot.rounds.empty())
+    for (const auto& x : bot.rounds[0].racers)
+      if (x.isPlayer) b = &x;
   std::ostringstream s;
   s << level << ' ' << (b ? 1 : 0) << ' ' << (b && b->finishTime >= 0.0 ? 1 : 0) << ' ' << (b ? b->place : 0) << ' '
-    << (b ? bot.rounds[0].raceSeconds : -1.0) << ' ' << (b ? b->knockDowns : 0) << ' ' << (h ? 1 : 0) << ' '
-    << (h ? h->knockDowns : 0) << ' ' << (h ? hold.rounds[0].raceSeconds : 0.0) << ' '
-    << sim::Printable(bot.ok ? hold.error : bot.error);
+    << (b ? bot.rounds[0].raceSeconds : -1.0) << ' ' << (b ? b->knockDowns : 0) << ' ' << (falls.frames > 0 ? 1 : 0)
+    << ' ' << falls.downs << ' ' << falls.frames * engine::Time::kHeadlessFrame << ' ' << sim::Printable(bot.error);
   return s.str();
+}
+
+void Falls::Frame() {
+  PlayerController* p = PlayerController::Instance.get();
+  GameManager* gm = GameManager::Instance.get();
+  if (!p || !gm || gm->stateGame != StateGame::Playing) return;
+  ++frames;
+  const bool now = p->curStateAlive == StateAlive::Die;
+  if (now && !down) ++downs;
+  down = now;
 }
 
 levels::PlayRow ParseRow(const std::string& line) {
@@ -294,7 +313,7 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
   if (!tablePath.empty()) {
     std::ofstream out(tablePath);
     out << "# The shipped levels\n\n"
-           "Written by `korvanta-levels play --all --table docs/levels.md` (seed "
+           "Written by `korvanta-levels play --all --table docs/levels.md` (simulator seed "
         << seed
         << "): per level the racers (bonus: the player alone), the traps by family, the movement states of its pieces "
            "(SetParent: a ride on a moving object; ChangeOffset: a lane change), the course length in world units, "

@@ -195,7 +195,8 @@ std::unique_ptr<GameObject> ClimbWall(int id) {
       Visual(g.get(), "Grip", MeshFactory::Box(Vec3(0.3f, 0.15f, 0.15f)), Mat(kGrip, "Grip"),
              Vec3(x + (i % 2 ? 0.3f : -0.3f), 0.7f + float(i) * 0.9f, kFace - 0.05f));
   ChildTrigger(g.get(), "LeaveRoad", LayerInGame::ChangeRoadFollow, TagInGame::UnfollowRoad, Vec3(0, 0, kFace - 2.0f));
-  StateTrigger(g.get(), StateAnim::ClimbAll, kFace - 0.3f, 0.0f, Vec3(kRoadWidth + 1.0f, kHeight, 0.6f));
+  // Lower than the wall: a racer that has left it at the top, moving on, must not touch it again.
+  StateTrigger(g.get(), StateAnim::ClimbAll, kFace - 0.3f, 0.0f, Vec3(kRoadWidth + 1.0f, kHeight - 1.0f, 0.6f));
   // High enough that a racer takes it only once its feet are about level with the top.
   StateTrigger(g.get(), StateAnim::Normal, kFace - 0.3f, kHeight + 1.6f, Vec3(kRoadWidth + 1.0f, 1.0f, 3.0f));
   Exit(g.get(), Vec3(0.0f, kHeight, kFace + kTop - 0.4f));
@@ -291,15 +292,18 @@ std::unique_ptr<GameObject> MovingPlatform(int id) {
     m.ease = Ease::InOutSine;
     m.isStart = true;
   });
-  const float raftLength = kTo - kFrom + 1.0f;
+  // The deck reaches onto the road at both ends, so an AI racer's look for
+  // ground just ahead always finds the deck until it has stepped off.
+  const float raftLength = kTo - kFrom + 3.0f;
+  raft->transform()->localPosition(Vec3(-0.4f, 0.0f, (kFrom + kTo) * 0.5f + 1.0f));
   GameObject* deck = Visual(raft, "Deck", MeshFactory::Box(Vec3(kRoadWidth + 0.4f, 0.4f, raftLength)),
-                            Mat(kWood, "Raft"), Vec3(0.0f, -0.2f, 0.0f));
+                            Mat(kWood, "Raft"), Vec3(0.0f, -0.18f, 0.0f));
   deck->layer(int(LayerInGame::Road));
   auto* solid = deck->AddComponent<BoxCollider>();
   solid->size(Vec3(kRoadWidth + 0.4f, 0.4f, raftLength));
   ChildTrigger(raft, "Board", LayerInGame::ChangceParent, TagInGame::SetParent,
                Vec3(0.0f, 0.0f, -raftLength * 0.5f + 1.0f), Vec3(kRoadWidth + 0.4f, 3.0f, 0.6f));
-  ChildTrigger(g.get(), "Leave", LayerInGame::ChangceParent, TagInGame::ResetParent, Vec3(0.0f, 0.0f, kTo + 1.5f));
+  ChildTrigger(g.get(), "Leave", LayerInGame::ChangceParent, TagInGame::ResetParent, Vec3(0.0f, 0.0f, kTo + 1.0f));
   return g;
 }
 
