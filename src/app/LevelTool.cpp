@@ -432,6 +432,13 @@ bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading)
   return false;
 }
 
+// A trap that does not move stands at the road's edge, narrowed to half a
+// metre: clear of every lane (racers run at 0 and +-0.95, 0.35 wide), so it
+// blocks nobody, but inside the look-ahead of the AI racers beside it, which
+// wait in front of it as they would before a real danger.
+constexpr float kStillSide = 1.9f;
+float StillScale(float width) { return std::min(1.0f, 0.5f / std::max(0.2f, width)); }
+
 struct TrapPick {
   int id;
   const TrapShape* shape;
@@ -514,10 +521,9 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
       r.idTrap = tp.id;
       r.rotation = course.Rotation();
       if (useStill) {
-        const float sx = std::min(1.0f, 0.9f / width);
         const float side = playerLane > 0.0f ? -1.0f : (chance(0.5) ? -1.0f : 1.0f);
-        r.scale = Vec3(sx, 1.0f, 1.0f);
-        r.position = course.On(f, side * 1.55f);
+        r.scale = Vec3(StillScale(width), 1.0f, 1.0f);
+        r.position = course.On(f, side * kStillSide);
       } else {
         r.scale = Vec3(std::clamp(2.6f / width, 1.0f, 2.0f), 1.0f, 1.0f);
         r.position = course.On(f);
@@ -569,8 +575,8 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
       // Nothing to fear: a long run, a hammer at the far edge for the AI to eye.
       addPlain(straight);
       if (!still.empty()) {
-        TrapInfor r(still[0].id, course.On(0.5f, -1.55f), course.Rotation(),
-                    Vec3(std::min(1.0f, 0.9f / std::max(0.2f, still[0].shape->max.x - still[0].shape->min.x)), 1, 1));
+        TrapInfor r(still[0].id, course.On(0.5f, -kStillSide), course.Rotation(),
+                    Vec3(StillScale(still[0].shape->max.x - still[0].shape->min.x), 1, 1));
         course.Checkpoint(0.08f);
         level.traps.push_back(r);
       }
@@ -590,8 +596,9 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
         const TrapPick& tp = set[size_t(lesson == Lesson::Stop ? 0 : std::min<int>(1, int(set.size()) - 1))];
         const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
         const bool across = tp.shape->moves;
-        level.traps.push_back(TrapInfor(tp.id, course.On(0.5f, across ? 0.0f : -1.55f), course.Rotation(),
-                                        Vec3(across ? std::clamp(2.6f / width, 1.0f, 2.0f) : std::min(1.0f, 0.9f / width), 1, 1)));
+        for (float f : lesson == Lesson::Stop ? std::vector<float>{0.5f} : std::vector<float>{0.4f, 0.75f})
+          level.traps.push_back(TrapInfor(tp.id, course.On(f, across ? 0.0f : -kStillSide), course.Rotation(),
+                                          Vec3(across ? std::clamp(2.6f / width, 1.0f, 2.0f) : StillScale(width), 1, 1)));
       }
       addPlain(straight);
       break;

@@ -61,16 +61,18 @@ struct Watch : sim::Observer {
 
 class RoadPiecesTest : public ::testing::TestWithParam<Piece> {
  protected:
-  static void SetUpTestSuite() {
-    dir = std::string(KORVANTA_TEST_TMP) + "/road-pieces";
+  // A folder per piece: ctest runs the pieces side by side.
+  void SetUp() override {
+    std::string name = GetParam().name;
+    dir = std::string(KORVANTA_TEST_TMP) + "/road-pieces/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/levels");
     for (const auto& f : std::filesystem::directory_iterator(KORVANTA_ASSET_DIR))
       if (f.is_regular_file()) std::filesystem::copy_file(f.path(), dir + "/" + f.path().filename().string());
     oldRoot = Assets::Root();
   }
-  static void TearDownTestSuite() { Assets::SetRoot(oldRoot); }
-  static inline std::string dir, oldRoot;
+  void TearDown() override { Assets::SetRoot(oldRoot); }
+  std::string dir, oldRoot;
 };
 
 TEST_P(RoadPiecesTest, TheCarefulBotPassesThePieceInItsState) {
