@@ -18,6 +18,9 @@ namespace content {
 /// "TrapHammer", "Checkpoint", "CameraTrigger", "TriggerSlide", ...) and the
 /// racer templates "RacerPlayer" and "RacerEnemy".
 void RegisterCourseTemplates();
+/// The road templates of the catalogue's "roads" list (RoadPieces.cpp);
+/// RegisterCourseTemplates registers them too.
+void RegisterRoadPieces();
 void RegisterRacerTemplates();
 
 /// Layers that must not meet: a racer's ground probe touches the road, never

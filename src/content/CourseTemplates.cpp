@@ -1,7 +1,5 @@
-// Road pieces, checkpoints, camera triggers, traps and trigger pieces.
-// Roads run along +z of their object from its origin; a piece's end is
-// where the next one of the chain starts (straight: 30 ahead; curves: a
-// quarter circle of radius 15 ending 15 to the side; ramp: 20 ahead, 3 up).
+// Checkpoints, camera triggers, traps and trigger pieces; the road pieces,
+// the start platform and the finish are in RoadPieces.cpp.
 #include <cmath>
 
 #include "content/Course.h"
@@ -9,7 +7,6 @@
 #include "content/TemplateKit.h"
 #include "content/Traps.h"
 #include "engine/assets/Templates.h"
-#include "engine/audio/AudioSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
@@ -28,53 +25,8 @@ namespace content {
 
 namespace {
 
-constexpr Vec4 kRoadTop{0.93f, 0.93f, 0.96f, 1.0f};
-constexpr Vec4 kRoadSide{0.98f, 0.45f, 0.35f, 1.0f};
 constexpr Vec4 kHammer{0.85f, 0.2f, 0.25f, 1.0f};
 constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
-
-std::unique_ptr<GameObject> RoadPiece(const std::string& name, int id, std::vector<Vec3> points) {
-  auto root = GameObject::CreateDetached(name);
-  root->layer(int(LayerInGame::Road));
-  auto* path = root->AddComponent<SplinePath>();
-  path->points(std::move(points));
-  auto* road = root->AddComponentWith<Road>([&](Road& r) {
-    r.id = id;
-    r.splinePath = path;
-  });
-  (void)road;
-  // Sample the path about every metre for the look and the surface.
-  const int n = std::max(2, int(std::ceil(path->Length())) + 1);
-  std::vector<RoadSample> samples;
-  std::vector<Vec3> verts;
-  std::vector<int> idx;
-  for (int i = 0; i < n; ++i) {
-    const SplineSample s = path->EvaluateLocal(double(i) / double(n - 1));
-    samples.push_back({s.position, s.right, s.up});
-    verts.push_back(s.position - s.right * (kRoadWidth * 0.5f));
-    verts.push_back(s.position + s.right * (kRoadWidth * 0.5f));
-    if (i > 0) {
-      const int a = 2 * (i - 1), b = a + 1, c = a + 2, d = a + 3;
-      idx.insert(idx.end(), {a, c, b, b, c, d});
-    }
-  }
-  auto* renderer = root->AddComponent<MeshRenderer>();
-  RoadRibbonSettings settings;
-  settings.width = kRoadWidth;
-  renderer->mesh(MeshFactory::RoadRibbon(samples, settings));
-  renderer->materials({Mat(kRoadTop, "RoadTop"), Mat(kRoadSide, "RoadSide")});
-  root->AddComponent<MeshCollider>()->SetMesh(std::move(verts), std::move(idx));
-  return root;
-}
-
-std::vector<Vec3> Arc(float side) {
-  std::vector<Vec3> p;
-  for (int i = 0; i <= 6; ++i) {
-    const float a = float(i) / 6.0f * 1.5707964f;
-    p.emplace_back(side * (kCurveRadius - kCurveRadius * std::cos(a)), 0.0f, kCurveRadius * std::sin(a));
-  }
-  return p;
-}
 
 std::unique_ptr<GameObject> Hammer(const std::string& name, const std::string& tag) {
   auto root = TriggerPiece(name, LayerInGame::Trap, tag, Vec3(1.4f, 2.0f, 1.4f));
@@ -106,10 +58,7 @@ void SetUpCollisionMatrix() {
 }
 
 void RegisterCourseTemplates() {
-  AddTemplate("RoadStraight", [] { return RoadPiece("RoadStraight", 0, {{0, 0, 0}, {0, 0, kStraightLength * 0.5f}, {0, 0, kStraightLength}}); });
-  AddTemplate("RoadCurveLeft", [] { return RoadPiece("RoadCurveLeft", 1, Arc(-1.0f)); });
-  AddTemplate("RoadCurveRight", [] { return RoadPiece("RoadCurveRight", 2, Arc(1.0f)); });
-  AddTemplate("RoadRamp", [] { return RoadPiece("RoadRamp", 3, {{0, 0, 0}, {0, 0, 4}, {0, 3, 16}, {0, 3, 20}}); });
+  RegisterRoadPieces();
 
   AddTemplate("Checkpoint", [] {
     auto g = TriggerPiece("Checkpoint", LayerInGame::ReviveInfor, "");
@@ -156,36 +105,6 @@ void RegisterCourseTemplates() {
   AddTemplate("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
   AddTemplate("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
   RegisterMoverTraps();
-}
-
-GameObject* CreateTarget(GameObject* parent) {
-  GameObject* g = GameObject::Create("Target", parent);
-  g->layer(int(LayerInGame::Target));
-  GameObject* effect = GameObject::Create("WinEffect", g);
-  Visual(effect, "Confetti", MeshFactory::Torus(1.2f, 0.15f), Mat(palette::kAccent, "Confetti"), Vec3(0, 3.5f, 0));
-  effect->SetActive(false);
-  Visual(g, "Arch", MeshFactory::Box(Vec3(kRoadWidth + 1.0f, 0.4f, 0.4f)), Mat(palette::kBanner, "Arch"),
-         Vec3(0, 3.2f, 0));
-  auto* box = g->AddComponent<BoxCollider>();
-  box->isTrigger(true);
-  box->size(Vec3(kRoadWidth + 1.0f, 3.0f, 1.0f));
-  box->center(Vec3(0, 1.5f, 0));
-  g->AddComponentWith<CameraInfo>([](CameraInfo& c) { c.stateCamera = StateCamera::Win; });
-  return g;
-}
-
-GameObject* CreateStartPlatform(GameObject* parent) {
-  GameObject* g = GameObject::Create("StartRoad", parent);
-  g->layer(int(LayerInGame::Road));
-  // A wooden deck: the first steps of every race knock on planks.
-  g->AddComponentWith<AudioSurface>([](AudioSurface& s) { s.surface = "wood"; });
-  Visual(g, "Platform", MeshFactory::Box(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f)), Mat(palette::kMuted, "Platform"),
-         Vec3(0, -0.2f, -2.0f));
-  // Solid, so a look down from a racer on the deck finds it.
-  auto* deck = g->AddComponent<BoxCollider>();
-  deck->size(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f));
-  deck->center(Vec3(0, -0.2f, -2.0f));
-  return g;
 }
 
 }  // namespace content

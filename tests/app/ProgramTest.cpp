@@ -88,7 +88,7 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatusTwo) {
   } cases[] = {
       {{KORVANTA_BIN, "--frames", "-5", "--data", data}, "--frames must be from 1 to 1000000000, not -5"},
       {{KORVANTA_BIN, "--level", "4294967297", "--data", data}, "--level must be from 1 to 1000000, not 4294967297"},
-      {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data}, "--level 999: the level list holds 3 playable levels"},
+      {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data}, "--level 999: the level list holds 103 playable levels"},
       {{KORVANTA_BIN, "--headless", "--assets", (dir / "empty").string(), "--data", data}, "holds no level list"},
       {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "36000000"}, "--limit must be from 1 to 86400, not 36000000"},
       {{KORVANTA_SIM_BIN, "--all", "--assets", (dir / "empty").string()}, "holds no level list"},

@@ -56,7 +56,7 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     sim::Options o;
-    o.level = 2;
+    o.level = 3;  // two lifting hammers on straight roads
     o.player = c.policy;
     OrdinaryFrames meter;
     const sim::Result r = sim::RunLevel(o, &meter);

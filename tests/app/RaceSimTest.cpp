@@ -28,6 +28,15 @@ std::string ReadFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
+// The first bonus level of the shipped list, and what collecting all its coins pays.
+constexpr int kFirstBonus = 8;
+int BonusCoins(int level) {
+  engine::Assets::SetRoot(KORVANTA_ASSET_DIR);
+  sim::LevelCount();
+  const LevelData* data = AssetDataCache::Instance() ? AssetDataCache::Instance()->GetLevelData(level - 1) : nullptr;
+  return data && data->isLevelBonus ? int(data->coinInfos.size()) * 10 : -1;
+}
+
 struct RaceSimTest : ::testing::Test {
   void SetUp() override {
     engine::Log::SetConsole(false);
@@ -56,7 +65,7 @@ TEST_F(RaceSimTest, PlaysLevelsWithEachPolicy) {
   } cases[] = {
       {"the bot wins the first level", 1, sim::Policy::Bot, "Win", 100},
       {"never pressing loses it", 1, sim::Policy::Idle, "Loss", 0},
-      {"holding collects every bonus coin", 3, sim::Policy::Hold, "Win", 60},
+      {"holding collects every bonus coin", kFirstBonus, sim::Policy::Hold, "Win", BonusCoins(kFirstBonus)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -98,10 +107,10 @@ TEST_F(RaceSimTest, ReportsMissingLevelsAndRacesThatDoNotFinish) {
 
 TEST_F(RaceSimTest, FinishingSecondPlaysTheSecondRoundAgainstTheWinner) {
   sim::Options o;
-  o.level = 2;  // the three-racer level
+  o.level = 6;  // the first three-racer level, without traps (the AI's patience stays out of it)
   o.rounds = true;
   o.player = sim::Policy::Bot;
-  o.lateSeconds = 2;  // enough to lose to one computer racer, not to both
+  o.lateSeconds = 4;  // enough to lose to one computer racer, not to both
   const sim::Result r = sim::RunLevel(o);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.rounds.size(), 2u);
@@ -167,11 +176,11 @@ struct BrokenAssets : RaceSimTest {
 
 TEST_F(BrokenAssets, ReportsTheFileAndFieldOfABrokenLevel) {
   std::string level = ReadFile(dir / "levels/level_002.json");
-  const size_t at = level.find("\"numCharacter\": 3");
+  const size_t at = level.find("\"numCharacter\": 2");
   ASSERT_NE(at, std::string::npos);
   level.replace(at, 17, "\"numCharacter\": \"three\"");
   Write("levels/level_002", level);
-  EXPECT_EQ(sim::LevelCount(), 3);
+  EXPECT_EQ(sim::LevelCount(), 103);
   EXPECT_TRUE(Run(1, sim::Policy::Bot).ok) << "the levels before the broken one still play";
   const std::string why = dir.string() + "/levels/level_002.json: field 'numCharacter': expected a whole number";
   struct {

@@ -1,0 +1,755 @@
+#include "app/LevelTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "content/Course.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/spline/SplinePath.h"
+#include "game/GameDefine.h"
+#include "racers/CharacterController.h"
+#include "world/CameraInfo.h"
+#include "world/FadeObstacle.h"
+
+using namespace engine;
+
+namespace levels {
+
+namespace {
+
+constexpr float kJoinTolerance = 0.05f;     // world units between one piece's exit and the next's entry
+constexpr float kTurnTolerance = 1.0f;      // degrees
+constexpr float kJunctionReach = 1.0f;      // a road-change trigger this close to a joint serves it
+constexpr float kBesideRoad = 1.5f;         // how far past the road's edge a trap may stand
+constexpr float kOnRoad = 1.5f;             // a checkpoint or the target this close to its road's path
+
+float Wrap(float deg) {
+  deg = std::fmod(deg, 360.0f);
+  if (deg > 180.0f) deg -= 360.0f;
+  if (deg <= -180.0f) deg += 360.0f;
+  return deg;
+}
+
+
+Vec3 Place(const Vec3& local, const Vec3& pos, const Vec3& rot, const Vec3& scale) {
+  return pos + Euler(rot) * (local * scale);
+}
+
+// The colliders' box in the template's space (the template root stands at the origin).
+void Grow(Vec3& lo, Vec3& hi, bool& any, const Transform* t, Vec3 center, Vec3 half) {
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c = center + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+    const Vec3 p = t->TransformPoint(c);
+    lo = any ? glm::min(lo, p) : p;
+    hi = any ? glm::max(hi, p) : p;
+    any = true;
+  }
+}
+
+bool Footprint(GameObject* root, bool trapsOnly, Vec3& lo, Vec3& hi) {
+  std::vector<Collider*> colliders;
+  root->GetComponentsInChildren<Collider>(colliders, true);
+  bool any = false;
+  for (Collider* c : colliders) {
+    if (trapsOnly && c->gameObject()->layer() != int(LayerInGame::Trap)) continue;
+    const Transform* t = c->transform();
+    if (auto* b = dynamic_cast<BoxCollider*>(c)) Grow(lo, hi, any, t, b->center(), b->size() * 0.5f);
+    else if (auto* s = dynamic_cast<SphereCollider*>(c)) Grow(lo, hi, any, t, s->center(), Vec3(s->radius()));
+    else if (auto* k = dynamic_cast<CapsuleCollider*>(c))
+      Grow(lo, hi, any, t, k->center(), Vec3(k->radius(), std::max(k->radius(), k->height() * 0.5f), k->radius()));
+  }
+  return any;
+}
+
+bool IsBehaviour(Component* c) {
+  return !(dynamic_cast<Transform*>(c) || dynamic_cast<Collider*>(c) || dynamic_cast<MeshRenderer*>(c) || dynamic_cast<SpriteRenderer*>(c) ||
+           dynamic_cast<BlobShadow*>(c) || dynamic_cast<Light*>(c) || dynamic_cast<ParticleSystem*>(c) ||
+           dynamic_cast<TrapId*>(c) || dynamic_cast<Rigidbody*>(c) || dynamic_cast<FadeObstacle*>(c));
+}
+
+std::string Family(const std::string& name) {
+  if (name.rfind("Trap", 0) != 0) return "";
+  size_t end = 5;
+  while (end < name.size() && !std::isupper(static_cast<unsigned char>(name[end]))) ++end;
+  return name.substr(4, end - 4);
+}
+
+std::string Vec(const Vec3& v) { return fmt::format("[{:.2f}, {:.2f}, {:.2f}]", v.x, v.y, v.z); }
+
+// Distance from `p` to the polyline, and the fraction along it of the nearest point.
+float NearestOnPath(const std::vector<Vec3>& path, const Vec3& p, float* fraction = nullptr, bool flat = false) {
+  float best = 1e30f, bestAt = 0.0f, walked = 0.0f, total = 0.0f;
+  for (size_t i = 1; i < path.size(); ++i) total += glm::length(path[i] - path[i - 1]);
+  for (size_t i = 1; i < path.size(); ++i) {
+    Vec3 a = path[i - 1], b = path[i], q = p;
+    if (flat) a.y = b.y = q.y = 0.0f;
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float u = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const float d = glm::length(q - (a + ab * u));
+    const float seg = glm::length(path[i] - path[i - 1]);
+    if (d < best) {
+      best = d;
+      bestAt = walked + seg * u;
+    }
+    walked += seg;
+  }
+  if (fraction) *fraction = total > 0.0f ? bestAt / total : 0.0f;
+  return best;
+}
+
+}  // namespace
+
+Catalogue ReadCatalogue(const PrefabsCache& prefabs) {
+  Catalogue cat;
+  cat.ok = true;
+  for (size_t i = 0; i < prefabs.roads.size(); ++i) {
+    PieceShape p;
+    p.name = prefabs.roads[i];
+    GameObject* t = prefabs.Road(int(i));
+    SplinePath* path = t ? t->GetComponent<SplinePath>() : nullptr;
+    if (!path) {
+      cat.ok = false;
+      cat.problem = fmt::format("PrefabsCache.json entry 'roads[{}]' (\"{}\") has no spline path", i, p.name);
+      cat.roads.push_back(p);
+      continue;
+    }
+    const int n = std::max(2, int(std::ceil(path->Length())) + 1);
+    for (int k = 0; k < n; ++k) p.path.push_back(path->EvaluateLocal(double(k) / double(n - 1)).position);
+    p.length = float(path->Length());
+    const Vec3 dir = path->EvaluateLocal(1.0).forward;
+    p.exit = p.path.back();
+    p.turn = Wrap(glm::degrees(std::atan2(dir.x, dir.z)));
+    if (Transform* e = t->transform()->Find("Exit")) {
+      p.exit = e->localPosition();
+      p.turn = Wrap(e->localEulerAngles().y);
+    }
+    std::vector<Collider*> colliders;
+    t->GetComponentsInChildren<Collider>(colliders, true);
+    std::vector<std::pair<float, std::string>> states;
+    bool triggers = false;
+    for (Collider* c : colliders) {
+      if (!c->isTrigger()) continue;
+      GameObject* g = c->gameObject();
+      const std::string& tag = g->tag();
+      triggers = true;
+      switch (LayerInGame(g->layer())) {
+        case LayerInGame::ChangeState:
+          if (tag != TagName(TagInGame::Normal)) states.emplace_back(g->transform()->localPosition().z, tag);
+          break;
+        case LayerInGame::ChangeRoadFollow:
+          if (tag == TagName(TagInGame::UnfollowRoad)) p.leavesRoad = true;
+          break;
+        case LayerInGame::ChangceParent:
+          if (tag == TagName(TagInGame::SetParent)) p.ridesObject = true;
+          break;
+        case LayerInGame::ChangceStateOffset: p.shiftsLane = true; break;
+        default: break;
+      }
+    }
+    std::sort(states.begin(), states.end());
+    for (auto& s : states) p.states.push_back(s.second);
+    bool straight = std::abs(p.turn) < 0.5f;
+    for (const Vec3& q : p.path) straight = straight && std::abs(q.x) < 0.01f && std::abs(q.y) < 0.01f;
+    p.plain = straight && !triggers && !t->transform()->Find("Exit");
+    cat.roads.push_back(std::move(p));
+  }
+  for (size_t i = 0; i < prefabs.traps.size(); ++i) {
+    TrapShape s;
+    s.name = prefabs.traps[i];
+    s.isTrap = s.name.rfind("Trap", 0) == 0;
+    s.family = Family(s.name);
+    GameObject* t = prefabs.Trap(int(i));
+    if (!t) {
+      cat.ok = false;
+      cat.problem = fmt::format("PrefabsCache.json entry 'traps[{}]' (\"{}\") is not a registered template", i, s.name);
+      cat.traps.push_back(s);
+      continue;
+    }
+    s.layer = t->layer();
+    s.tag = t->tag();
+    if (!Footprint(t, true, s.min, s.max)) Footprint(t, false, s.min, s.max);
+    std::vector<Component*> parts;
+    t->GetComponentsInChildren<Component>(parts, true);
+    s.moves = std::any_of(parts.begin(), parts.end(), IsBehaviour);
+    if (cat.nextRoad < 0 && s.layer == int(LayerInGame::ChangeRoadFollow) && s.tag == TagName(TagInGame::FollowNewRoad))
+      cat.nextRoad = int(i);
+    cat.traps.push_back(std::move(s));
+  }
+  return cat;
+}
+
+std::vector<Vec3> WorldPath(const PieceShape& piece, const RoadInfor& r) {
+  std::vector<Vec3> out;
+  out.reserve(piece.path.size());
+  for (const Vec3& p : piece.path) out.push_back(Place(p, r.position, r.rotation, r.scale));
+  return out;
+}
+
+Pose WorldExit(const PieceShape& piece, const RoadInfor& r) {
+  return {Place(piece.exit, r.position, r.rotation, r.scale), Wrap(EulerOf(Euler(r.rotation)).y + piece.turn)};
+}
+
+std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
+  std::vector<Fault> faults;
+  auto fault = [&](std::string field, std::string reason) { faults.push_back({std::move(field), std::move(reason)}); };
+  const auto& roads = level.roadFollows;
+  for (size_t i = 0; i < roads.size(); ++i)
+    if (roads[i].idRoad < 0 || size_t(roads[i].idRoad) >= cat.roads.size() || cat.roads[size_t(roads[i].idRoad)].path.empty())
+      return {{fmt::format("roadFollows[{}].idRoad", i), fmt::format("road {} is not a road of the catalogue", roads[i].idRoad)}};
+  for (size_t i = 0; i < level.traps.size(); ++i)
+    if (level.traps[i].idTrap < 0 || size_t(level.traps[i].idTrap) >= cat.traps.size())
+      return {{fmt::format("traps[{}].idTrap", i), fmt::format("trap {} is not in the catalogue", level.traps[i].idTrap)}};
+  if (roads.empty()) return {{"roadFollows", "the chain holds no road"}};
+
+  std::vector<std::vector<Vec3>> paths;
+  std::vector<float> starts;  // chain distance at each road's start
+  float total = 0.0f;
+  for (const RoadInfor& r : roads) {
+    const PieceShape& p = cat.roads[size_t(r.idRoad)];
+    paths.push_back(WorldPath(p, r));
+    starts.push_back(total);
+    float len = 0.0f;
+    for (size_t k = 1; k < paths.back().size(); ++k) len += glm::length(paths.back()[k] - paths.back()[k - 1]);
+    total += len;
+  }
+  // The chain joins end to start, and a road-change trigger serves every joint.
+  for (size_t i = 1; i < roads.size(); ++i) {
+    const Pose exit = WorldExit(cat.roads[size_t(roads[i - 1].idRoad)], roads[i - 1]);
+    const float gap = glm::length(exit.position - roads[i].position);
+    const float yaw = EulerOf(Euler(roads[i].rotation)).y;
+    if (gap > kJoinTolerance)
+      fault(fmt::format("roadFollows[{}].position", i),
+            fmt::format("starts {:.2f} away from where road {} ends ({})", gap, i - 1, Vec(exit.position)));
+    else if (std::abs(Wrap(yaw - exit.yaw)) > kTurnTolerance)
+      fault(fmt::format("roadFollows[{}].rotation", i),
+            fmt::format("heads {:.1f} degrees, road {} ends heading {:.1f}", Wrap(yaw), i - 1, exit.yaw));
+    bool served = false;
+    for (const TrapInfor& t : level.traps)
+      served = served || (t.idTrap == cat.nextRoad && glm::length(t.position - roads[i].position) <= kJunctionReach);
+    if (!served)
+      fault(fmt::format("roadFollows[{}]", i), "no road-change trigger (FollowNewRoad) at its start: racers stay on road " +
+                                                     std::to_string(i - 1));
+  }
+  for (size_t i = 0; i < roads.size(); ++i) {
+    const PieceShape& p = cat.roads[size_t(roads[i].idRoad)];
+    // Off the road racers move along world +z; riding an object, the road
+    // drives only their world z. Either way the piece must head along +z.
+    if ((p.leavesRoad || p.ridesObject) && std::abs(Wrap(EulerOf(Euler(roads[i].rotation)).y)) > kTurnTolerance)
+      fault(fmt::format("roadFollows[{}].rotation", i),
+            p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
+                ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
+  }
+  for (size_t i = 0; i < level.traps.size(); ++i) {
+    const TrapInfor& t = level.traps[i];
+    const TrapShape& s = cat.traps[size_t(t.idTrap)];
+    if (int(i) >= 0 && t.idTrap == cat.nextRoad) continue;
+    float best = 1e30f;
+    for (const auto& path : paths) best = std::min(best, NearestOnPath(path, t.position, nullptr, true));
+    if (best > content::kRoadWidth * 0.5f + kBesideRoad)
+      fault(fmt::format("traps[{}].position", i),
+            fmt::format("{} stands {:.1f} from the nearest road's centre line: not on or beside a road", s.name, best));
+  }
+  // A checkpoint before the first trap, each checkpoint where it says it is.
+  float firstTrap = 1e30f;
+  for (size_t i = 0; i < level.traps.size(); ++i) {
+    const TrapInfor& t = level.traps[i];
+    if (!cat.traps[size_t(t.idTrap)].isTrap) continue;
+    float bestD = 1e30f, at = 0.0f;
+    for (size_t k = 0; k < paths.size(); ++k) {
+      float f = 0.0f;
+      const float d = NearestOnPath(paths[k], t.position, &f, true);
+      const float len = (k + 1 < starts.size() ? starts[k + 1] : total) - starts[k];
+      if (d < bestD) bestD = d, at = starts[k] + f * len;
+    }
+    firstTrap = std::min(firstTrap, at);
+  }
+  float firstCheckpoint = 1e30f;
+  for (size_t i = 0; i < level.revivePos.size(); ++i) {
+    const ReviveInfor& c = level.revivePos[i];
+    if (c.indexRoad < 0 || size_t(c.indexRoad) >= roads.size()) continue;  // the reader reports it
+    const size_t k = size_t(c.indexRoad);
+    const float len = (k + 1 < starts.size() ? starts[k + 1] : total) - starts[k];
+    firstCheckpoint = std::min(firstCheckpoint, starts[k] + c.rangeRevive * len);
+    const float d = NearestOnPath(paths[k], c.position, nullptr, false);
+    if (d > kOnRoad)
+      fault(fmt::format("revivePos[{}].position", i),
+            fmt::format("is {:.1f} from road {}, where its racers come back", d, c.indexRoad));
+  }
+  if (firstTrap < 1e29f && firstCheckpoint > firstTrap)
+    fault("revivePos", firstCheckpoint > 1e29f ? std::string("no checkpoint, and the course has traps")
+                                               : fmt::format("the first checkpoint ({:.1f} along the chain) comes after the "
+                                                             "first trap ({:.1f})",
+                                                             firstCheckpoint, firstTrap));
+  // The target stands on the chain's last road, where racers get to.
+  const float toTarget = NearestOnPath(paths.back(), level.target.position, nullptr, false);
+  if (toTarget > kOnRoad)
+    fault("target.position", fmt::format("is {:.1f} from the last road of the chain: racers never reach it", toTarget));
+  for (size_t i = 0; i + 1 < paths.size(); ++i)
+    if (NearestOnPath(paths[i], level.target.position) <= kOnRoad && i + 2 < paths.size()) {
+      fault("target.position", fmt::format("stands on road {}, before the end of the chain", i));
+      break;
+    }
+  return faults;
+}
+
+Contents Describe(const LevelData& level, const Catalogue& cat) {
+  Contents c;
+  c.bonus = level.isLevelBonus;
+  c.racers = level.isLevelBonus ? 1 : level.numCharacter == 3 ? 3 : 2;
+  std::set<std::string> states;
+  for (const RoadInfor& r : level.roadFollows) {
+    if (r.idRoad < 0 || size_t(r.idRoad) >= cat.roads.size()) continue;
+    const PieceShape& p = cat.roads[size_t(r.idRoad)];
+    for (const std::string& s : p.states) states.insert(s);
+    if (p.ridesObject) states.insert("SetParent");
+    if (p.shiftsLane) states.insert("ChangeOffset");
+    const auto path = WorldPath(p, r);
+    for (size_t k = 1; k < path.size(); ++k) c.length += glm::length(path[k] - path[k - 1]);
+  }
+  for (const TrapInfor& t : level.traps) {
+    if (t.idTrap < 0 || size_t(t.idTrap) >= cat.traps.size()) continue;
+    const TrapShape& s = cat.traps[size_t(t.idTrap)];
+    if (s.isTrap) {
+      c.trapFamilies[s.family]++;
+      c.trapNames[s.name]++;
+    } else if (s.layer == int(LayerInGame::ChangeState) && s.tag != TagName(TagInGame::Normal)) {
+      states.insert(s.tag);
+    }
+  }
+  c.states.assign(states.begin(), states.end());
+  c.coins = int(level.coinInfos.size());
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// The generator.
+
+namespace {
+
+int Find(const std::vector<PieceShape>& roads, const std::string& name) {
+  for (size_t i = 0; i < roads.size(); ++i)
+    if (roads[i].name == name) return int(i);
+  return -1;
+}
+
+class Course {
+ public:
+  Course(const Catalogue& cat, LevelData& level) : cat_(cat), level_(level) {}
+
+  const Pose& at() const { return pose_; }
+  int roads() const { return int(level_.roadFollows.size()); }
+
+  /// Lays road `id` where the chain stands and moves on to its exit.
+  void Add(int id) {
+    RoadInfor r;
+    r.idRoad = id;
+    r.position = Snap(pose_.position);
+    r.rotation = Vec3(0.0f, Heading(pose_.yaw), 0.0f);
+    if (!level_.roadFollows.empty() && cat_.nextRoad >= 0)
+      level_.traps.push_back(TrapInfor(cat_.nextRoad, r.position, r.rotation, Vec3(1.0f)));
+    level_.roadFollows.push_back(r);
+    const Pose exit = WorldExit(cat_.roads[size_t(id)], r);
+    pose_ = {exit.position, exit.yaw};
+  }
+
+  /// A point of the last road at `fraction` of its length, `side` to its right, `up` above.
+  Vec3 On(float fraction, float side = 0.0f, float up = 0.0f) const {
+    const RoadInfor& r = level_.roadFollows.back();
+    const PieceShape& p = cat_.roads[size_t(r.idRoad)];
+    const Vec3 local(side, up, fraction * p.exit.z);
+    return Snap(Place(local, r.position, r.rotation, r.scale));
+  }
+  Vec3 Rotation() const { return level_.roadFollows.back().rotation; }
+  float Length() const { return cat_.roads[size_t(level_.roadFollows.back().idRoad)].length; }
+
+  void Checkpoint(float fraction) {
+    ReviveInfor c;
+    c.position = On(fraction);
+    c.rotation = Rotation();
+    c.indexRoad = roads() - 1;
+    c.rangeRevive = fraction;
+    level_.revivePos.push_back(c);
+  }
+
+  void Camera(StateCamera preset, Vec3 where, float yaw) {
+    // The framing of the rig's presets (the rotate offsets and distances of CameraInfo::SetCamera).
+    struct Framing {
+      Vec3 offset;
+      float distance;
+    };
+    Framing f{{23.5f, 0.0f, 0.0f}, 33.0f};
+    switch (preset) {
+      case StateCamera::rightUp: f = {{23.5f, -25.0f, 0.0f}, 50.0f}; break;
+      case StateCamera::rightUpStraight: f = {{23.5f, -60.0f, 0.0f}, 40.0f}; break;
+      case StateCamera::rightUpFar: f = {{23.5f, -25.0f, 0.0f}, 70.0f}; break;
+      case StateCamera::leftUp: f = {{30.0f, 33.4f, 0.0f}, 40.0f}; break;
+      case StateCamera::right: f = {{0.0f, -90.0f, 0.0f}, 50.0f}; break;
+      default: break;
+    }
+    CameraState c;
+    c.position = Snap(where);
+    c.rotation = Vec3(0.0f, Heading(yaw), 0.0f);
+    c.state = preset;
+    c.rotate = Vec3(f.offset.x, Heading(yaw + f.offset.y), 0.0f);
+    c.distance = f.distance;
+    c.screenX = 0.5f;
+    c.screenY = 0.6f;
+    level_.cameraStates.push_back(c);
+  }
+
+  static float Heading(float yaw) {
+    float h = std::fmod(yaw, 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    if (std::abs(h - 360.0f) < 1e-3f) h = 0.0f;
+    return std::round(h * 1000.0f) / 1000.0f;
+  }
+  static Vec3 Snap(Vec3 v) {
+    for (int i = 0; i < 3; ++i) v[i] = std::round(v[i] * 1000.0f) / 1000.0f;
+    return v;
+  }
+
+ private:
+  const Catalogue& cat_;
+  LevelData& level_;
+  Pose pose_;
+};
+
+bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading) {
+  for (int road : set)
+    if (std::abs(heading + cat.roads[size_t(road)].turn) <= 90.5f) return true;
+  return false;
+}
+
+// A trap that does not move stands at the road's edge, narrowed to half a
+// metre: clear of every lane (racers run at 0 and +-0.95, 0.35 wide), so it
+// blocks nobody, but inside the look-ahead of the AI racers beside it, which
+// wait in front of it as they would before a real danger.
+constexpr float kStillSide = 1.9f;
+float StillScale(float width) { return std::min(1.0f, 0.5f / std::max(0.2f, width)); }
+
+struct TrapPick {
+  int id;
+  const TrapShape* shape;
+};
+
+}  // namespace
+
+LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& options) {
+  LevelData level;
+  std::mt19937_64 rng(options.seed * 0x9E3779B97F4A7C15ull + uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1);
+  auto chance = [&](double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; };
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, std::max(0, n - 1))(rng)); };
+  const int count = std::max(1, options.count);
+  const double t = count > 1 ? double(index) / double(count - 1) : 0.0;
+
+  // Pieces by role, as the catalogue has them.
+  std::vector<int> straights, curvesL, curvesR, special;
+  for (size_t i = 0; i < cat.roads.size(); ++i) {
+    const PieceShape& p = cat.roads[i];
+    if (p.path.empty()) continue;
+    if (p.plain) straights.push_back(int(i));
+    else if (p.states.empty() && !p.leavesRoad && !p.ridesObject && !p.shiftsLane && std::abs(p.exit.y) < 0.01f &&
+             std::abs(p.turn) > 1.0f)
+      (p.turn < 0.0f ? curvesL : curvesR).push_back(int(i));
+    else if (!p.states.empty() || p.leavesRoad || p.ridesObject || p.shiftsLane || std::abs(p.exit.y) > 0.01f)
+      special.push_back(int(i));
+  }
+  std::vector<TrapPick> moving, still;
+  for (size_t i = 0; i < cat.traps.size(); ++i) {
+    const TrapShape& s = cat.traps[i];
+    if (!s.isTrap) continue;
+    (s.moves ? moving : still).push_back({int(i), &s});
+  }
+  if (straights.empty()) return level;
+  const int straight = Find(cat.roads, "RoadStraight") >= 0 ? Find(cat.roads, "RoadStraight") : straights[0];
+
+  // The level's kind: a bonus about every 8th, three racers in about a third of
+  // the race levels (more often early, where one of them is always easy).
+  const bool bonus = index % 8 == 7;
+  level.isLevelBonus = bonus;
+  const int every = index < 40 ? 2 : index < 70 ? 3 : 4;
+  const bool three = !bonus && index >= 4 && index % every == 1;
+  level.numCharacter = bonus ? 1 : three ? 3 : 2;
+  const float playerLane = bonus || three ? 0.0f : 0.95f;
+
+  // The teaching levels: hold to run, release to stop, the first trap, the first movement state.
+  enum class Lesson { None, Run, Stop, Trap, State };
+  const Lesson lesson = index == 0 ? Lesson::Run : index == 1 ? Lesson::Stop : index == 2 ? Lesson::Trap
+                        : index == 3 ? Lesson::State : Lesson::None;
+
+  // Length grows from about 150 to 520 units; traps per 100 units from 0.8 to 2.6.
+  const float wanted = float(150.0 + 370.0 * t);
+  const double density = bonus || lesson != Lesson::None ? 0.0 : 0.8 + 1.8 * t;
+  const double specialShare = lesson == Lesson::None ? 0.25 + 0.2 * t : 0.0;
+
+  Course course(cat, level);
+  level.startRoad.position = Vec3(0.0f);
+  level.startPosPlayer = 0.03f;
+  course.Add(straight);
+  course.Checkpoint(0.1f);
+  float laid = cat.roads[size_t(straight)].length;
+  int nextSpecial = 0;
+  // Special pieces come in a fixed order first, so each appears early and often.
+  std::vector<int> order = special;
+  std::shuffle(order.begin(), order.end(), rng);
+
+  auto layTraps = [&](int road) {
+    const PieceShape& p = cat.roads[size_t(road)];
+    if (density <= 0.0 || (moving.empty() && still.empty())) return;
+    const int n = std::min(3, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng))));
+    if (n <= 0) return;
+    course.Checkpoint(0.08f);
+    for (int k = 0; k < n; ++k) {
+      const float f = 0.35f + 0.55f * (float(k) + 0.5f) / float(n);
+      // Moving traps across the road; still ones at an edge where only the AI's lane meets them.
+      const bool useStill = !still.empty() && (moving.empty() || chance(0.3));
+      const TrapPick& tp = useStill ? still[size_t(pick(int(still.size())))] : moving[size_t(pick(int(moving.size())))];
+      const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
+      TrapInfor r;
+      r.idTrap = tp.id;
+      r.rotation = course.Rotation();
+      if (useStill) {
+        const float side = playerLane > 0.0f ? -1.0f : (chance(0.5) ? -1.0f : 1.0f);
+        r.scale = Vec3(StillScale(width), 1.0f, 1.0f);
+        r.position = course.On(f, side * kStillSide);
+      } else {
+        r.scale = Vec3(std::clamp(2.6f / width, 1.0f, 2.0f), 1.0f, 1.0f);
+        r.position = course.On(f);
+      }
+      level.traps.push_back(r);
+    }
+  };
+
+  auto addPlain = [&](int road) {
+    course.Add(road);
+    laid += cat.roads[size_t(road)].length;
+    layTraps(road);
+    if (bonus)
+      for (float z = 3.0f; z < cat.roads[size_t(road)].length - 2.0f; z += 3.0f)
+        level.coinInfos.push_back(CoinsInfo(course.On(z / cat.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
+  };
+
+  auto addSpecial = [&](int road) {
+    const PieceShape& p = cat.roads[size_t(road)];
+    if ((p.leavesRoad || p.ridesObject) && std::abs(Course::Heading(course.at().yaw)) > 0.5f) return false;
+    const Pose before = course.at();
+    if (p.leavesRoad) course.Camera(StateCamera::rightUpFar, before.position, before.yaw);
+    course.Add(road);
+    laid += p.length;
+    if (p.leavesRoad) course.Camera(StateCamera::normal, course.at().position, course.at().yaw);
+    return true;
+  };
+
+  // A curve that keeps the heading within 90 degrees of +z.
+  auto addCurve = [&](bool left, float h, bool closest = false) {
+    std::vector<int> fit;
+    for (int road : left ? curvesL : curvesR)
+      if (std::abs(h + cat.roads[size_t(road)].turn) <= 90.5f) fit.push_back(road);
+    if (fit.empty()) return;
+    if (closest)
+      std::sort(fit.begin(), fit.end(), [&](int a, int b) {
+        return std::abs(h + cat.roads[size_t(a)].turn) < std::abs(h + cat.roads[size_t(b)].turn);
+      });
+    const int road = closest ? fit[0] : fit[size_t(pick(int(fit.size())))];
+    const Pose before = course.at();
+    course.Camera(left ? StateCamera::leftUp : StateCamera::rightUp, before.position, before.yaw);
+    course.Add(road);
+    laid += cat.roads[size_t(road)].length;
+    course.Camera(StateCamera::normal, course.at().position, course.at().yaw);
+  };
+
+  switch (lesson) {
+    case Lesson::Run: {
+      // Nothing to fear: a long run, a hammer at the far edge for the AI to eye.
+      addPlain(straight);
+      if (!still.empty()) {
+        TrapInfor r(still[0].id, course.On(0.5f, -kStillSide), course.Rotation(),
+                    Vec3(StillScale(still[0].shape->max.x - still[0].shape->min.x), 1, 1));
+        course.Checkpoint(0.08f);
+        level.traps.push_back(r);
+      }
+      addPlain(straight);
+      addPlain(straight);
+      break;
+    }
+    case Lesson::Stop:
+    case Lesson::Trap: {
+      course.Add(straight);
+      laid += cat.roads[size_t(straight)].length;
+      addPlain(straight);  // density puts a trap or none; the lesson wants exactly one kind
+      const std::vector<TrapPick>& set = moving.empty() ? still : moving;
+      if (!set.empty()) {
+        course.Add(straight);
+        course.Checkpoint(0.08f);
+        const TrapPick& tp = set[size_t(lesson == Lesson::Stop ? 0 : std::min<int>(1, int(set.size()) - 1))];
+        const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
+        const bool across = tp.shape->moves;
+        for (float f : lesson == Lesson::Stop ? std::vector<float>{0.5f} : std::vector<float>{0.4f, 0.75f})
+          level.traps.push_back(TrapInfor(tp.id, course.On(f, across ? 0.0f : -kStillSide), course.Rotation(),
+                                          Vec3(across ? std::clamp(2.6f / width, 1.0f, 2.0f) : StillScale(width), 1, 1)));
+      }
+      addPlain(straight);
+      break;
+    }
+    case Lesson::State: {
+      addPlain(straight);
+      const int slide = Find(cat.roads, "RoadSlide");
+      if (slide >= 0) addSpecial(slide);
+      else if (!special.empty()) addSpecial(special[0]);
+      addPlain(straight);
+      addPlain(straight);
+      break;
+    }
+    case Lesson::None: {
+      // Left and right turns balance (the heading stays within 90 degrees of
+      // +z), so the course never doubles back onto itself.
+      auto heading = [&] { return Wrap(course.at().yaw); };
+      while (laid < wanted) {
+        if (!order.empty() && chance(specialShare)) {
+          const int road = order[size_t(nextSpecial % int(order.size()))];
+          if (addSpecial(road)) {
+            ++nextSpecial;
+            addPlain(straights[size_t(pick(int(straights.size())))]);
+            continue;
+          }
+        }
+        if ((!curvesL.empty() || !curvesR.empty()) && chance(0.2 + 0.15 * t)) {
+          const float h = heading();
+          const bool left = h > 1.0f ? true : h < -1.0f ? false : chance(0.5);
+          if (CurveFits(cat, left ? curvesL : curvesR, h)) {
+            addCurve(left, h);
+            addPlain(straights[size_t(pick(int(straights.size())))]);
+            continue;
+          }
+        }
+        addPlain(straights[size_t(pick(int(straights.size())))]);
+      }
+      // Head along +z again before the finish.
+      for (int guard = 0; guard < 8 && std::abs(heading()) > 1.0f; ++guard) {
+        const bool left = heading() > 0.0f;
+        if (!CurveFits(cat, left ? curvesL : curvesR, heading())) break;
+        addCurve(left, heading(), true);
+        addPlain(straight);
+      }
+      break;
+    }
+  }
+  // The finish: a short run-out after the last piece, the target on it.
+  course.Add(straight);
+  const Vec3 target = course.On(0.6f);
+  level.target.position = target;
+  level.target.rotation = course.Rotation();
+  return level;
+}
+
+LevelData PieceCourse(const Catalogue& cat, int road, int racers) {
+  LevelData level;
+  level.numCharacter = racers;
+  const int straight = std::max(0, Find(cat.roads, "RoadStraight"));
+  Course course(cat, level);
+  course.Add(straight);
+  course.Checkpoint(0.1f);
+  course.Add(road);
+  course.Add(straight);
+  course.Add(straight);
+  level.target.position = course.On(0.6f);
+  level.target.rotation = course.Rotation();
+  return level;
+}
+
+std::string LevelJson(const LevelData& level) {
+  using nlohmann::ordered_json;
+  auto v = [](const Vec3& p) {
+    auto r = [](float x) { return std::round(double(x) * 1000.0) / 1000.0; };
+    return ordered_json::array({r(p.x), r(p.y), r(p.z)});
+  };
+  auto placement = [&](ordered_json& j, const Vec3& p, const Vec3& r, const Vec3& s) {
+    j["position"] = v(p);
+    if (r != Vec3(0.0f)) j["rotation"] = v(r);
+    if (s != Vec3(1.0f)) j["scale"] = v(s);
+  };
+  ordered_json j;
+  if (level.isLevelBonus) j["isLevelBonus"] = true;
+  j["numCharacter"] = level.numCharacter;
+  j["startPosPlayer"] = std::round(double(level.startPosPlayer) * 1000.0) / 1000.0;
+  placement(j["startRoad"], level.startRoad.position, level.startRoad.rotation, level.startRoad.scale);
+  for (const RoadInfor& r : level.roadFollows) {
+    ordered_json e;
+    e["idRoad"] = r.idRoad;
+    placement(e, r.position, r.rotation, r.scale);
+    j["roadFollows"].push_back(e);
+  }
+  for (const TrapInfor& r : level.traps) {
+    ordered_json e;
+    e["idTrap"] = r.idTrap;
+    placement(e, r.position, r.rotation, r.scale);
+    j["traps"].push_back(e);
+  }
+  for (const ReviveInfor& r : level.revivePos) {
+    ordered_json e;
+    placement(e, r.position, r.rotation, r.scale);
+    e["indexRoad"] = r.indexRoad;
+    e["rangeRevive"] = std::round(double(r.rangeRevive) * 1000.0) / 1000.0;
+    j["revivePos"].push_back(e);
+  }
+  for (const CameraState& c : level.cameraStates) {
+    ordered_json e;
+    placement(e, c.position, c.rotation, c.scale);
+    e["state"] = int(c.state);
+    e["rotate"] = v(c.rotate);
+    e["distance"] = c.distance;
+    e["screenX"] = c.screenX;
+    e["screenY"] = c.screenY;
+    j["cameraStates"].push_back(e);
+  }
+  for (const CoinsInfo& c : level.coinInfos) {
+    ordered_json e;
+    placement(e, c.position, c.rotation, c.scale);
+    j["coinInfos"].push_back(e);
+  }
+  placement(j["target"], level.target.position, level.target.rotation, level.target.scale);
+  return j.dump(1, ' ') + "\n";
+}
+
+std::string JudgePlay(const PlayRow& row) {
+  if (!row.botOk) return "the careful bot's run did not complete";
+  if (!row.botFinished) return "the careful bot did not reach the target";
+  if (row.botSeconds < kMinRaceSeconds) return fmt::format("the race lasts {:.1f} s, under {:.0f} s", row.botSeconds, kMinRaceSeconds);
+  if (row.botSeconds > kMaxRaceSeconds) return fmt::format("the race lasts {:.1f} s, over {:.0f} s", row.botSeconds, kMaxRaceSeconds);
+  if (!row.holdOk) return "the careless player's run did not complete";
+  return "";
+}
+
+std::string SummaryTable(const std::vector<PlayRow>& rows) {
+  std::string out =
+      "| level | racers | traps by family | movement states | length | bot | bot time | careless downs | downs/min |\n"
+      "|---|---|---|---|---|---|---|---|---|\n";
+  for (const PlayRow& r : rows) {
+    std::string traps, states;
+    for (const auto& [family, n] : r.contents.trapFamilies) traps += fmt::format("{}{} {}", traps.empty() ? "" : ", ", family, n);
+    for (const std::string& s : r.contents.states) states += (states.empty() ? "" : ", ") + s;
+    const std::string racers = r.contents.bonus ? "bonus" : std::to_string(r.contents.racers);
+    const std::string bot = !r.botOk ? "failed" : !r.botFinished ? "unfinished"
+                                                : r.contents.bonus ? fmt::format("{} coins", r.contents.coins * 10)
+                                                                   : fmt::format("place {}", r.botPlace);
+    const double perMinute = r.holdSeconds > 0.0 ? r.holdDowns * 60.0 / r.holdSeconds : 0.0;
+    out += fmt::format("| {} | {} | {} | {} | {:.0f} | {} | {} | {} | {:.1f} |\n", r.level, racers, traps.empty() ? "-" : traps,
+                       states.empty() ? "-" : states, r.contents.length, bot,
+                       r.botSeconds >= 0.0 ? fmt::format("{:.1f} s", r.botSeconds) : "-", r.holdDowns, perMinute);
+  }
+  return out;
+}
+
+}  // namespace levels

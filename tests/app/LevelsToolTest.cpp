@@ -1,0 +1,204 @@
+// The level tool: each check of a level catches the fault it is for, the
+// generator is deterministic and picks up trap templates it was not written
+// for, and different seeds give different races on a trap level.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "app/LevelTool.h"
+#include "app/RaceSim.h"
+#include "content/Content.h"
+#include "content/TemplateKit.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "obstacles/MoveObject.h"
+#include "racers/EnemyController.h"
+#include "world/MapManger.h"
+
+using namespace engine;
+
+namespace {
+
+struct LevelsTool : ::testing::Test {
+  levels::Catalogue cat;
+  void SetUp() override {
+    Log::SetConsole(false);
+    Assets::SetRoot(KORVANTA_ASSET_DIR);
+    content::RegisterContent();
+    PrefabsCache::Unload();
+    ASSERT_TRUE(PrefabsCache::Instance());
+    cat = levels::ReadCatalogue(*PrefabsCache::Instance());
+    ASSERT_TRUE(cat.ok) << cat.problem;
+  }
+  int Road(const std::string& name) const {
+    for (size_t i = 0; i < cat.roads.size(); ++i)
+      if (cat.roads[i].name == name) return int(i);
+    return -1;
+  }
+  static std::string Fields(const std::vector<levels::Fault>& faults) {
+    std::string out;
+    for (const auto& f : faults) out += f.field + " (" + f.reason + "); ";
+    return out;
+  }
+};
+
+TEST_F(LevelsTool, EachCheckFindsItsFault) {
+  levels::GenerateOptions o;
+  const LevelData good = levels::GenerateLevel(cat, 20, o);
+  ASSERT_TRUE(levels::CheckLevel(good, cat).empty()) << Fields(levels::CheckLevel(good, cat));
+  ASSERT_GE(good.roadFollows.size(), 4u);
+  struct Case {
+    const char* why;
+    std::function<void(LevelData&)> spoil;
+    const char* field;
+  } cases[] = {
+      {"a road moved off the end of the one before", [](LevelData& l) { l.roadFollows[2].position.x += 3.0f; },
+       "roadFollows[2].position"},
+      {"a road turned against the chain", [](LevelData& l) { l.roadFollows[3].rotation.y += 30.0f; },
+       "roadFollows[3].rotation"},
+      {"a joint without its road-change trigger",
+       [&](LevelData& l) {
+         for (auto& t : l.traps)
+           if (t.idTrap == cat.nextRoad && glm::length(t.position - l.roadFollows[1].position) < 0.1f) t.position.y -= 50.0f;
+       },
+       "roadFollows[1]"},
+      {"checkpoints only after the traps",
+       [](LevelData& l) {
+         l.revivePos.resize(1);
+         l.revivePos[0].indexRoad = int(l.roadFollows.size()) - 1;
+         l.revivePos[0].position = l.target.position;
+         l.revivePos[0].rangeRevive = 0.6f;
+       },
+       "revivePos"},
+      {"a checkpoint away from its road", [](LevelData& l) { l.revivePos[0].position.x += 8.0f; }, "revivePos[0].position"},
+      {"a trap far off the course",
+       [&](LevelData& l) {
+         for (auto& t : l.traps)
+           if (cat.traps[size_t(t.idTrap)].isTrap) {
+             t.position.x += 40.0f;
+             break;
+           }
+       },
+       "traps["},
+      {"the target off the last road", [](LevelData& l) { l.target.position.y += 20.0f; }, "target.position"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    LevelData bad = good;
+    c.spoil(bad);
+    const std::string found = Fields(levels::CheckLevel(bad, cat));
+    EXPECT_NE(found.find(c.field), std::string::npos) << found;
+  }
+
+  // Pieces that hand racers to free motion or to physics must head along +z.
+  for (const char* name : {"RoadClimbWall", "RoadMovingPlatform"}) {
+    SCOPED_TRACE(name);
+    LevelData turned = levels::PieceCourse(cat, Road(name));
+    EXPECT_TRUE(levels::CheckLevel(turned, cat).empty());
+    for (auto& r : turned.roadFollows) r.rotation.y = 90.0f, std::swap(r.position.x, r.position.z);
+    EXPECT_NE(Fields(levels::CheckLevel(turned, cat)).find("roadFollows[1].rotation"), std::string::npos);
+  }
+}
+
+TEST_F(LevelsTool, GeneratesTheSameLevelsForASeedAndFollowsTheCurve) {
+  levels::GenerateOptions a, b;
+  b.seed = 2;
+  std::string firstA, firstB;
+  int bonus = 0, three = 0;
+  float shortest = 1e9f, longest = 0.0f;
+  std::set<std::string> states;
+  for (int i = 0; i < a.count; ++i) {
+    const LevelData l = levels::GenerateLevel(cat, i, a);
+    EXPECT_EQ(levels::LevelJson(l), levels::LevelJson(levels::GenerateLevel(cat, i, a))) << "level " << i;
+    firstA += levels::LevelJson(l);
+    firstB += levels::LevelJson(levels::GenerateLevel(cat, i, b));
+    EXPECT_TRUE(levels::CheckLevel(l, cat).empty()) << "level " << i << ": " << Fields(levels::CheckLevel(l, cat));
+    const levels::Contents c = levels::Describe(l, cat);
+    bonus += c.bonus;
+    three += c.racers == 3;
+    if (i < 10) shortest = std::min(shortest, c.length);
+    if (i > a.count - 10) longest = std::max(longest, c.length);
+    states.insert(c.states.begin(), c.states.end());
+  }
+  EXPECT_NE(firstA, firstB) << "another seed, other levels";
+  EXPECT_NEAR(bonus, a.count / 8, 1) << "a bonus level about every 8";
+  EXPECT_NEAR(three, (a.count - bonus) / 3, 8) << "about a third with three racers";
+  EXPECT_GT(longest, shortest * 2.0f) << "courses grow longer";
+  for (const char* s : {"StairAll", "SlideAll", "ClimbAll", "CrawlAll", "SwingAll", "ClingAll", "SitAll", "SetParent"})
+    EXPECT_TRUE(states.count(s)) << s;
+}
+
+TEST_F(LevelsTool, PicksUpATrapTemplateAddedToTheCatalogue) {
+  content::AddTemplate("TrapTestSweeper", [] {
+    auto g = content::TriggerPiece("TrapTestSweeper", LayerInGame::Trap, "", Vec3(3.0f, 1.0f, 0.8f));
+    g->AddComponentWith<MoveObject>([](MoveObject& m) {
+      m.distanceMove = Vec3(0.0f, 3.0f, 0.0f);
+      m.isStart = true;
+    });
+    return g;
+  });
+  PrefabsCache extended = *PrefabsCache::Instance();
+  extended.traps.push_back("TrapTestSweeper");
+  const levels::Catalogue more = levels::ReadCatalogue(extended);
+  ASSERT_TRUE(more.ok) << more.problem;
+  const levels::TrapShape& shape = more.traps.back();
+  EXPECT_TRUE(shape.isTrap && shape.moves);
+  EXPECT_EQ(shape.family, "Test");
+  EXPECT_NEAR(shape.max.x - shape.min.x, 3.0f, 1e-4f) << "the footprint comes from the template";
+  int used = 0;
+  for (int i = 10; i < 103; ++i)
+    used += levels::Describe(levels::GenerateLevel(more, i, {}), more).trapNames["TrapTestSweeper"];
+  EXPECT_GT(used, 3) << "the generator lays the new trap";
+}
+
+TEST(LevelsRace, DifferentSeedsGiveDifferentRacesOnATrapLevel) {
+  Log::SetConsole(false);
+  Assets::SetRoot(KORVANTA_ASSET_DIR);
+  AssetDataCache::Unload();
+  // Level 10: three racers and lifting hammers, so the AI's patience decides when it waits and runs.
+  // When each AI racer stops and runs again, frame by frame.
+  struct Moments : sim::Observer {
+    std::vector<int> changes;
+    int frame = 0;
+    std::vector<StateAlive> last;
+    void Frame() override {
+      ++frame;
+      MapManger* map = MapManger::Instance.get();
+      if (!map) return;
+      last.resize(map->enemies.size(), StateAlive::None);
+      for (size_t i = 0; i < map->enemies.size(); ++i)
+        if (EnemyController* e = map->enemies[i].get(); e && e->curStateAlive != last[i]) {
+          last[i] = e->curStateAlive;
+          changes.push_back(frame * 10 + int(i));
+        }
+    }
+  };
+  auto times = [](uint64_t seed) {
+    sim::Options o;
+    o.level = 10;
+    o.seed = seed;
+    Moments m;
+    const sim::Result r = sim::RunLevel(o, &m);
+    EXPECT_TRUE(r.ok) << r.error;
+    return m.changes;
+  };
+  const auto one = times(1), same = times(1), other = times(2);
+  ASSERT_GT(one.size(), 4u) << "the AI racers wait and run again";
+  EXPECT_EQ(one, same);
+  EXPECT_NE(one, other);
+}
+
+TEST(LevelsProgram, AnswersHelpAndRefusesBadCommandLines) {
+  EXPECT_EQ(std::system(KORVANTA_LEVELS_BIN " --help >/dev/null"), 0);
+  for (const char* bad : {" play >/dev/null 2>&1", " play --all 3 >/dev/null 2>&1", " frobnicate >/dev/null 2>&1",
+                          " generate --count 0 >/dev/null 2>&1"}) {
+    const int status = std::system((std::string(KORVANTA_LEVELS_BIN) + bad).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+  }
+}
+
+}  // namespace
