@@ -17,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/SplinePath.h"
 #include "game/GameDefine.h"
+#include "world/ChangerThemeRoad.h"
 #include "obstacles/MoveObject.h"
 #include "racers/CharacterController.h"
 #include "world/CameraInfo.h"
@@ -165,8 +166,10 @@ std::unique_ptr<GameObject> Curve(const std::string& name, int id, float side, f
 std::unique_ptr<GameObject> Stairs(int id) {
   constexpr float kRise = 3.0f, kLength = 18.0f, kFlat = 3.0f;
   auto g = RoadPiece("RoadStairs", id, Slope(kLength, kRise, kFlat));
+  // The steps are road the racers see underfoot: they take the theme's road look.
   Visual(g.get(), "Steps", MeshFactory::Stairs(Vec3(kRoadWidth - 0.2f, kRise, kLength - 2.0f * kFlat), 10),
-         Mat(kWall, "Steps"), Vec3(0.0f, -0.05f, kLength * 0.5f));
+         Mat(kWall, "Steps"), Vec3(0.0f, -0.05f, kLength * 0.5f))
+      ->AddComponent<ChangerThemeRoad>();
   StateTrigger(g.get(), StateAnim::StairAll, kFlat - 0.8f);
   StateTrigger(g.get(), StateAnim::Normal, kLength - kFlat + 0.8f, kRise);
   return g;
@@ -382,7 +385,8 @@ GameObject* CreateStartPlatform(GameObject* parent) {
   // A wooden deck: the first steps of every race knock on planks.
   g->AddComponentWith<AudioSurface>([](AudioSurface& s) { s.surface = "wood"; });
   Visual(g, "Platform", MeshFactory::Box(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f)), Mat(palette::kMuted, "Platform"),
-         Vec3(0, -0.2f, -2.0f));
+         Vec3(0, -0.2f, -2.0f))
+      ->AddComponent<ChangerThemeRoad>();
   // Solid, so a look down from a racer on the deck finds it.
   auto* deck = g->AddComponent<BoxCollider>();
   deck->size(Vec3(kRoadWidth + 2.0f, 0.4f, 6.0f));
