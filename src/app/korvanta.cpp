@@ -3,6 +3,7 @@
 // `--screenshot FILE --frames N` renders N frames and writes the last as PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,9 @@ int main(int argc, char** argv) {
   engine::Prefs::Open(dataFolder);
   AnalyticsService::Initialize(dataFolder);
   if (a.level > 0) DataCache::CurrentLevel(a.level - 1);
-  if (a.seeded) engine::Random::InitState(a.seed);
+  // Every launch draws afresh (the theme of the first race, the AI's patience)
+  // unless a seed is asked for, which replays a run exactly.
+  engine::Random::InitState(a.seeded ? a.seed : uint64_t(std::random_device{}()) << 32 ^ std::random_device{}());
 
   engine::Runtime::GetSystem<engine::Renderer>();
   engine::Runtime::GetSystem<engine::UiRenderer>();
