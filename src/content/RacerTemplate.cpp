@@ -5,6 +5,7 @@
 // the trigger capsule that meets the course; the model's first child the
 // animated rig with the ragdoll's bodies and joints below it.
 #include "content/Course.h"
+#include "content/RacerLooks.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/anim/RacerAnimations.h"
@@ -32,27 +33,14 @@ void SetLayerBelow(GameObject* g, int layer) {
 }
 
 template <class C>
-std::unique_ptr<GameObject> Racer(const std::string& name, LayerInGame layer, const Vec4& color) {
+std::unique_ptr<GameObject> Racer(const std::string& name, LayerInGame layer) {
   auto root = GameObject::CreateDetached(name);
   GameObject* holder = GameObject::Create("ModelHolder", root.get());
+  // The default look; the racer dresses itself from the catalogue at creation.
   GameObject* skin = GameObject::Create("Model", holder);
-  GameObject* rig = GameObject::Create("Rig", skin);
-  BuildHumanoidRig(rig);
-  BuildHumanoidLook(rig, color);
-  auto* animator = rig->AddComponent<Animator>();
-  static const std::shared_ptr<const AnimatorController> controller = MakeRacerAnimatorController();
-  animator->controller(controller);
+  BuildBodyModel(skin);
   SetLayerBelow(root.get(), int(layer));
-  rig->AddComponent<Ragdoll>()->Build(rig->transform());
-
-  auto* capsule = skin->AddComponent<CapsuleCollider>();
-  capsule->isTrigger(true);
-  capsule->radius(0.35f);
-  capsule->height(1.8f);
-  capsule->center(Vec3(0.0f, 0.9f, 0.0f));
-  auto* relay = skin->AddComponent<CharacterCollider>();
-  relay->controller = root.get();
-  skin->AddComponentWith<SkinModel>([&](SkinModel& m) { m.col = relay; });
+  if (auto* relay = skin->GetComponent<CharacterCollider>()) relay->controller = root.get();
 
   GameObject* ground = GameObject::Create("Ground", root.get());
   ground->layer(int(LayerInGame::PlayerOnGround));
@@ -72,10 +60,11 @@ std::unique_ptr<GameObject> Racer(const std::string& name, LayerInGame layer, co
 }  // namespace
 
 void RegisterRacerTemplates() {
+  RegisterRacerLooks();
   Templates::Register("RacerPlayer",
-                      [] { return Racer<PlayerController>("Player", LayerInGame::Player, Vec4(0.2f, 0.55f, 1.0f, 1.0f)); });
+                      [] { return Racer<PlayerController>("Player", LayerInGame::Player); });
   Templates::Register("RacerEnemy",
-                      [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy, Vec4(1.0f, 0.55f, 0.15f, 1.0f)); });
+                      [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy); });
 }
 
 }  // namespace content

@@ -14,7 +14,10 @@
 #include "game/GameManager.h"
 #include "racers/CharacterCollider.h"
 #include "racers/CharacterProgress.h"
+#include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
+#include "shop/ShopTypes.h"
+#include "common/PoolManager.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
 
@@ -76,6 +79,23 @@ void CharacterController::UpdateAllSkin() {
   skin = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
   setUp_ = false;
   StartCoroutine(SetUpRoutine());
+}
+
+void CharacterController::UpdateSkin(const SkinInfo& info) {
+  Transform* holder = transform()->childCount() > 0 ? transform()->GetChild(0) : nullptr;
+  if (!holder) return;
+  GameObject* tpl = RacerLook::ModelTemplate(info);
+  if (!tpl) return;  // logged; the racer keeps the model it has
+  for (int i = holder->childCount() - 1; i >= 0; --i) GameCommon::PoolManager::Recycle(holder->GetChild(i)->gameObject());
+  GameCommon::PoolManager::CreatePool(tpl, 0);
+  GameObject* model = GameCommon::PoolManager::Spawn(tpl, holder->gameObject());
+  if (!model) return;
+  model->transform()->localPosition(Vec3(0.0f));
+  model->transform()->localRotation(Identity());
+  model->transform()->localScale(Vec3(1.0f));
+  RacerLook::SetLayerBelow(model, gameObject()->layer());
+  if (auto* look = model->GetComponent<SkinModel>()) look->SetMaterial(info.material);
+  skin = model->transform();
 }
 
 Coroutine CharacterController::SetUpRoutine() {

@@ -29,6 +29,7 @@ class SplineFollower;
 }  // namespace engine
 
 class CharacterProgress;
+struct SkinInfo;
 class GameManager;
 class Road;
 class RevivePosition;
@@ -155,6 +156,11 @@ class CharacterController : public engine::Component {
   virtual void Win();
   virtual void Loss();
   virtual void UpdateAllSkin();
+
+  /// Replaces the model: the model holder's children go back to the pool and
+  /// a pooled copy of `skin.model` wearing `skin.material` takes their place
+  /// (`skin` then points at it; the set-up routine binds the racer to it).
+  void UpdateSkin(const SkinInfo& skin);
 
   /// Puts the racer on the first road of `roadInMap` at `startPos` (0..1 of
   /// its path) with `offset` from the centre line, standing, its bar at 0.

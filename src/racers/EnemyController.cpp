@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "racers/PlayerController.h"
 #include "racers/RacerLook.h"
+#include "racers/SkinModel.h"
 #include "shop/ShopData.h"
 
 using namespace engine;
@@ -104,33 +105,50 @@ void EnemyController::Win() {
   if (PlayerController::Instance) PlayerController::Instance->CheckLoss();
 }
 
+bool EnemyController::IsPlayersSkin(const SkinInfo& s) {
+  if (DataCache::GetStateSkin(s.id) == StateSkin::select) return true;
+  // The AI's catalogue may dress a look of the player's catalogue under an id
+  // of its own: the same model in the same material is the same look.
+  if (GameManager* gm = GameManager::Instance.get())
+    for (const ShopItem* item : gm->curSkin)
+      if (auto* mine = dynamic_cast<const SkinInfo*>(item); mine && mine->model == s.model && mine->material == s.material)
+        return true;
+  return false;
+}
+
 void EnemyController::UpdateAllSkin() {
   CharacterController::UpdateAllSkin();
-  if (!skinEnemy) skinEnemy = ShopData::Load("ShopData");
+  if (!skinEnemy) skinEnemy = ShopData::Load(kEnemyCatalogue);
   if (!skinEnemy || skinEnemy->skinInfos.empty()) return;
   const auto& skins = skinEnemy->skinInfos;
   const auto& hats = skinEnemy->hatInfors;
   GameManager* gm = gameManager ? gameManager.get() : GameManager::Instance.get();
   if (gm && gm->curZone != 0) {
-    if (gm->idSkinEWin >= 0 && gm->idSkinEWin < int(skins.size())) RacerLook::WearSkin(*this, skins[size_t(gm->idSkinEWin)]);
-    RacerLook::WearHat(*this, gm->idHatEWin >= 0 && gm->idHatEWin < int(hats.size()) ? &hats[size_t(gm->idHatEWin)] : nullptr);
+    if (gm->idSkinEWin >= 0 && gm->idSkinEWin < int(skins.size())) UpdateSkin(skins[size_t(gm->idSkinEWin)]);
+    const Hat* hat = gm->idHatEWin >= 0 && gm->idHatEWin < int(hats.size()) ? &hats[size_t(gm->idHatEWin)] : nullptr;
+    WearHat(hat);
     return;
   }
   bool free = false;
-  for (const SkinInfo& s : skins) free = free || DataCache::GetStateSkin(s.id) != StateSkin::select;
+  for (const SkinInfo& s : skins) free = free || !IsPlayersSkin(s);
   if (!free) {
     Log::Error("{}: every AI skin is the one the player wears; keeping the model's own", gameObject()->name());
     return;
   }
   do {
     curSkinId = Random::Range(0, int(skins.size()));
-  } while (DataCache::GetStateSkin(skins[size_t(curSkinId)].id) == StateSkin::select);
-  RacerLook::WearSkin(*this, skins[size_t(curSkinId)]);
+  } while (IsPlayersSkin(skins[size_t(curSkinId)]));
+  UpdateSkin(skins[size_t(curSkinId)]);
   if (Random::Range(0, 3) == 0 && !hats.empty()) {
     curHatId = Random::Range(0, int(hats.size()));
-    RacerLook::WearHat(*this, &hats[size_t(curHatId)]);
+    WearHat(&hats[size_t(curHatId)]);
   } else {
     curHatId = -1;
-    RacerLook::WearHat(*this, nullptr);
+    WearHat(nullptr);
   }
+}
+
+void EnemyController::WearHat(const Hat* hat) {
+  if (auto* model = skin ? skin->gameObject()->GetComponent<SkinModel>() : nullptr)
+    model->SetHat(hat ? RacerLook::HatTemplate(*hat) : nullptr);
 }

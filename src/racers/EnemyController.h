@@ -10,6 +10,8 @@
 #include "racers/CharacterController.h"
 
 struct ShopData;
+struct SkinInfo;
+struct Hat;
 
 class EnemyController : public CharacterController {
  public:
@@ -22,7 +24,8 @@ class EnemyController : public CharacterController {
   int checkStop = 0;
   /// Fixed steps since it last ran again on a clear way.
   int checkMove = 0;
-  /// The catalogue the looks are drawn from; the shop catalogue when not set.
+  /// The catalogue the looks are drawn from (skins and hats of the AI's own);
+  /// the asset kEnemyCatalogue when not set.
   const ShopData* skinEnemy = nullptr;
   /// Steps of running before it may stop for a trap.
   float timeStop = 0.0f;
@@ -34,6 +37,8 @@ class EnemyController : public CharacterController {
 
   /// Steps after which a racer waiting at a trap runs anyway.
   static constexpr int kGiveUpSteps = 150;
+  /// The data asset of the AI's looks.
+  static constexpr const char* kEnemyCatalogue = "EnemySkinData";
 
   /// Easy mode runs at 6.5, the normal AI at 7.2.
   void SetLevelMap(bool ezLevel);
@@ -51,4 +56,10 @@ class EnemyController : public CharacterController {
   void CheckTrap();
   /// The ground test while riding a moving object.
   void CheckGround();
+  /// The skin is the player's look: its item is in use, or it is the same
+  /// model and material as the skin the player has selected.
+  static bool IsPlayersSkin(const SkinInfo& skin);
+
+ private:
+  void WearHat(const Hat* hat);
 };

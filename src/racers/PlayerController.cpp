@@ -13,6 +13,7 @@
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
 #include "racers/RacerLook.h"
+#include "racers/SkinModel.h"
 #include "services/TrackingEvent.h"
 #include "shop/ShopData.h"
 #include "ui/ResultPanels.h"
@@ -66,15 +67,17 @@ void PlayerController::UpdateCurrentSkin() {
   if (!gm) return;
   for (const ShopItem* item : gm->curSkin)
     if (item && item->typeSkin == TypeSkin::Skin) {
-      if (auto* s = dynamic_cast<const SkinInfo*>(item)) RacerLook::WearSkin(*this, *s);
+      if (auto* s = dynamic_cast<const SkinInfo*>(item)) UpdateSkin(*s);
       break;
     }
+  SkinModel* model = skin ? skin->gameObject()->GetComponent<SkinModel>() : nullptr;
   for (const ShopItem* item : gm->curSkin) {
     if (!item) continue;
-    if (item->typeSkin == TypeSkin::Hat)
-      RacerLook::WearHat(*this, dynamic_cast<const Hat*>(item));
-    else if (item->typeSkin == TypeSkin::Dance)
+    if (item->typeSkin == TypeSkin::Hat) {
+      if (auto* h = dynamic_cast<const Hat*>(item); h && model) model->SetHat(RacerLook::HatTemplate(*h));
+    } else if (item->typeSkin == TypeSkin::Dance) {
       if (auto* d = dynamic_cast<const DanceInfor*>(item)) stateWin = d->danceName;
+    }
   }
 }
 

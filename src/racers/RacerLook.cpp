@@ -1,18 +1,13 @@
 #include "racers/RacerLook.h"
 
-#include <array>
-#include <cctype>
-#include <functional>
-#include <vector>
+#include <map>
 
 #include "common/PoolManager.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/Templates.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshFactory.h"
-#include "engine/render/MeshRenderer.h"
-#include "game/GameManager.h"
-#include "racers/CharacterController.h"
 #include "racers/SkinModel.h"
 
 using namespace engine;
@@ -21,66 +16,96 @@ namespace RacerLook {
 
 namespace {
 
-constexpr std::array<Vec4, 12> kSkinPalette = {{
-    {0.20f, 0.55f, 1.00f, 1.0f}, {1.00f, 0.55f, 0.15f, 1.0f}, {0.75f, 0.35f, 0.90f, 1.0f}, {0.25f, 0.80f, 0.40f, 1.0f},
-    {0.95f, 0.30f, 0.35f, 1.0f}, {1.00f, 0.85f, 0.20f, 1.0f}, {0.20f, 0.80f, 0.80f, 1.0f}, {0.95f, 0.45f, 0.75f, 1.0f},
-    {0.45f, 0.35f, 0.25f, 1.0f}, {0.55f, 0.60f, 0.70f, 1.0f}, {0.10f, 0.25f, 0.55f, 1.0f}, {0.60f, 0.85f, 0.20f, 1.0f},
-}};
+struct MaterialEntry {
+  MaterialBuilder builder;
+  std::shared_ptr<Material> built;
+};
 
-GameObject* Find(GameObject* g, const std::string& name) {
-  if (g->name() == name) return g;
-  for (int i = 0; i < g->transform()->childCount(); ++i)
-    if (GameObject* f = Find(g->transform()->GetChild(i)->gameObject(), name)) return f;
-  return nullptr;
+std::map<std::string, MaterialEntry>& Registry() {
+  static std::map<std::string, MaterialEntry> r;
+  return r;
 }
 
 }  // namespace
 
-Vec4 SkinColor(const SkinInfo& skin) {
-  // The trailing number of the material name picks the colour; other names hash onto the palette.
-  size_t end = skin.material.size(), begin = end;
-  while (begin > 0 && std::isdigit(static_cast<unsigned char>(skin.material[begin - 1]))) --begin;
-  const size_t index = begin < end ? size_t(std::stoul(skin.material.substr(begin))) : std::hash<std::string>{}(skin.material);
-  return kSkinPalette[index % kSkinPalette.size()];
+void RegisterSkinMaterial(const std::string& name, MaterialBuilder builder) { Registry()[name] = {std::move(builder), nullptr}; }
+
+std::shared_ptr<Material> SkinMaterial(const std::string& name) {
+  auto it = Registry().find(name);
+  if (it == Registry().end()) return nullptr;
+  if (!it->second.built && it->second.builder) it->second.built = it->second.builder();
+  return it->second.built;
 }
 
-void WearSkin(CharacterController& racer, const SkinInfo& skin) {
-  if (!racer.skin) return;
-  std::vector<MeshRenderer*> renderers;
-  racer.skin->gameObject()->GetComponentsInChildren<MeshRenderer>(renderers, true);
-  // Copies share the template's materials, so each racer gets a body material of its own.
-  std::shared_ptr<Material> body = Material::Create(ShaderKind::Lit, SkinColor(skin), "Body");
-  for (MeshRenderer* r : renderers)
-    if (r->material() && r->material()->name() == "Body") r->material(body);
+GameObject* ModelTemplate(const SkinInfo& skin) {
+  GameObject* t = skin.model.empty() ? nullptr : Templates::Find(skin.model);
+  if (!t) Log::Warning("RacerLook: skin {} names no model template (\"{}\")", skin.id, skin.model);
+  return t;
 }
 
-Transform* HatMount(CharacterController& racer) {
-  if (!racer.skin) return nullptr;
-  auto* model = racer.skin->gameObject()->GetComponent<SkinModel>();
-  if (model && model->tranHat) return model->tranHat.get();
-  GameObject* head = Find(racer.skin->gameObject(), "Head");
-  if (!head) return nullptr;
-  GameObject* mount = GameObject::Create("HatMount", head);
-  mount->transform()->localPosition(Vec3(0.0f, 0.5f, 0.0f));
-  if (model) model->tranHat = mount->transform();
-  return mount->transform();
+GameObject* HatTemplate(const Hat& hat) {
+  GameObject* t = hat.deco.empty() ? nullptr : Templates::Find(hat.deco);
+  if (!t) Log::Warning("RacerLook: hat {} names no hat template (\"{}\")", hat.id, hat.deco);
+  return t;
 }
 
-void WearHat(CharacterController& racer, const Hat* hat) {
-  Transform* mount = HatMount(racer);
-  if (!mount) return;
-  for (int i = mount->childCount() - 1; i >= 0; --i) GameCommon::PoolManager::Recycle(mount->GetChild(i)->gameObject());
-  if (!hat || (GameManager::Instance && !GameManager::Instance->CheckCanUseHat())) return;
-  GameObject* deco = Templates::Find(hat->deco);
-  GameObject* g = deco ? GameCommon::PoolManager::Spawn(deco, mount->gameObject()) : GameObject::Create(hat->deco, mount->gameObject());
-  if (!g) return;
-  g->transform()->localPosition(Vec3(0.0f));
-  g->transform()->localScale(Vec3(1.0f));
-  if (!deco) {
-    auto* r = g->AddComponent<MeshRenderer>();
-    r->mesh(MeshFactory::Cone(0.22f, 0.35f, 10));
-    r->material(Material::Create(ShaderKind::Lit, kSkinPalette[size_t(hat->id) % kSkinPalette.size()], "Hat"));
+Dress DressWith(const Dress& base, const ShopItem& item) {
+  Dress d = base;
+  switch (item.typeSkin) {
+    case TypeSkin::Skin:
+      if (auto* s = dynamic_cast<const SkinInfo*>(&item)) d.skin = s;
+      break;
+    case TypeSkin::Hat:
+      if (auto* h = dynamic_cast<const Hat*>(&item)) d.hat = h;
+      break;
+    case TypeSkin::Dance:
+      if (auto* dance = dynamic_cast<const DanceInfor*>(&item)) d.dance = dance;
+      break;
+    case TypeSkin::Glass:
+      break;
   }
+  return d;
+}
+
+GameObject* SpawnDressed(const Dress& dress, GameObject* parent) {
+  if (!dress.skin) return nullptr;
+  GameObject* tpl = ModelTemplate(*dress.skin);
+  if (!tpl) return nullptr;
+  GameCommon::PoolManager::CreatePool(tpl, 0);
+  GameObject* model = GameCommon::PoolManager::Spawn(tpl, parent);
+  if (!model) return nullptr;
+  model->transform()->localPosition(Vec3(0.0f));
+  model->transform()->localRotation(Identity());
+  model->transform()->localScale(Vec3(1.0f));
+  auto* look = model->GetComponent<SkinModel>();
+  if (look) {
+    look->SetMaterial(dress.skin->material);
+    look->SetHat(dress.hat ? HatTemplate(*dress.hat) : nullptr, dress.skin->id != kNoHatSkinId);
+  }
+  Transform* rig = model->transform()->childCount() > 0 ? model->transform()->GetChild(0) : nullptr;
+  if (Animator* anim = rig ? rig->gameObject()->GetComponent<Animator>() : nullptr) {
+    if (dress.dance)
+      anim->Play(dress.dance->danceName);
+    else
+      anim->Play("Idle");
+  }
+  return model;
+}
+
+GameObject* SpawnItemModel(const ShopItem& item, const Dress& base, GameObject* parent) {
+  return SpawnDressed(DressWith(base, item), parent);
+}
+
+void SetLayerBelow(GameObject* g, int layer) {
+  if (!g) return;
+  g->layer(layer);
+  for (int i = 0; i < g->transform()->childCount(); ++i) SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
+}
+
+void Release(GameObject* model) {
+  if (!model) return;
+  if (auto* look = model->GetComponent<SkinModel>()) look->SetHat(nullptr, false);
+  GameCommon::PoolManager::Recycle(model);
 }
 
 }  // namespace RacerLook

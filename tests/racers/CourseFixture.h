@@ -34,7 +34,7 @@ struct CourseFixture : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets/levels");
     oldRoot = engine::Assets::Root();
-    for (const char* f : {"PrefabsCache", "ShopData"})
+    for (const char* f : {"PrefabsCache", "ShopData", "EnemySkinData"})
       std::filesystem::copy_file(oldRoot + "/" + f + ".json", dir + "/assets/" + f + ".json");
     engine::Assets::SetRoot(dir + "/assets");
     AssetDataCache::Unload();

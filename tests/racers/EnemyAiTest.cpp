@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "racers/RacerLook.h"
+#include "racers/SkinModel.h"
 #include "shop/ShopData.h"
 
 using namespace engine;
@@ -104,7 +105,7 @@ TEST_F(EnemyAiTest, RestartsBetweenHalfASecondAndOneAndAHalfAfterTheRevive) {
 }
 
 TEST_F(EnemyAiTest, SecondRoundOpponentWearsTheWinnersLook) {
-  const ShopData* shop = ShopData::Load("ShopData");
+  const ShopData* shop = ShopData::Load(EnemyController::kEnemyCatalogue);
   ASSERT_TRUE(shop && shop->skinInfos.size() > 3 && shop->hatInfors.size() > 2);
   struct Case {
     const char* why;
@@ -118,17 +119,9 @@ TEST_F(EnemyAiTest, SecondRoundOpponentWearsTheWinnersLook) {
     gm->idHatEWin = c.hat;
     map = Build(index, 1);
     ai = map->enemies[0].get();
-    std::vector<MeshRenderer*> rs;
-    ai->skin->gameObject()->GetComponentsInChildren<MeshRenderer>(rs, true);
-    int body = 0;
-    for (MeshRenderer* r : rs)
-      if (r->material() && r->material()->name() == "Body") {
-        ++body;
-        EXPECT_EQ(r->material()->color(), RacerLook::SkinColor(shop->skinInfos[size_t(c.skin)]));
-      }
-    EXPECT_GT(body, 0);
-    Transform* mount = RacerLook::HatMount(*ai);
-    ASSERT_TRUE(mount);
-    EXPECT_EQ(mount->childCount(), c.hat >= 0 ? 1 : 0);
+    auto* model = ai->skin->gameObject()->GetComponent<SkinModel>();
+    ASSERT_TRUE(model && !model->bodyRenderers.empty() && model->tranHat);
+    EXPECT_EQ(model->bodyRenderers[0]->material(), RacerLook::SkinMaterial(shop->skinInfos[size_t(c.skin)].material));
+    EXPECT_EQ(model->tranHat->childCount(), c.hat >= 0 ? 1 : 0);
   }
 }
