@@ -169,7 +169,7 @@ ShopPanel* BuildShop(GameObject* parent) {
   Button* close = style::IconButton(g, "Close", "icon_close", style::kIconButton, palette::kBanner);
   Pin(close->gameObject(), Edge::TopRight, Vec2(-style::kMargin, -style::kMargin));
   Text* title = style::Label(g, "Title", "SHOP", style::kTitle, Vec2(420, 130), palette::kWhite);
-  Pin(title->gameObject(), Edge::Top, Vec2(0, -200));
+  Pin(title->gameObject(), Edge::Top, Vec2(0, -165));
 
   // The stage: a lighter panel with the floor disc, the preview over it.
   GameObject* stageArea = UiFactory::CreateObject("Stage", g, Vec2(1000, 700));
@@ -178,7 +178,7 @@ ShopPanel* BuildShop(GameObject* parent) {
   stageBack->type(Image::Type::Sliced);
   stageBack->raycastTarget(false);
   Image* floor = Decor(stageArea, "Floor", "circle", Vec2(460, 110), Vec4(0.1f, 0.2f, 0.45f, 0.55f));
-  Place(floor->gameObject(), Vec2(0, -250));
+  Place(floor->gameObject(), Vec2(0, -215));
   Image* preview = Decor(stageArea, "Preview", "", Vec2(512, 640), Vec4(1.0f, 1.0f, 1.0f, 0.0f));
   Place(preview->gameObject(), Vec2(0, 20));
 
@@ -205,7 +205,7 @@ ShopPanel* BuildShop(GameObject* parent) {
     auto* b = t->AddComponent<Button>();
     b->targetGraphic(img);
     t->AddComponent<style::PressScale>();
-    style::Label(t, "Label", kTabNames[i], style::kCaption * 0.85f, Vec2(230, 90), palette::kWhite);
+    style::Label(t, "Label", kTabNames[i], style::kCaption * 0.85f, Vec2(230, 90), palette::kWhite)->wordWrap(false);
     tabButtons.push_back(b);
   }
 

@@ -6,18 +6,24 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
-#include "shop/ShopLooks.h"
+#include "engine/assets/Templates.h"
+#include "engine/core/Log.h"
+#include "racers/RacerLook.h"
+#include "racers/SkinModel.h"
 
 using namespace engine;
 
 namespace {
-/// The skin that takes no hat.
-constexpr int kNoHatSkin = 18;
+// The body's animator sits on its rig (the model's first child).
+Animator* AnimatorOf(GameObject* body) {
+  Transform* rig = body && body->transform()->childCount() > 0 ? body->transform()->GetChild(0) : nullptr;
+  return rig ? rig->gameObject()->GetComponent<Animator>() : nullptr;
+}
 }  // namespace
 
 GameObject* ModelShop::hat() const {
   if (!tranSkin || tranSkin->childCount() == 0) return nullptr;
-  return tranSkin->GetChild(0)->gameObject();
+  return tranSkin->GetChild(tranSkin->childCount() - 1)->gameObject();
 }
 
 bool ModelShop::hatShown() const {
@@ -46,19 +52,25 @@ void ModelShop::SetSkin(const ShopItem& item) {
     case TypeSkin::Skin: {
       const auto* s = dynamic_cast<const SkinInfo*>(&item);
       if (!s) break;
+      RacerLook::Dress dress;
+      dress.skin = s;
       GameObject* parent = turntable ? turntable->gameObject() : gameObject();
-      GameObject* body = ShopLooks::SpawnBody(*s, parent);
+      // The old body goes back first: the pool may hand the same copy out again.
+      if (skin) RacerLook::Release(skin.get());
+      skin.Reset();
+      tranSkin.Reset();
+      anim.Reset();
+      GameObject* body = RacerLook::SpawnDressed(dress, parent);
       if (!body) break;
-      // At once: the old body must not share the next picture with the new one.
-      if (skin) DestroyImmediate(skin.get());
+      RacerLook::SetLayerBelow(body, Renderer::kOffscreenLayer);
       skin = body;
       skinId_ = s->id;
-      anim = ShopLooks::AnimatorOf(body);
-      tranSkin = ShopLooks::HatMount(body);
-      // The new body wears the hat the old one did, and keeps its dance.
+      if (auto* look = body->GetComponent<SkinModel>()) tranSkin = look->tranHat;
+      anim = AnimatorOf(body);
+      // The new body wears the hat the old one did, and keeps dancing if it was.
       SetHat(hatDeco_);
-      if (anim) isDanceAnim ? (void)anim->Play(danceName_) : PlayIdle();
-      if (GameObject* h = hat()) h->SetActive(s->id != kNoHatSkin);
+      if (anim && isDanceAnim) anim->Play(danceName_);
+      if (GameObject* h = hat()) h->SetActive(s->id != RacerLook::kNoHatSkinId);
       break;
     }
     case TypeSkin::Glass:
@@ -69,14 +81,16 @@ void ModelShop::SetSkin(const ShopItem& item) {
 
 void ModelShop::SetHat(const std::string& deco) {
   hatDeco_ = deco;
-  if (!tranSkin) return;
-  for (int i = tranSkin->childCount() - 1; i >= 0; --i) DestroyImmediate(tranSkin->GetChild(i)->gameObject());
-  if (deco.empty()) return;
-  GameObject* h = ShopLooks::SpawnHat(deco, tranSkin.get());
+  auto* look = skin ? skin->GetComponent<SkinModel>() : nullptr;
+  if (!look) return;
+  GameObject* tpl = deco.empty() ? nullptr : Templates::Find(deco);
+  if (!deco.empty() && !tpl) Log::Info("Shop: no hat template \"{}\"", deco);
+  // Mounted even when it may not show: the next skin shown may take it.
+  look->SetHat(tpl, true);
+  GameObject* h = hat();
   if (!h) return;
   const bool allowed = !GameManager::Instance || GameManager::Instance->CheckCanUseHat();
-  // The preview shows skin 18 bare even before the skin is bought.
-  h->SetActive(allowed && skinId_ != kNoHatSkin);
+  h->SetActive(allowed && skinId_ != RacerLook::kNoHatSkinId);
 }
 
 void ModelShop::PlayIdle() {
@@ -112,6 +126,7 @@ void ModelShop::LateUpdate() {
 }
 
 void ModelShop::OnDestroy() {
+  if (skin) RacerLook::Release(skin.get());
   // GL names go while their context is still current.
   target_.reset();
 }

@@ -17,7 +17,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "shop/ShopData.h"
-#include "shop/ShopLooks.h"
+#include "common/PoolManager.h"
+#include "racers/RacerLook.h"
 
 using namespace engine;
 
@@ -59,7 +60,8 @@ Bounds BoundsOf(GameObject* g) {
 }
 
 void Pose(GameObject* body, const std::string& state, float normalizedTime) {
-  if (Animator* a = ShopLooks::AnimatorOf(body)) {
+  Transform* rig = body->transform()->childCount() > 0 ? body->transform()->GetChild(0) : nullptr;
+  if (Animator* a = rig ? rig->gameObject()->GetComponent<Animator>() : nullptr) {
     a->Play(state, normalizedTime);
     a->Advance(0.0f);
   }
@@ -109,18 +111,26 @@ void Prepare(const ShopData& data) {
     const std::string key = KeyOf(*item);
     if (Cache().count(key)) continue;  // an earlier item of the same look
     GameObject* subject = nullptr;
-    if (auto* s = dynamic_cast<const SkinInfo*>(item)) {
-      subject = ShopLooks::SpawnBody(*s, stage);
-      if (subject) Pose(subject, "Idle", 0.0f);
-    } else if (auto* h = dynamic_cast<const Hat*>(item)) {
-      subject = ShopLooks::SpawnHat(h->deco, stage->transform());
-    } else if (auto* d = dynamic_cast<const DanceInfor*>(item); d && danceBody) {
-      subject = ShopLooks::SpawnBody(*danceBody, stage);
+    bool pooledHat = false;
+    if (auto* h = dynamic_cast<const Hat*>(item)) {
+      // A hat alone: on a head it would be a few pixels of the picture.
+      if (GameObject* tpl = RacerLook::HatTemplate(*h)) {
+        GameCommon::PoolManager::CreatePool(tpl, 0);
+        subject = GameCommon::PoolManager::Spawn(tpl, stage);
+        pooledHat = subject != nullptr;
+      }
+    } else {
+      RacerLook::Dress base;
+      base.skin = danceBody;
+      subject = RacerLook::SpawnItemModel(*item, base, stage);
       // A moment into the dance, where the limbs are well apart.
-      if (subject) Pose(subject, d->danceName, 0.3f);
+      if (subject) Pose(subject, item->typeSkin == TypeSkin::Dance ? static_cast<const DanceInfor*>(item)->danceName : "Idle",
+                        item->typeSkin == TypeSkin::Dance ? 0.3f : 0.0f);
     }
     if (!subject) continue;
-    subject->transform()->localEulerAngles(Vec3(0.0f, item->typeSkin == TypeSkin::Hat ? 0.0f : -20.0f, 0.0f));
+    RacerLook::SetLayerBelow(subject, Renderer::kOffscreenLayer);
+    subject->transform()->localPosition(Vec3(0.0f));
+    subject->transform()->localEulerAngles(Vec3(0.0f, pooledHat ? 25.0f : -20.0f, 0.0f));
     if (Draw(target, subject)) {
       std::vector<uint8_t> pixels = target.ReadPixels();
       if (!pixels.empty()) {
@@ -129,7 +139,8 @@ void Prepare(const ShopData& data) {
         ++drawn;
       }
     }
-    DestroyImmediate(subject);
+    if (pooledHat) GameCommon::PoolManager::Recycle(subject);
+    else RacerLook::Release(subject);
   }
   DestroyImmediate(stage);
 }
