@@ -1,6 +1,7 @@
 // The world every level sits in: the main camera (driven by the virtual
 // camera of the camera rig), the sun, a gradient sky with matching fog, and
-// the water under the course. Themes recolour these per load.
+// the water under the course: the default look, which the load's theme
+// replaces at the scene's first frame.
 #include "content/Backdrop.h"
 
 #include "engine/camera/Camera.h"
@@ -12,12 +13,16 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Skybox.h"
+#include "engine/assets/Templates.h"
+#include "content/Decorations.h"
 
 using namespace engine;
 
 namespace content {
 
-Backdrop BuildBackdrop() {
+Backdrop BuildBackdrop(const std::string& themeAsset) {
+  if (!Templates::Has("DecoBalloon")) RegisterDecorationTemplates();
   Backdrop b;
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag("MainCamera");
@@ -26,6 +31,7 @@ Backdrop BuildBackdrop() {
     c.farClipPlane(600.0f);
   });
   cam->AddComponent<CameraBrain>();
+  auto* skybox = cam->AddComponent<Skybox>();
   cam->transform()->position(Vec3(0, 14, -30));
   cam->transform()->eulerAngles(Vec3(23.5f, 0, 0));
 
@@ -41,6 +47,7 @@ Backdrop BuildBackdrop() {
   sky->SetColor("_HorizonColor", Vec4(0.72f, 0.88f, 1.0f, 1.0f));
   sky->SetColor("_BottomColor", Vec4(0.55f, 0.78f, 0.98f, 1.0f));
   RenderSettings::skybox(sky);
+  skybox->material(sky);
   RenderSettings::ambientLight(Vec4(0.55f, 0.6f, 0.7f, 1.0f));
   RenderSettings::fog(true);
   RenderSettings::fogColor(Vec4(0.72f, 0.88f, 1.0f, 1.0f));
@@ -53,6 +60,15 @@ Backdrop BuildBackdrop() {
   b.water = water->AddComponentWith<MeshRenderer>([&](MeshRenderer& r) {
     r.mesh(MeshFactory::Plane(Vec2(800.0f, 800.0f), 40, 40));
     r.material(waterMat);
+  });
+
+  GameObject* decorations = GameObject::Create("Decorations");
+  GameObject* themes = GameObject::Create("ThemeManager");
+  b.themes = themes->AddComponentWith<ThemeManager>([&](ThemeManager& t) {
+    t.data = ThemeData::Load(themeAsset);
+    t.skybox = skybox;
+    t.water = waterMat;
+    t.tranDeco = decorations->transform();
   });
   return b;
 }

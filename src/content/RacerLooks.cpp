@@ -188,7 +188,7 @@ Look HelmetSuit(GameObject* rig) {
   GameObject* head = Bone(rig, engine::Bone::Head);
   GameObject* spine = Bone(rig, engine::Bone::Spine);
   Part(head, "Look.Helmet", MeshFactory::Sphere(0.34f, 16, 12), shell, Vec3(0, 0.24f, -0.01f));
-  Part(head, "Look.Visor", MeshFactory::Sphere(0.25f, 14, 10), visor, Vec3(0, 0.25f, 0.13f), Vec3(0), Vec3(1.05f, 0.72f, 0.9f));
+  Part(head, "Look.Visor", MeshFactory::Sphere(0.25f, 14, 10), visor, Vec3(0, 0.25f, 0.17f), Vec3(0), Vec3(1.0f, 0.7f, 0.85f));
   Part(head, "Look.Collar", MeshFactory::Torus(0.22f, 0.06f, 16, 6), trim, Vec3(0, -0.06f, 0));
   Part(spine, "Look.Pack", MeshFactory::RoundedBox(Vec3(0.36f, 0.42f, 0.2f), 0.06f), shell, Vec3(0, 0.28f, -0.26f));
   look.hatHeight = 0.6f;

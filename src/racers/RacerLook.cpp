@@ -7,6 +7,7 @@
 #include "engine/assets/Templates.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
 #include "racers/SkinModel.h"
 
@@ -16,25 +17,30 @@ namespace RacerLook {
 
 namespace {
 
-struct MaterialEntry {
-  MaterialBuilder builder;
-  std::shared_ptr<Material> built;
-};
-
-std::map<std::string, MaterialEntry>& Registry() {
-  static std::map<std::string, MaterialEntry> r;
-  return r;
+std::map<std::string, MaterialBuilder>& Builders() {
+  static std::map<std::string, MaterialBuilder> b;
+  return b;
 }
+
+// Built materials hold textures of the running engine, so a reset drops them.
+struct SkinMaterialStore final : System {
+  std::map<std::string, std::shared_ptr<Material>> built;
+  void OnReset() override { built.clear(); }
+};
 
 }  // namespace
 
-void RegisterSkinMaterial(const std::string& name, MaterialBuilder builder) { Registry()[name] = {std::move(builder), nullptr}; }
+void RegisterSkinMaterial(const std::string& name, MaterialBuilder builder) {
+  Builders()[name] = std::move(builder);
+  if (auto* store = Runtime::TryGetSystem<SkinMaterialStore>()) store->built.erase(name);
+}
 
 std::shared_ptr<Material> SkinMaterial(const std::string& name) {
-  auto it = Registry().find(name);
-  if (it == Registry().end()) return nullptr;
-  if (!it->second.built && it->second.builder) it->second.built = it->second.builder();
-  return it->second.built;
+  auto& store = Runtime::GetSystem<SkinMaterialStore>();
+  if (auto it = store.built.find(name); it != store.built.end()) return it->second;
+  auto b = Builders().find(name);
+  if (b == Builders().end() || !b->second) return nullptr;
+  return store.built[name] = b->second();
 }
 
 GameObject* ModelTemplate(const SkinInfo& skin) {

@@ -14,6 +14,7 @@
 #include "world/CameraInfo.h"
 #include "world/FadeObstacle.h"
 #include "world/LevelBonus.h"
+#include "world/ThemeManager.h"
 
 using namespace engine;
 using GameCommon::PoolManager;
@@ -31,6 +32,8 @@ void MapManger::Awake() {
   LoadLevelValue();
   if (!curData) return;
   LoadMap();
+  // The load's theme paints the roads just laid at its first frame.
+  if (ThemeManager* themes = ThemeManager::Recorded(); themes && !themes->tranRoad) themes->tranRoad = tranRoads;
   if (curData->isLevelBonus)
     LoadCharacterLevelBonus();
   else
