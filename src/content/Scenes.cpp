@@ -9,6 +9,7 @@
 #include "content/HomeScreens.h"
 #include "content/MoreGames.h"
 #include "content/ResultScreens.h"
+#include "content/ShopScreens.h"
 #include "content/UiStyle.h"
 #include "services/GetAppData.h"
 #include "content/Palette.h"
@@ -35,6 +36,7 @@
 #include "services/VideoAdvertisement.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
+#include "ui/ShopPanel.h"
 #include "world/MapManger.h"
 
 using namespace engine;
@@ -58,21 +60,6 @@ void BuildLoadingScene(Scene&) {
   Text* label = UiFactory::CreateText(root, "Loading", "Loading", 64, Vec2(600, 100), TextAnchor::MiddleLeft, palette::kWhite);
   Place(label->gameObject(), Vec2(60, -300));
   root->AddComponentWith<LoadingPanel>([&](LoadingPanel& p) { p.txtLoading = label; });
-}
-
-// A hidden full-screen panel with a title and a close button.
-template <class P = FrameBase>
-P* PlainPanel(GameObject* parent, const std::string& name, const std::string& title) {
-  GameObject* g = UiFactory::CreateObject(name, parent);
-  RectTransform::Of(g)->Stretch();
-  UiFactory::CreatePanel(g, "Back", palette::kDim);
-  Text* t = UiFactory::CreateText(g, "Title", title, 96, Vec2(1000, 160), TextAnchor::MiddleCenter, palette::kWhite);
-  Place(t->gameObject(), Vec2(0, 600));
-  Button* close = UiFactory::CreateIconButton(g, "Close", "icon_close", Vec2(140, 140), palette::kBanner);
-  Place(close->gameObject(), Vec2(420, 820));
-  P* p = g->AddComponentWith<P>([&](P& panel) { panel.btnClose = close; });
-  g->SetActive(false);
-  return p;
 }
 
 // A notice is a card over whatever screen is up: it must read clearly over
@@ -108,7 +95,8 @@ void BuildStartScene(Scene&) {
   HomePanel* home = BuildHome(root);
   CountDownPanel* countDown = BuildCountDown(root);
   InGamePanel* inGame = BuildInGame(root);
-  ShopPanel* shop = PlainPanel<ShopPanel>(root, "ShopPanel", "SHOP");
+  ShopPanel* shop = BuildShop(root);
+  root->AddComponent<ShopCanvas>();
   NoticePanel* notice = BuildNotice(root);
   const ResultScreens results = BuildResultScreens(root);
   FrameBase* howto = BuildHowToPlay(root);
@@ -179,6 +167,7 @@ void RegisterContent() {
   RegisterCourseTemplates();
   RegisterRacerTemplates();
   RegisterBonusTemplates();
+  RegisterShopTemplates();
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 
 using engine::DataReader;
 
@@ -23,9 +24,12 @@ bool ReadData(DataReader& r, ShopData& v) {
   if (!(r.Opt("skinInfos", v.skinInfos) && r.Opt("characterInfos", v.characterInfos) && r.Opt("hatInfors", v.hatInfors) &&
         r.Opt("danceInfos", v.danceInfos)))
     return false;
+  // Ownership is kept by id alone, so entries sharing an id share one state
+  // (buying one owns both). Worth a line for the designer, not a lost shop.
   std::set<int> ids;
   for (const ShopItem* item : v.AllItems())
-    if (!ids.insert(item->id).second) return r.Fail("", "item id " + std::to_string(item->id) + " is used twice");
+    if (!ids.insert(item->id).second)
+      engine::Log::Info("ShopData: item id {} is used more than once; those entries share one state", item->id);
   return true;
 }
 
@@ -45,10 +49,12 @@ const ShopItem* ShopData::FindItem(int id) const {
 }
 
 const ShopData* ShopData::Load(const std::string& name) {
+  // Per asset folder: a test or tool that changes the folder gets that folder's catalogue.
   static std::map<std::string, std::unique_ptr<ShopData>> loaded;
-  auto it = loaded.find(name);
+  const std::string key = engine::Assets::Root() + "\n" + name;
+  auto it = loaded.find(key);
   if (it != loaded.end()) return it->second.get();
   auto data = engine::Assets::Load<ShopData>(name);
   if (!data) return nullptr;
-  return (loaded[name] = std::make_unique<ShopData>(std::move(*data))).get();
+  return (loaded[key] = std::make_unique<ShopData>(std::move(*data))).get();
 }

@@ -1,5 +1,6 @@
 // The shop catalogue (data asset): body skins, whole characters, hats and
-// dances, each item with an id unique across all four lists.
+// dances. Ids should be unique across all four lists: the state of an item
+// is stored under its id alone, so entries sharing an id share a state.
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@ struct ShopData {
   std::vector<Hat> hatInfors;
   std::vector<DanceInfor> danceInfos;
 
-  /// The catalogue in the asset `name`, loaded once and kept for the run
-  /// (items are referred to by pointer); none if it fails to load.
+  /// The catalogue in the asset `name` of the current asset folder, loaded
+  /// once and kept for the run (items are referred to by pointer); none if
+  /// it fails to load.
   static const ShopData* Load(const std::string& name);
 
   /// Every item, in tab order.

@@ -5,6 +5,7 @@
 #include "engine/platform/Input.h"
 #include "services/DailyRewardsWindow.h"
 #include "ui/Screens.h"
+#include "ui/ShopPanel.h"
 
 using GameCommon::UI::FrameBase;
 using GameCommon::UI::FrameShow;

@@ -14,7 +14,7 @@
 #include "services/Purchaser.h"
 #include "services/DailyReward.h"
 #include "services/GetAppData.h"
-#include "shop/ShopData.h"
+#include "ui/ShopPanel.h"
 
 using engine::Action;
 using engine::Ref;
@@ -381,20 +381,3 @@ void CountDownPanel::VisitRefs(engine::RefVisitor& v) {
   v(txtCount);
 }
 
-// ---- Shop --------------------------------------------------------------------------------
-
-void ShopPanel::InitShop() {
-  data = ShopData::Load("ShopData");
-  if (!data || !GameManager::Instance) return;
-  for (const ShopItem* item : data->AllItems())
-    if (DataCache::GetStateSkin(item->id) == StateSkin::select) GameManager::Instance->UpdateCurSkin(item);
-}
-
-bool ShopPanel::CheckNoticeNew() const {
-  const ShopData* shop = data ? data : ShopData::Load("ShopData");
-  if (!shop) return false;
-  const int coins = DataCache::TotalCoins();
-  for (const ShopItem* item : shop->AllItems())
-    if (DataCache::GetStateSkin(item->id) == StateSkin::block && item->price <= coins) return true;
-  return false;
-}

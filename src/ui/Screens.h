@@ -1,7 +1,6 @@
 // The screen manager and the screens that frame a race: home, count-down
-// and the in-game overlay. The shop, result, pause and settings screens are
-// panels the manager holds; until their own screens are built they are
-// plain panels that show and hide.
+// and the in-game overlay. The shop (ui/ShopPanel.h), result, pause and
+// settings screens are panels the manager holds.
 #pragma once
 
 #include <cstdint>
@@ -151,17 +150,4 @@ class CountDownPanel : public GameCommon::UI::FrameBase {
   /// fill down over timeCount + 1 s (game time), then `complete`, then hides.
   void StartCountDown(engine::Action complete);
   void VisitRefs(engine::RefVisitor& v) override;
-};
-
-struct ShopData;
-
-/// The shop screen. Its item buttons come with the shop; building the list
-/// already hands the selected items to the game flow.
-class ShopPanel : public GameCommon::UI::FrameBase {
- public:
-  const ShopData* data = nullptr;
-  /// Builds the item list; hands every selected item to GameManager::UpdateCurSkin.
-  void InitShop();
-  /// True when some still-locked item costs no more than the coins the player has.
-  bool CheckNoticeNew() const;
 };

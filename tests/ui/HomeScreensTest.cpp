@@ -27,6 +27,7 @@
 #include "services/Purchaser.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
+#include "ui/ShopPanel.h"
 #include "world/MapManger.h"
 #include "../ShippedAssets.h"
 

@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderShaders.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/SpriteRenderer.h"
@@ -147,6 +148,13 @@ struct Renderer::Impl {
   Vec3 cameraPos{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
   Vec4 planes[6];
   Vec3 lightDir{0, 1, 0}, lightColor{0.0f};
+  // What the pass being drawn takes: layers, fog and ambient, and whether it
+  // draws upside down into a render target (which turns the face winding).
+  uint32_t layerMask = ~0u;
+  bool flipY = false;
+  bool fogOn = false;
+  Vec3 ambient{0.55f, 0.57f, 0.62f};
+  RenderStats offscreenStats;
 
   // GL state as last set this frame.
   int boundProgram = -1;
@@ -322,11 +330,12 @@ struct Renderer::Impl {
   // --- Collecting ----------------------------------------------------------
 
   float DepthOf(const Vec3& p) const { return glm::dot(p - cameraPos, cameraForward); }
+  bool InPass(const Component* c) const { return (layerMask >> (unsigned(c->gameObject()->layer()) & 31u)) & 1u; }
 
   void CollectMeshes() {
     for (MeshRenderer* r : meshRenderers) {
       Mesh* mesh = r->mesh().get();
-      if (!mesh || mesh->indices.empty() || r->materials().empty()) continue;
+      if (!mesh || mesh->indices.empty() || r->materials().empty() || !InPass(r)) continue;
       const Mat4 model = r->transform()->localToWorldMatrix();
       const Bounds world = mesh->bounds().Transformed(model);
       if (!Visible(world)) {
@@ -348,7 +357,7 @@ struct Renderer::Impl {
 
   void CollectSprites() {
     for (SpriteRenderer* s : sprites) {
-      if (s->color().w <= 0.0f) continue;
+      if (s->color().w <= 0.0f || !InPass(s)) continue;
       Transform* t = s->transform();
       const Vec3 scale = t->lossyScale();
       const Vec2 size = s->size() * Vec2(scale.x, scale.y);
@@ -375,7 +384,7 @@ struct Renderer::Impl {
 
   void CollectParticles() {
     for (ParticleSystem* ps : particleSystems) {
-      if (ps->particleCount() == 0) continue;
+      if (ps->particleCount() == 0 || !InPass(ps)) continue;
       const uint32_t first = uint32_t(streamIndices.size());
       Bounds b;
       for (const ParticleSystem::Particle& p : ps->particles()) {
@@ -396,6 +405,7 @@ struct Renderer::Impl {
   void CollectShadows() {
     const uint32_t first = uint32_t(streamIndices.size());
     for (BlobShadow* s : shadows) {
+      if (!InPass(s)) continue;
       const BlobShadow::Placement p = s->Place();
       if (!p.visible || p.alpha <= 0.0f) continue;
       StreamQuad(p.center + Vec3(0.0f, 0.02f, 0.0f), Vec3(p.radius, 0, 0), Vec3(0, 0, p.radius),
@@ -457,6 +467,7 @@ struct Renderer::Impl {
     }
   }
   void SetCull(bool on, bool mirrored) {
+    mirrored = mirrored != flipY;
     if (cullState != int(on)) {
       cullState = int(on);
       on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
@@ -481,10 +492,10 @@ struct Renderer::Impl {
       if (p.uViewProj >= 0) glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
       if (p.uCameraPos >= 0) glUniform3fv(p.uCameraPos, 1, &cameraPos[0]);
       if (p.uFogColor >= 0) glUniform4fv(p.uFogColor, 1, &settings.fogColor[0]);
-      if (p.uFogDensity >= 0) glUniform1f(p.uFogDensity, settings.fog ? settings.fogDensity : 0.0f);
+      if (p.uFogDensity >= 0) glUniform1f(p.uFogDensity, fogOn ? settings.fogDensity : 0.0f);
       if (p.uLightDir >= 0) glUniform3fv(p.uLightDir, 1, &lightDir[0]);
       if (p.uLightColor >= 0) glUniform3fv(p.uLightColor, 1, &lightColor[0]);
-      if (p.uAmbient >= 0) glUniform3fv(p.uAmbient, 1, &settings.ambientLight[0]);
+      if (p.uAmbient >= 0) glUniform3fv(p.uAmbient, 1, &ambient[0]);
     }
     return p;
   }
@@ -622,13 +633,7 @@ struct Renderer::Impl {
 
     const Mat4 view = cam->ViewMatrix();
     const Mat4 proj = cam->ProjectionMatrix(float(vp.z) / float(vp.w));
-    viewProj = proj * view;
-    const Mat4 camWorld = glm::inverse(view);
-    cameraPos = Vec3(camWorld[3]);
-    cameraRight = glm::normalize(Vec3(camWorld[0]));
-    cameraUp = glm::normalize(Vec3(camWorld[1]));
-    cameraForward = glm::normalize(Vec3(camWorld[2]));
-    ExtractPlanes();
+    SetEye(view, proj);
     if (Light* l = lights.empty() ? nullptr : lights.front()) {
       lightDir = -glm::normalize(l->direction());
       lightColor = Vec3(l->color()) * l->intensity();
@@ -636,7 +641,32 @@ struct Renderer::Impl {
       lightDir = Vec3(0, 1, 0);
       lightColor = Vec3(0.0f);
     }
+    layerMask = ~(1u << Renderer::kOffscreenLayer);
+    flipY = false;
+    fogOn = settings.fog;
+    ambient = Vec3(settings.ambientLight);
 
+    const Material* sky = nullptr;
+    if (auto* box = cam->gameObject()->GetComponent<Skybox>(); box && box->enabled() && box->material())
+      sky = box->material().get();
+    if (!sky && settings.skybox) sky = settings.skybox.get();
+    if (sky && sky->shader() != ShaderKind::Sky) sky = nullptr;
+    DrawPass(sky, view, proj);
+    CheckGl("frame");
+  }
+
+  void SetEye(const Mat4& view, const Mat4& proj) {
+    viewProj = proj * view;
+    const Mat4 camWorld = glm::inverse(view);
+    cameraPos = Vec3(camWorld[3]);
+    cameraRight = glm::normalize(Vec3(camWorld[0]));
+    cameraUp = glm::normalize(Vec3(camWorld[1]));
+    cameraForward = glm::normalize(Vec3(camWorld[2]));
+    ExtractPlanes();
+  }
+
+  /// Collects what the pass's layers hold and draws it with the eye set.
+  void DrawPass(const Material* sky, const Mat4& view, const Mat4& proj) {
     opaque.clear();
     transparent.clear();
     ordered.clear();
@@ -652,12 +682,6 @@ struct Renderer::Impl {
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     ordered.insert(ordered.end(), transparent.begin(), transparent.end());
     Upload();
-
-    const Material* sky = nullptr;
-    if (auto* box = cam->gameObject()->GetComponent<Skybox>(); box && box->enabled() && box->material())
-      sky = box->material().get();
-    if (!sky && settings.skybox) sky = settings.skybox.get();
-    if (sky && sky->shader() != ShaderKind::Sky) sky = nullptr;
 
     for (size_t i = 0; i <= ordered.size(); ++i) {
       if (i == skyAt && sky) DrawSky(*sky, view, proj);
@@ -675,7 +699,38 @@ struct Renderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    CheckGl("frame");
+  }
+
+  bool Offscreen(RenderTexture& target, const OffscreenView& v) {
+    if (!Graphics::available() || !EnsureGl()) return false;
+    // The main frame's counters stay the main view's.
+    const RenderStats mainStats = stats;
+    stats = {};
+    ++frame;
+    ResetState();
+    if (!target.Bind()) {
+      stats = mainStats;
+      return false;
+    }
+    glClearColor(v.background.x, v.background.y, v.background.z, v.background.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Upside down, so the target's rows read top row first like every texture.
+    const Mat4 flip = glm::scale(Mat4(1.0f), Vec3(1.0f, -1.0f, 1.0f));
+    SetEye(v.view, flip * v.projection);
+    lightDir = -glm::normalize(v.lightDirection);
+    lightColor = v.lightColor;
+    layerMask = v.layerMask;
+    flipY = true;
+    fogOn = false;
+    ambient = v.ambient;
+    DrawPass(nullptr, v.view, flip * v.projection);
+    flipY = false;
+    layerMask = ~0u;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    CheckGl("offscreen pass");
+    offscreenStats = stats;
+    stats = mainStats;
+    return true;
   }
 };
 
@@ -694,6 +749,8 @@ void Renderer::OnReset() {
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+const RenderStats& Renderer::offscreenStats() const { return impl_->offscreenStats; }
+bool Renderer::RenderTo(RenderTexture& target, const OffscreenView& view) { return impl_->Offscreen(target, view); }
 bool Renderer::dynamicBatching() const { return impl_->batching; }
 void Renderer::dynamicBatching(bool on) { impl_->batching = on; }
 RenderSettingsState& Renderer::settings() { return impl_->settings; }

@@ -31,6 +31,7 @@ class ParticleSystem;
 class BlobShadow;
 class Light;
 class Material;
+class RenderTexture;
 
 struct RenderStats {
   int drawCalls = 0;
@@ -49,9 +50,24 @@ struct RenderSettingsState {
   std::shared_ptr<Material> skybox;
 };
 
+/// A picture drawn into a RenderTexture: its own eye, light and layers,
+/// no sky and no fog (the clear colour shows where nothing is drawn).
+struct OffscreenView {
+  Mat4 view{1.0f};        // world to view, left-handed like Camera::ViewMatrix
+  Mat4 projection{1.0f};  // view to clip, e.g. glm::perspectiveLH_NO
+  uint32_t layerMask = 0;  // object layers drawn (bit n = layer n)
+  Vec4 background{0.0f};   // transparent by default
+  Vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way the light travels
+  Vec3 lightColor{0.9f};
+  Vec3 ambient{0.55f, 0.57f, 0.62f};
+};
+
 class Renderer final : public System {
  public:
   static constexpr int kBatchVertexLimit = 900;
+  /// Objects on this layer are drawn only by RenderTo, never by the main view
+  /// (a preview model kept somewhere in the world stays out of the race).
+  static constexpr int kOffscreenLayer = 30;
 
   Renderer();
   ~Renderer() override;
@@ -62,6 +78,12 @@ class Renderer final : public System {
 
   /// Counters of the last rendered frame.
   const RenderStats& stats() const;
+  /// Counters of the last RenderTo.
+  const RenderStats& offscreenStats() const;
+  /// Draws the objects on `view.layerMask` into `target` at once (any time
+  /// in the frame; the main view's state is set afresh each frame). False,
+  /// drawing nothing, without a GL context.
+  bool RenderTo(RenderTexture& target, const OffscreenView& view);
   bool dynamicBatching() const;
   void dynamicBatching(bool on);
   /// Backing store of RenderSettings.

@@ -20,6 +20,15 @@ std::shared_ptr<Texture> Texture::Deferred(int w, int h, std::function<void(std:
   return t;
 }
 
+std::shared_ptr<Texture> Texture::GpuOnly(int w, int h) {
+  auto t = std::make_shared<Texture>(1, 1);
+  t->width_ = w;
+  t->height_ = h;
+  t->gpuOnly_ = true;
+  t->pixels_.clear();
+  return t;
+}
+
 void Texture::Materialize() const {
   auto draw = std::move(draw_);
   draw_ = nullptr;
@@ -33,7 +42,7 @@ Texture::~Texture() {
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
-  if (rgba.size() != size_t(width_) * size_t(height_) * 4) return;
+  if (gpuOnly_ || rgba.size() != size_t(width_) * size_t(height_) * 4) return;
   draw_ = nullptr;
   pixels_ = std::move(rgba);
   dirty_ = true;
@@ -52,7 +61,8 @@ unsigned Texture::GlId() {
     if (draw_) Materialize();
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 gpuOnly_ ? nullptr : pixels_.data());
     const GLint wrap = repeat_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

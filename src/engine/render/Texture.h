@@ -18,6 +18,9 @@ class Texture {
   /// `draw` fills the (empty) vector with width*height*4 bytes, once, when
   /// the pixels are first needed; a wrong size gives opaque white.
   static std::shared_ptr<Texture> Deferred(int width, int height, std::function<void(std::vector<uint8_t>&)> draw);
+  /// A texture drawn into by the GPU (a render target's colour): GlId gives
+  /// storage of its size and never uploads; it has no CPU pixels (pixels() is empty).
+  static std::shared_ptr<Texture> GpuOnly(int width, int height);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -37,6 +40,7 @@ class Texture {
   }
   /// False while a deferred texture has not drawn its pixels yet.
   bool pixelsDrawn() const { return !draw_; }
+  bool gpuOnly() const { return gpuOnly_; }
   bool linear() const { return linear_; }
   void linear(bool on) {
     linear_ = on;
@@ -74,6 +78,7 @@ class Texture {
   bool linear_ = true;
   bool repeat_ = false;
   bool mipmaps_ = false;
+  bool gpuOnly_ = false;
 };
 
 }  // namespace engine
