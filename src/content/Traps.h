@@ -1,8 +1,10 @@
-// Trap templates of the obstacle families, each family in its own file.
+// Registration of the trap templates, one function per family of obstacle
+// components; each is called once from RegisterCourseTemplates().
 #pragma once
 
 namespace content {
 
+void RegisterMoverTraps();
 void RegisterRotatorTraps();
 
 }  // namespace content
