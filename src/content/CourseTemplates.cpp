@@ -7,6 +7,7 @@
 #include "content/Course.h"
 #include "content/Palette.h"
 #include "content/TemplateKit.h"
+#include "content/Traps.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -153,6 +154,7 @@ void RegisterCourseTemplates() {
   }
   AddTemplate("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
   AddTemplate("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
+  RegisterMoverTraps();
 }
 
 GameObject* CreateTarget(GameObject* parent) {

@@ -7,6 +7,7 @@ namespace Tweens = engine::Tweens;
 
 void MoveObject::Start() {
   if (!isStart) return;
+  // The loop flag is read when the call fires, not now.
   Tweens::DelayedCall(delayStart, [this] { Move(isLoop); }).SetTarget(this);
 }
 

@@ -22,7 +22,7 @@ class MoveObject : public engine::Component {
 
   void Start() override;
   /// Begins one there-and-back cycle now; with isLoop the cycles repeat.
-  void Move(bool loop);
+  void Move(bool isLoop);
 
  private:
   void Back(bool loop);
