@@ -6,5 +6,6 @@ namespace content {
 
 void RegisterMoverTraps();
 void RegisterRotatorTraps();
+void RegisterSequencerTraps();
 
 }  // namespace content

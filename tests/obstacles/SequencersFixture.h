@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,12 @@ struct SequencersTest : ::testing::Test {
     return -1.0;
   }
 
-  /// Game times (from now) at which each object first leaves the place it
-  /// has now, stepping up to `limit` seconds. An object that never moves
-  /// keeps -1.
-  std::vector<double> FirstMoves(const std::vector<GameObject*>& objs, double limit) {
+  /// Times (from now) at which each object first leaves the place it has
+  /// now, stepping up to `limit` seconds of real time. Game time unless
+  /// `real`; `hook` runs before every frame with the real seconds elapsed.
+  /// An object that never moves keeps -1.
+  std::vector<double> FirstMoves(const std::vector<GameObject*>& objs, double limit, bool real = false,
+                                 const std::function<void(double)>& hook = {}) {
     std::vector<Vec3> at;
     std::vector<engine::Quat> rot;
     std::vector<Vec3> scale;
@@ -57,9 +60,12 @@ struct SequencersTest : ::testing::Test {
       scale.push_back(g->transform()->localScale());
     }
     std::vector<double> first(objs.size(), -1.0);
-    const double t0 = engine::Time::timeAsDouble();
-    const double end = engine::Time::unscaledTimeAsDouble() + limit;
-    while (engine::Time::unscaledTimeAsDouble() < end) {
+    auto now = [real] { return real ? engine::Time::unscaledTimeAsDouble() : engine::Time::timeAsDouble(); };
+    const double t0 = now();
+    const double r0 = engine::Time::unscaledTimeAsDouble();
+    const double end = r0 + limit;
+    while (engine::Time::unscaledTimeAsDouble() < end - 1e-9) {
+      if (hook) hook(engine::Time::unscaledTimeAsDouble() - r0);
       world.Frames(1);
       for (size_t i = 0; i < objs.size(); ++i) {
         if (first[i] >= 0.0) continue;
@@ -69,7 +75,7 @@ struct SequencersTest : ::testing::Test {
                            glm::length(t->localScale() - scale[i]) > 1e-4f;
         // The frame in which a tween starts may still show its start value:
         // count from the frame before the first visible change.
-        if (moved) first[i] = engine::Time::timeAsDouble() - t0 - engine::Time::kHeadlessFrame;
+        if (moved) first[i] = now() - t0 - engine::Time::kHeadlessFrame;
       }
     }
     return first;
@@ -78,5 +84,15 @@ struct SequencersTest : ::testing::Test {
 
 /// One frame of slack on each side of a time read from the frame loop.
 inline constexpr double kFrameSlack = 1.5 * engine::Time::kHeadlessFrame;
+
+/// A time reached through `waits` routine waits: never early, and at most
+/// one frame late per wait (a wait ends at the first frame at or after its
+/// end, and float durations sit a hair above the frame sums).
+inline ::testing::AssertionResult AfterWaits(double actual, double expected, int waits) {
+  const double f = engine::Time::kHeadlessFrame;
+  if (actual >= expected - 1.01 * f && actual <= expected + (waits + 1.01) * f) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " is not within [" << expected - f << ", "
+                                       << expected + (waits + 1) * f << "]";
+}
 
 }  // namespace seqtest
