@@ -344,3 +344,135 @@ TEST_F(SequencersTest, ScaleObject2ReleasesOneBallPerTourAfterStepOneAndTheBallG
   }
 }
 
+
+// ---- Broken template data ---------------------------------------------------------------
+
+TEST_F(SequencersTest, BrokenDataLogsOneLineNamingTheObjectAndNothingMoves) {
+  struct Row {
+    const char* name;
+    // Builds the broken rig on an object called "broken"; returns what must stay still.
+    std::function<std::vector<GameObject*>(SequencersTest&)> build;
+  };
+  auto gone = [](SequencersTest& t) {
+    GameObject* g = t.Make("gone");
+    DestroyImmediate(g);
+    return g;
+  };
+  const Row rows[] = {
+      {"Obstacle4 without objects",
+       [](SequencersTest& t) {
+         t.Make("broken")->AddComponent<Obstacle4>();
+         return std::vector<GameObject*>{};
+       }},
+      {"Obstacle4 with a missing object",
+       [&](SequencersTest& t) {
+         GameObject* a = t.Make("a");
+         GameObject* g = gone(t);
+         t.Make("broken")->AddComponentWith<Obstacle4>([&](Obstacle4& o) {
+           o.movesOb.emplace_back(a);
+           o.movesOb.emplace_back(g);
+         });
+         return std::vector<GameObject*>{a};
+       }},
+      {"ObstacleMoveChild without objects",
+       [](SequencersTest& t) {
+         t.Make("broken")->AddComponentWith<ObstacleMoveChild>([](ObstacleMoveChild& o) { o.vtDistacne = Vec3(1); });
+         return std::vector<GameObject*>{};
+       }},
+      {"Obstacle12 with a missing mover",
+       [](SequencersTest& t) {
+         GameObject* a = t.Make("a");
+         auto* m = a->AddComponentWith<MoveObject>([](MoveObject& o) { o.distanceMove = Vec3(0, 1, 0); });
+         GameObject* b = t.Make("b");
+         auto* gm = b->AddComponent<MoveObject>();
+         t.Make("broken")->AddComponentWith<Obstacle12>([&](Obstacle12& o) {
+           o.moveObjs.emplace_back(m);
+           o.moveObjs.emplace_back(gm);
+         });
+         DestroyImmediate(b);
+         return std::vector<GameObject*>{a};
+       }},
+      {"Obstacle7 without swingers",
+       [](SequencersTest& t) {
+         t.Make("broken")->AddComponent<Obstacle7>();
+         return std::vector<GameObject*>{};
+       }},
+      {"ObstacleMoveChild2 without movers",
+       [](SequencersTest& t) {
+         t.Make("broken")->AddComponent<ObstacleMoveChild2>();
+         return std::vector<GameObject*>{};
+       }},
+      {"RotationChild without swingers",
+       [](SequencersTest& t) {
+         t.Make("broken")->AddComponent<RotationChild>();
+         return std::vector<GameObject*>{};
+       }},
+      {"Obstacle16 with maxObj 0",
+       [](SequencersTest& t) {
+         GameObject* a = t.Make("a");
+         auto* s = a->AddComponentWith<ShakeRotate>([](ShakeRotate& r) { r.isPlayStart = false; });
+         t.Make("broken")->AddComponentWith<Obstacle16>([&](Obstacle16& o) {
+           o.shakerotations.emplace_back(s);
+           o.maxObj = 0;
+         });
+         return std::vector<GameObject*>{a};
+       }},
+      {"ScaleObject2 with a short duration table",
+       [](SequencersTest& t) {
+         GameObject* b = t.Make("broken");
+         b->AddComponentWith<ScaleObject2>([](ScaleObject2& s) {
+           s.listScale = {Vec3(2), Vec3(3)};
+           s.listTimeScale = {0.2f};
+           s.easeScale = {Ease::Linear, Ease::Linear};
+           s.listTimeDelay = {0.1f};
+           s.isStart = true;
+         });
+         return std::vector<GameObject*>{b};
+       }},
+      {"ScaleObject2 with a short rest table",
+       [](SequencersTest& t) {
+         GameObject* b = t.Make("broken");
+         b->AddComponentWith<ScaleObject2>([](ScaleObject2& s) {
+           s.listScale = {Vec3(2), Vec3(3), Vec3(1)};
+           s.listTimeScale = {0.2f, 0.2f, 0.2f};
+           s.easeScale = {Ease::Linear, Ease::Linear, Ease::Linear};
+           s.listTimeDelay = {0.1f};
+           s.isStart = true;
+         });
+         return std::vector<GameObject*>{b};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Runtime::Reset();
+    LogCapture lines;
+    std::vector<GameObject*> still = row.build(*this);
+    const std::vector<double> moved = FirstMoves(still, 1.5);
+    for (size_t i = 0; i < still.size(); ++i) EXPECT_LT(moved[i], 0.0) << still[i]->name() << " moved";
+    EXPECT_EQ(lines.CountContaining("'broken'"), 1);
+    EXPECT_EQ(lines.CountContaining("does nothing"), 1);
+  }
+}
+
+TEST_F(SequencersTest, ScaleObject2WhoseBallHasNoPathScalesNoBallAndSaysSoOnce) {
+  // A ball template without a MovePath on its first child would sit on the
+  // road for good: the launcher reports it and stays still instead.
+  auto ball = BallTemplate(false);
+  GameObject* launcher = Make("broken");
+  launcher->AddComponentWith<ScaleObject2>([&](ScaleObject2& s) {
+    s.listScale = {Vec3(2), Vec3(3)};
+    s.listTimeScale = {0.2f, 0.2f};
+    s.easeScale = {Ease::Linear, Ease::Linear};
+    s.listTimeDelay = {0.1f};
+    s.isStart = true;
+    s.isLoop = true;
+    s.ballParent = Make("balls");
+    s.objMove = ball.get();
+  });
+  world.Seconds(1.0);
+  launcher->GetComponent<ScaleObject2>()->ActionEnd();
+  world.Seconds(1.0);
+  EXPECT_EQ(launcher->transform()->localScale(), Vec3(1));
+  EXPECT_EQ(GameCommon::PoolManager::CountSpawned(ball.get()), 0);
+  EXPECT_EQ(log.CountContaining("'broken'"), 1);
+}
