@@ -8,7 +8,11 @@
 #include <set>
 
 #include "common/PoolManager.h"
+#include "content/Traps.h"
+#include "engine/assets/Templates.h"
 #include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
+#include "game/GameDefine.h"
 #include "obstacles/MoveObject.h"
 #include "obstacles/MovePath.h"
 #include "obstacles/MoveToPoint.h"
@@ -475,4 +479,88 @@ TEST_F(SequencersTest, ScaleObject2WhoseBallHasNoPathScalesNoBallAndSaysSoOnce) 
   EXPECT_EQ(launcher->transform()->localScale(), Vec3(1));
   EXPECT_EQ(GameCommon::PoolManager::CountSpawned(ball.get()), 0);
   EXPECT_EQ(log.CountContaining("'broken'"), 1);
+}
+
+// ---- The sequencer traps on the road ----------------------------------------------------
+
+namespace {
+// A racer stand-in on one lane: it runs at racing speed while a box cast
+// ahead finds no Trap collider (as the careful bot does), waits otherwise,
+// and after 2 s of waiting runs for 1 s whatever it sees. `careful` false
+// runs straight through.
+struct Runner {
+  float lane;
+  bool careful;
+  double startDelay;
+};
+enum class Outcome { Through, KnockedDown, KnockedDownUnwarned, Stuck };
+const char* OutcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::Through: return "through";
+    case Outcome::KnockedDown: return "knocked down after waiting";
+    case Outcome::KnockedDownUnwarned: return "knocked down without having waited";
+    default: return "stuck";
+  }
+}
+
+constexpr float kRunSpeed = 7.0f;
+constexpr float kLookAhead = 2.5f;
+
+Outcome RunThrough(SequencersTest& t, const std::string& trap, const Runner& r) {
+  Runtime::Reset();
+  content::RegisterSequencerTraps();
+  GameObject* tmpl = Templates::Find(trap);
+  EXPECT_TRUE(tmpl) << trap;
+  if (!tmpl) return Outcome::Stuck;
+  Instantiate(tmpl, nullptr, Vec3(0.0f), Identity());
+  const int mask = 1 << int(LayerInGame::Trap);
+  t.world.Seconds(r.startDelay);
+  Vec3 pos(r.lane, 0.0f, -7.0f);
+  double waited = 0.0, committed = 0.0;
+  bool warned = false;  // it has stood before the trap at least once
+  const double dt = Time::kHeadlessFrame;
+  for (int frame = 0; frame < 60 * 12; ++frame) {
+    if (pos.z >= 9.0f) return Outcome::Through;
+    bool run = true;
+    if (r.careful && committed <= 0.0) {
+      run = !Physics::BoxCast(pos + Vec3(0, 1, 0), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1), Identity(), kLookAhead,
+                              mask);
+      warned = warned || !run;
+      waited = run ? 0.0 : waited + dt;
+      if (waited >= 2.0) {
+        waited = 0.0;
+        committed = 1.0;
+      }
+    }
+    if (committed > 0.0) committed -= dt;
+    if (run) pos.z += kRunSpeed * float(dt);
+    t.world.Frames(1);
+    if (!Physics::OverlapBox(pos + Vec3(0, 0.9f, 0), Vec3(0.3f, 0.9f, 0.3f), Identity(), mask).empty())
+      return warned ? Outcome::KnockedDown : Outcome::KnockedDownUnwarned;
+  }
+  return Outcome::Stuck;
+}
+}  // namespace
+
+TEST_F(SequencersTest, EverySequencerTrapKnocksARecklessRunnerDownAndLetsOneThatWaitedThrough) {
+  for (const char* trap : {"TrapSinkingBlocks", "TrapCrusherRow", "TrapStampHammers", "TrapPendulumRow",
+                           "TrapBarrierGates", "TrapClosingDoors", "TrapRattleSpikes", "TrapBallLauncher"}) {
+    SCOPED_TRACE(trap);
+    int reckless = 0;
+    for (float lane : {-1.2f, 0.0f, 1.2f}) {
+      int waitedThrough = 0;
+      for (int phase = 0; phase < 8; ++phase) {
+        const double delay = 0.5 + 0.37 * phase;
+        if (lane == 0.0f) reckless += RunThrough(*this, trap, Runner{0.0f, false, delay}) != Outcome::Through;
+        // Arriving at the end of an opening is the wrong moment for anyone;
+        // a runner that stood and waited for the opening must get through.
+        const Outcome o = RunThrough(*this, trap, Runner{lane, true, delay});
+        EXPECT_TRUE(o == Outcome::Through || o == Outcome::KnockedDownUnwarned)
+            << OutcomeName(o) << ", lane " << lane << ", start " << delay;
+        waitedThrough += o == Outcome::Through;
+      }
+      EXPECT_GE(waitedThrough, 4) << "lane " << lane;
+    }
+    EXPECT_GT(reckless, 0) << "a runner that never waits is never hit";
+  }
 }
