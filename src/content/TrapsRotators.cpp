@@ -202,10 +202,10 @@ std::unique_ptr<GameObject> Turntable() {
   }
   table->AddComponentWith<RotateCircleY>([](RotateCircleY& c) {
     c.angleY = {0.0f, 90.0f};
-    c.timeRotates = {0.0f, 0.6f};
+    c.timeRotates = {0.0f, 0.5f};
     c.timeDelays = {0.0f, 0.0f};
     c.eases = {Ease::Unset, Ease::InOutQuad};
-    c.delayLoop = 1.1f;
+    c.delayLoop = 0.9f;
     c.isStart = true;
   });
   return root;
@@ -221,7 +221,8 @@ std::unique_ptr<GameObject> BoomGate() {
          Vec3(kPivotX - 0.2f, 0.65f, 0.0f));
   Visual(root.get(), "Rest", MeshFactory::Box(Vec3(0.2f, 1.0f, 0.2f)), Mat(kIron, "GateRest"),
          Vec3(kPivotX + kLength - 0.2f, 0.5f, 0.0f));
-  GameObject* boom = Moving(root.get(), "Boom", Vec3(kPivotX, kHeight, 0.0f), Vec3(0, 0, 80.0f));
+  // Starts at the feint's angle, so that the first drop is like every later one.
+  GameObject* boom = Moving(root.get(), "Boom", Vec3(kPivotX, kHeight, 0.0f), Vec3(0, 0, 60.0f));
   auto red = Mat(kRed, "BoomRed"), white = Mat(kWhite, "BoomWhite");
   for (int i = 0; i < 6; ++i)
     Visual(boom, "Stripe", MeshFactory::Box(Vec3(kLength / 6.0f, 0.22f, 0.22f)), i % 2 ? white : red,

@@ -10,6 +10,11 @@
 
 #include "RotatorsFixture.h"
 #include "common/PoolManager.h"
+#include "content/Course.h"
+#include "engine/assets/Templates.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "game/GameDefine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "obstacles/MovePath.h"
@@ -493,4 +498,55 @@ TEST_F(Rotators, BadTemplateDataLogsOnceAndStaysStill) {
   g->AddComponent<RotationMultiAngle>();
   Run(1.0);
   EXPECT_EQ(log.CountContaining("EmptyGate"), 0);
+}
+
+// Every rotator trap, standing alone on the origin, seen by the careful
+// racer's look-ahead box swept through the whole trap in three lanes: it
+// must block at some time, never for more than 1.8 s at a stretch, and
+// every opening between two blocked stretches must last at least 0.8 s.
+TEST_F(Rotators, TrapTemplatesLeaveOpeningsTheRacersCanSee) {
+  content::SetUpCollisionMatrix();
+  content::RegisterCourseTemplates();
+  const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+  for (const char* name : {"TrapSwingHammer", "TrapPendulumShake", "TrapSpinBar", "TrapTurntable", "TrapBoomGate",
+                           "TrapRollerSwing", "TrapWheelBat", "TrapCarousel"}) {
+    SCOPED_TRACE(name);
+    TestWorld fresh;
+    GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();  // as the game scene has
+    LogCapture log;
+    GameObject* prefab = Templates::Find(name);
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_NE(Instantiate(prefab), nullptr);
+    constexpr double kFrame = 0.02, kSeconds = 24.0;
+    std::vector<std::vector<bool>> blocked(3);
+    for (int f = 0; f < int(kSeconds / kFrame); ++f) {
+      fresh.Frames(1, kFrame);
+      int l = 0;
+      for (float lane : {-1.5f, 0.0f, 1.5f})
+        blocked[size_t(l++)].push_back(
+            Physics::BoxCast(Vec3(lane, 1.0f, -6.0f), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1), Identity(), 10.0f, mask));
+    }
+    for (size_t l = 0; l < 3; ++l) {
+      SCOPED_TRACE(testing::Message() << "lane " << l);
+      // Runs of equal samples, in seconds; the first and last may be cut short.
+      std::vector<std::pair<bool, double>> runs;
+      for (bool b : blocked[l]) {
+        if (runs.empty() || runs.back().first != b) runs.push_back({b, 0.0});
+        runs.back().second += kFrame;
+      }
+      int blockedRuns = 0;
+      for (size_t i = 0; i < runs.size(); ++i) {
+        const bool inner = i > 0 && i + 1 < runs.size();
+        if (runs[i].first) {
+          ++blockedRuns;
+          EXPECT_LE(runs[i].second, 1.8 + 1e-6) << "blocked stretch " << i;
+        } else if (inner) {
+          EXPECT_GE(runs[i].second, 0.8 - 1e-6) << "opening " << i;
+        }
+      }
+      EXPECT_GE(blockedRuns, 3) << "the trap guards this lane";
+    }
+    for (const LogLine& line : log.lines())
+      EXPECT_TRUE(line.level != LogLevel::Warning && line.level != LogLevel::Error) << line.text;
+  }
 }
