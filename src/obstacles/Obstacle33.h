@@ -12,10 +12,14 @@ class Obstacle33 : public RotationToAngle {
   bool isLoop = false;
   float delayLoop = 0.0f;  // rest before the next cycle
 
+  void Awake() override;
   void VisitRefs(engine::RefVisitor& v) override;
   void Rotate() override;
   /// Spawns a copy of `wheel` and sends it once along its path.
   void CreatWheel();
+
+ protected:
+  const char* Kind() const override { return "Obstacle33"; }
 
  private:
   bool WheelOk();

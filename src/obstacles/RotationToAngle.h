@@ -25,6 +25,8 @@ class RotationToAngle : public engine::Component {
   virtual void Rotate();
 
  protected:
+  /// Class name for log lines.
+  virtual const char* Kind() const { return "RotationToAngle"; }
   /// The data the swing needs is there; otherwise logs one line (once) and
   /// the component stays still.
   bool DataOk();
