@@ -503,7 +503,7 @@ const char* OutcomeName(Outcome o) {
   }
 }
 
-constexpr float kRunSpeed = 7.0f;
+constexpr float kRunSpeed = 8.0f;  // CharacterController::speed
 constexpr float kLookAhead = 2.5f;
 
 Outcome RunThrough(SequencersTest& t, const std::string& trap, const Runner& r) {
@@ -525,8 +525,10 @@ Outcome RunThrough(SequencersTest& t, const std::string& trap, const Runner& r) 
     if (r.careful && committed <= 0.0) {
       run = !Physics::BoxCast(pos + Vec3(0, 1, 0), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1), Identity(), kLookAhead,
                               mask);
-      warned = warned || !run;
       waited = run ? 0.0 : waited + dt;
+      // Standing still for a moment counts; a cast that fires as the trap
+      // closes on the runner does not.
+      warned = warned || waited >= 0.1;
       if (waited >= 2.0) {
         waited = 0.0;
         committed = 1.0;
