@@ -63,18 +63,22 @@ GameObject* Node(GameObject* parent, const char* name, Vec3 localPos, Vec3 local
   return g;
 }
 
-/// A part the rotators carry: a kinematic body, so that its triggers (or the
-/// road top) follow the tweens into the physics world.
-GameObject* Moving(GameObject* parent, const char* name, Vec3 localPos, Vec3 localEuler = Vec3(0.0f)) {
-  GameObject* g = Node(parent, name, localPos, localEuler);
+void Kinematic(GameObject* g) {
   g->AddComponentWith<Rigidbody>([](Rigidbody& b) { b.isKinematic(true); });
-  return g;
 }
 
-/// A Trap-layer trigger box on its own child of a moving part.
+/// A part the rotators turn (visuals and danger triggers hang under it).
+GameObject* Moving(GameObject* parent, const char* name, Vec3 localPos, Vec3 localEuler = Vec3(0.0f)) {
+  return Node(parent, name, localPos, localEuler);
+}
+
+/// A Trap-layer trigger box under a moving part, on a kinematic body of its
+/// own: the body makes the moving trigger meet racers and the road, and on
+/// its own object the trigger keeps the Trap layer the racers test.
 GameObject* Danger(GameObject* part, const char* name, Vec3 size, Vec3 localPos) {
   GameObject* g = Node(part, name, localPos);
   g->layer(int(LayerInGame::Trap));
+  Kinematic(g);
   auto* box = g->AddComponent<BoxCollider>();
   box->isTrigger(true);
   box->size(size);
@@ -185,6 +189,7 @@ std::unique_ptr<GameObject> Turntable() {
          Vec3(0, -0.17f, 0));
   GameObject* table = Moving(root.get(), "Table", Vec3(0.0f));
   table->layer(int(LayerInGame::Road));
+  Kinematic(table);
   Visual(table, "Top", MeshFactory::Cylinder(kRadius, 0.3f, 32), Mat(kTeal, "TurntableTop"), Vec3(0, -0.13f, 0));
   Visual(table, "Stripe", MeshFactory::Box(Vec3(2.0f * kRadius - 0.4f, 0.02f, 0.3f)), Mat(kWhite, "TurntableStripe"),
          Vec3(0, 0.03f, 0));
@@ -241,31 +246,33 @@ std::unique_ptr<GameObject> BoomGate() {
   return root;
 }
 
-// A spiked roller hanging from a tall arm, scything along the road from
-// behind to ahead and back, resting high at each end (RoationOnject).
+// A spiked drum on a tall arm, lying along the road, that rolls across it
+// from one raised side to the other and back, resting up at each side
+// (RoationOnject: a fixed turn from where it stands, and back).
 std::unique_ptr<GameObject> RollerSwing() {
   auto root = TrapRoot("TrapRollerSwing");
   Gantry(root.get(), kPivotY, Mat(kWood, "RollerGantry"));
-  GameObject* arm = Moving(root.get(), "Arm", Vec3(0, kPivotY, 0), Vec3(kSideAngle, 0, 0));
-  for (float side : {-1.0f, 1.0f})
-    Visual(arm, "Rod", MeshFactory::Cylinder(0.1f, kArm, 8), Mat(kIron, "RollerRod"),
-           Vec3(side * 1.9f, -kArm * 0.5f, 0));
-  GameObject* drum = Turned(Visual(arm, "Drum", MeshFactory::Cylinder(0.6f, 3.8f, 16), Mat(kOrange, "RollerDrum"),
-                                   Vec3(0, -kArm, 0)),
-                            Vec3(0, 0, 90));
+  GameObject* arm = Moving(root.get(), "Arm", Vec3(0, kPivotY, 0), Vec3(0, 0, -kSideAngle));
+  Visual(arm, "Rod", MeshFactory::Cylinder(0.1f, kArm, 8), Mat(kIron, "RollerRod"), Vec3(0, -kArm * 0.5f, 0));
+  Turned(Visual(arm, "Axle", MeshFactory::Cylinder(0.12f, 2.2f, 8), Mat(kIron, "RollerAxle"), Vec3(0, -kArm, 0)),
+         Vec3(90, 0, 0));
+  Turned(Visual(arm, "Drum", MeshFactory::Cylinder(0.55f, 1.8f, 16), Mat(kOrange, "RollerDrum"), Vec3(0, -kArm, 0)),
+         Vec3(90, 0, 0));
   auto spike = Mat(kSteel, "RollerSpike");
-  for (int i = 0; i < 5; ++i)
-    for (int k = 0; k < 4; ++k)
-      Turned(Visual(drum, "Spike", MeshFactory::Cone(0.16f, 0.4f, 6), spike,
-                    Vec3(0.75f * std::cos(float(k) * 1.5708f), -1.5f + 0.75f * float(i),
-                         0.75f * std::sin(float(k) * 1.5708f))),
-             Vec3(0, -90.0f * float(k), -90.0f));
-  Danger(arm, "DrumHit", Vec3(4.0f, 1.4f, 1.4f), Vec3(0, -kArm, 0));
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 6; ++k) {
+      const float a = float(k) * 60.0f + float(i) * 30.0f;
+      const float r = 0.68f;
+      Turned(Visual(arm, "Spike", MeshFactory::Cone(0.14f, 0.36f, 6), spike,
+                    Vec3(r * std::cos(a * kDeg2Rad), -kArm + r * std::sin(a * kDeg2Rad), -0.6f + 0.6f * float(i))),
+             Vec3(0, 0, a - 90.0f));
+    }
+  Danger(arm, "DrumHit", Vec3(1.6f, 1.6f, 2.0f), Vec3(0, -kArm, 0));
   arm->AddComponentWith<RoationOnject>([](RoationOnject& r) {
-    r.anglesRotation = Vec3(-2.0f * kSideAngle, 0, 0);
+    r.anglesRotation = Vec3(0, 0, 2.0f * kSideAngle);
     r.eas = Ease::InOutSine;
-    r.speed = 1.2f;
-    r.timeDelay = 1.0f;
+    r.speed = 1.1f;
+    r.timeDelay = 0.9f;  // the rest up at either side
   });
   return root;
 }

@@ -226,7 +226,7 @@ TEST_F(Rotators, ShakeRotateShakesSwingsAndRestsAtRandom) {
     most = std::max(most, std::fabs(AngleDiff(Y(frame), 0.0f)));
     EXPECT_NEAR(AngleDiff(Y(arm), 0.0f), 0.0f, 1e-3f);
   }
-  EXPECT_GT(most, 10.0f) << "no fade-out: the shake is strong to the end";
+  EXPECT_GT(most, 10.0f) << "the frame shakes before the swing";
   const double t0 = 0.8 - now;  // relative to the recording start
   const Trace tr = Record([arm] { return Y(arm); }, 0.0f, 90.0f, 9.0);
   EXPECT_NEAR(AngleDiff(Y(frame), 0.0f), 0.0f, 1e-2f) << "the shake ends where it began";
