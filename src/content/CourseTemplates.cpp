@@ -105,6 +105,8 @@ void RegisterCourseTemplates() {
   AddTemplate("TriggerOffsetLeft", [] { return OffsetPiece("TriggerOffsetLeft", false, Vec2(-1.5f, 0.0f)); });
   AddTemplate("TriggerOffsetRoot", [] { return OffsetPiece("TriggerOffsetRoot", true, Vec2(0.0f)); });
   RegisterMoverTraps();
+  RegisterRotatorTraps();
+  RegisterSequencerTraps();
 }
 
 }  // namespace content

@@ -5,5 +5,7 @@
 namespace content {
 
 void RegisterMoverTraps();
+void RegisterRotatorTraps();
+void RegisterSequencerTraps();
 
 }  // namespace content
