@@ -48,8 +48,6 @@ constexpr Vec4 kSnakeGreen{0.25f, 0.72f, 0.3f, 1.0f};
 constexpr Vec4 kSnakeBelly{0.95f, 0.85f, 0.25f, 1.0f};
 constexpr Vec4 kEyeWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 kTongue{0.9f, 0.1f, 0.25f, 1.0f};
-constexpr Vec4 kDome{0.95f, 0.35f, 0.75f, 1.0f};
-constexpr Vec4 kDomeBand{1.0f, 0.95f, 0.98f, 1.0f};
 constexpr Vec4 kRamp{0.95f, 0.55f, 0.15f, 1.0f};
 constexpr Vec4 kHub{0.9f, 0.9f, 0.92f, 1.0f};
 
@@ -144,7 +142,7 @@ std::unique_ptr<GameObject> SlidingWalls() {
     BoxTrigger(wall, Vec3(2.2f, 1.8f, 0.7f), Vec3(0.0f, 0.9f, 0.0f));
     Visual(wall, "Panel", MeshFactory::RoundedBox(Vec3(2.2f, 1.8f, 0.7f), 0.12f), white, Vec3(0.0f, 0.9f, 0.0f));
     for (int i = 0; i < 3; ++i)
-      Turned(Visual(wall, "Stripe", MeshFactory::Box(Vec3(0.3f, 2.1f, 0.74f)), red,
+      Turned(Visual(wall, "Stripe", MeshFactory::Box(Vec3(0.3f, 1.75f, 0.74f)), red,
                     Vec3(-0.7f + 0.7f * float(i), 0.9f, 0.0f)),
              Vec3(0.0f, 0.0f, 35.0f));
     Visual(wall, "Bumper", MeshFactory::Cylinder(0.14f, 1.8f, 8), Mat(kHazardYellow, "WallBumper"),
@@ -249,7 +247,8 @@ std::unique_ptr<GameObject> SnakeStrike() {
   }
   Visual(snake, "Tongue", MeshFactory::Box(Vec3(0.4f, 0.03f, 0.08f)), Mat(kTongue, "SnakeTongue"),
          Vec3(-0.55f, 0.32f, 0.0f));
-  GameObject* strike = Marker(root.get(), "Strike", Vec3(-2.0f, 0.0f, 0.0f));
+  // Struck, the body lies across every lane, from -1.2 to 1.3 m.
+  GameObject* strike = Marker(root.get(), "Strike", Vec3(-1.0f, 0.0f, 0.0f));
   snake->AddComponentWith<SnakeMove>([&](SnakeMove& m) {
     m.pointTarget = strike;
     m.speed = 0.3f;
@@ -263,24 +262,33 @@ std::unique_ptr<GameObject> SnakeStrike() {
   return root;
 }
 
-// A striped dome that swells out of a ring in the road until it fills it
-// and shrinks away again (ScaleObject about its centre under the road).
-std::unique_ptr<GameObject> SwellDome() {
-  auto root = TrapRoot("TrapSwellDome");
-  Visual(root.get(), "Ring", MeshFactory::Torus(2.15f, 0.1f, 32, 6), Mat(kHazardYellow, "DomeRing"),
-         Vec3(0.0f, 0.03f, 0.0f));
-  // Shrunk, the dome's top is 0.66 m under the road; full size it stands
-  // 1.3 m high and 4.1 m across at the surface.
-  GameObject* dome = DangerPart(root.get(), "Dome", Vec3(0.0f, -1.0f, 0.0f));
-  dome->transform()->localScale(Vec3(0.15f));
-  SphereTrigger(dome, 2.3f);
-  Visual(dome, "Ball", MeshFactory::Sphere(2.3f, 24, 16), Mat(kDome, "Dome"));
-  Visual(dome, "Band", MeshFactory::Torus(1.75f, 0.12f, 32, 6), Mat(kDomeBand, "DomeBand"), Vec3(0.0f, 1.5f, 0.0f));
-  dome->AddComponentWith<ScaleObject>([](ScaleObject& m) {
-    m.distanceScale = Vec3(0.85f);
-    m.speed = 0.4f;
-    m.speedBack = 0.7f;
-    m.timeDelay = 0.9f;
+// A spring pusher: a striped bellows that shoots out of a housing at the
+// road's edge, its padded plate sweeping the road, and folds back
+// (ScaleObject stretching it along x about its pivot at the housing).
+std::unique_ptr<GameObject> SpringPusher() {
+  auto root = TrapRoot("TrapSpringPusher");
+  auto dark = Mat(kDarkSteel, "PusherHousing");
+  Visual(root.get(), "Housing", MeshFactory::RoundedBox(Vec3(0.9f, 2.1f, 1.2f), 0.1f), dark, Vec3(3.45f, 1.05f, 0.0f));
+  Visual(root.get(), "Lamp", MeshFactory::Sphere(0.16f, 10, 6), Mat(kHazardYellow, "PusherLamp"),
+         Vec3(3.45f, 2.25f, 0.0f));
+  // The pivot at the housing's face; the bellows hang from it towards -x,
+  // one unit long at scale 1. Folded (x scale 0.35) its inner end is at
+  // 2.65 m, off the lanes; stretched (5.2) it reaches 2.2 m past the centre.
+  GameObject* ram = DangerPart(root.get(), "Pusher", Vec3(3.0f, 0.0f, 0.0f));
+  ram->transform()->localScale(Vec3(0.35f, 1.0f, 1.0f));
+  BoxTrigger(ram, Vec3(1.0f, 1.8f, 0.9f), Vec3(-0.5f, 0.95f, 0.0f));
+  auto yellow = Mat(kHazardYellow, "PusherBellows");
+  auto black = Mat(kHazardBlack, "PusherFold");
+  for (int i = 0; i < 8; ++i)
+    Visual(ram, "Fold", MeshFactory::Box(Vec3(0.1125f, i % 2 == 0 ? 1.5f : 1.3f, i % 2 == 0 ? 0.8f : 0.7f)),
+           i % 2 == 0 ? yellow : black, Vec3(-0.05625f - 0.1125f * float(i), 0.95f, 0.0f));
+  Visual(ram, "Plate", MeshFactory::RoundedBox(Vec3(0.1f, 1.8f, 0.9f), 0.04f), Mat(kWallRed, "PusherPlate"),
+         Vec3(-0.95f, 0.95f, 0.0f));
+  ram->AddComponentWith<ScaleObject>([](ScaleObject& m) {
+    m.distanceScale = Vec3(4.85f, 0.0f, 0.0f);
+    m.speed = 0.3f;
+    m.speedBack = 0.5f;
+    m.timeDelay = 0.8f;
     m.isStart = true;
   });
   return root;
@@ -363,7 +371,7 @@ void RegisterMoverTraps() {
   AddTemplate("TrapSinkingPillars", SinkingPillars);
   AddTemplate("TrapShakeHammer", ShakeHammer);
   AddTemplate("TrapSnakeStrike", SnakeStrike);
-  AddTemplate("TrapSwellDome", SwellDome);
+  AddTemplate("TrapSpringPusher", SpringPusher);
   AddTemplate("TrapWheelRamp", WheelRamp);
   AddTemplate("TrapSawPatrol", SawPatrol);
 }

@@ -11,6 +11,12 @@
 
 #include "MoversFixture.h"
 #include "common/PoolManager.h"
+#include "content/Course.h"
+#include "content/Traps.h"
+#include "engine/assets/Templates.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "game/GameDefine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
@@ -682,6 +688,61 @@ TEST_F(Movers, BrokenTemplateDataLogsOnceAndStaysStill) {
     EXPECT_EQ(log.CountContaining("BrokenTrap"), 1) << ::testing::PrintToString(log.texts());
     EXPECT_TRUE(Near(g->transform()->position(), kHome));
     EXPECT_FALSE(Tweens::IsTweening(g->transform()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The trap templates, as a careful racer waiting in front of one sees them:
+// its look-ahead box finds the Trap-layer parts for a while every cycle,
+// and clears for long enough to run through.
+
+TEST(MoverTraps, EveryTemplateBlocksAndOpensTheLookAheadInTurn) {
+  constexpr double kFrame = Time::kHeadlessFrame;
+  constexpr double kSeconds = 32.0;
+  // The start-line lanes, and the offsets of the lane triggers.
+  const float lanes[] = {-1.5f, -0.95f, 0.0f, 0.95f, 1.5f};
+  constexpr int kLanes = int(std::size(lanes));
+  for (const char* name : {"TrapCrusherBlock", "TrapSlidingWalls", "TrapSinkingPillars", "TrapShakeHammer",
+                           "TrapSnakeStrike", "TrapSpringPusher", "TrapWheelRamp", "TrapSawPatrol"}) {
+    SCOPED_TRACE(name);
+    TestWorld world;
+    content::SetUpCollisionMatrix();
+    content::RegisterMoverTraps();
+    GameObject* tpl = Templates::Find(name);
+    ASSERT_NE(tpl, nullptr);
+    LogCapture log;
+    Instantiate(tpl, nullptr, Vec3(0.0f), Identity());
+    const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+    struct Runs {
+      bool blocked = false;
+      double since = 0.0;
+      int changes = 0;
+      std::vector<double> blockedRuns, clearRuns;
+    };
+    Runs runs[kLanes];
+    for (double t = 0.0; t < kSeconds; t += kFrame) {
+      world.Frames(1);
+      for (int i = 0; i < kLanes; ++i) {
+        // Where a racer stops when its 2.5 m look-ahead first meets the trap line.
+        const bool hit = Physics::BoxCast(Vec3(lanes[i], 1.0f, -2.2f), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1),
+                                          Identity(), 2.5f, mask);
+        Runs& r = runs[i];
+        if (hit == r.blocked) continue;
+        // The first stretch is cut by the start of the recording: not counted.
+        if (r.changes++ > 0) (r.blocked ? r.blockedRuns : r.clearRuns).push_back(t - r.since);
+        r.blocked = hit;
+        r.since = t;
+      }
+    }
+    for (int i = 0; i < kLanes; ++i) {
+      SCOPED_TRACE(lanes[i]);
+      const Runs& r = runs[i];
+      EXPECT_GE(r.blockedRuns.size(), 2u) << "the trap reaches this lane";
+      EXPECT_GE(r.clearRuns.size(), 2u) << "and leaves it again";
+      for (double b : r.blockedRuns) EXPECT_LE(b, 1.8) << "a waiting racer is never forced in";
+      for (double c : r.clearRuns) EXPECT_GE(c, 0.8) << "an opening a racer can run through";
+    }
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.texts());
   }
 }
 
