@@ -110,7 +110,7 @@ void MapManger::LoadRoad() {
   if (!preCache) return;
   GameObject* roadParent = tranRoads ? tranRoads->gameObject() : nullptr;
   for (const RoadInfor& info : curData->roadFollows) {
-    GameObject* g = PoolManager::Spawn(preCache->Road(info.idRoad), roadParent, info.position);
+    GameObject* g = PoolManager::Spawn(preCache->Road(info.idRoad), roadParent, info.position, Euler(info.rotation));
     if (!g) continue;
     g->transform()->eulerAngles(info.rotation);
     g->transform()->localScale(info.scale);
@@ -142,7 +142,8 @@ void MapManger::LoadTrap() {
   if (!preCache) return;
   GameObject* parent = tranTraps ? tranTraps->gameObject() : nullptr;
   for (const TrapInfor& info : curData->traps) {
-    GameObject* g = PoolManager::Spawn(preCache->Trap(info.idTrap), parent, info.position);
+    // Made already turned: some traps fix the ends of their motion when made.
+    GameObject* g = PoolManager::Spawn(preCache->Trap(info.idTrap), parent, info.position, Euler(info.rotation));
     if (!g) continue;
     g->transform()->eulerAngles(info.rotation);
     g->transform()->localScale(info.scale);

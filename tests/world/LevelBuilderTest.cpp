@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/GameDefine.h"
+#include "obstacles/RoationOnject.h"
 
 using namespace engine;
 
@@ -148,4 +149,29 @@ TEST_F(LevelBuilderTest, RaceRewardsStopAtTheLargestStoredInt) {
   DataCache::TotalCoins(kMax - 100);
   m->player->SetBonusLevelEnd();
   EXPECT_EQ(DataCache::TotalCoins(), kMax) << "nor do a bonus run's coins";
+}
+
+// A swinging trap fixes both ends of its swing when it is made, so it must be
+// made already turned the way the level places it: on a road heading along +x
+// the drum swings about that heading, not about the unturned one.
+TEST_F(LevelBuilderTest, TrapsAreMadeInTheirPlacedOrientation) {
+  const PrefabsCache* cache = PrefabsCache::Instance();
+  ASSERT_TRUE(cache);
+  const auto it = std::find(cache->traps.begin(), cache->traps.end(), "TrapRollerSwing");
+  ASSERT_NE(it, cache->traps.end());
+  const int id = int(it - cache->traps.begin());
+  MapManger* m = Build(AddLevel(
+      R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
+          "roadFollows":[{"idRoad":0,"position":[0,0,0]}],
+          "traps":[{"idTrap":)" + std::to_string(id) + R"(,"position":[0,0,15],"rotation":[0,90,0]}]})"));
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(m->tranTraps);
+  std::vector<RoationOnject*> swings;
+  m->tranTraps->gameObject()->GetComponentsInChildren<RoationOnject>(swings);
+  ASSERT_FALSE(swings.empty());
+  for (RoationOnject* r : swings) {
+    const Quat start = Euler(r->startRot);
+    const Vec3 heading = start * Vec3(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(std::abs(heading.x), 1.0f, 1e-3f) << "the swing's rest end keeps the placed heading";
+  }
 }
