@@ -15,6 +15,7 @@
 #include "services/DailyReward.h"
 #include "services/GetAppData.h"
 #include "ui/ShopPanel.h"
+#include "world/ThemeManager.h"
 
 using engine::Action;
 using engine::Ref;
@@ -286,6 +287,12 @@ void InGamePanel::Awake() {
 void InGamePanel::Start() {
   FrameBase::Start();
   Bind(btnPause, this, &InGamePanel::OnButtonPause);
+}
+
+void InGamePanel::Show(engine::Action actionClose) {
+  FrameBase::Show(std::move(actionClose));
+  if (!txtLevel) return;
+  if (ThemeManager* themes = ThemeManager::Instance()) txtLevel->color(themes->GetCurrentThemeInfor().levelColor);
 }
 
 void InGamePanel::Update() {

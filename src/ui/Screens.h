@@ -124,7 +124,7 @@ class InGamePanel : public GameCommon::UI::FrameBase {
   engine::Ref<engine::Image> imgTitle;
   engine::Ref<engine::Transform> startPosAnim;
   engine::Ref<engine::Transform> endPosAnim;
-  /// The level label the theme colours (once themes exist).
+  /// The level label, painted in the current theme's level colour when shown.
   engine::Ref<engine::Text> txtLevel;
   engine::Vec3 posTitle{0.0f};
   /// The racers' progress bars: 0 and 1 the AI racers, 2 the player.
@@ -132,6 +132,7 @@ class InGamePanel : public GameCommon::UI::FrameBase {
 
   void Awake() override;
   void Start() override;
+  void Show(engine::Action actionClose) override;
   /// Escape (or a gamepad's start button) presses the pause button during a race.
   void Update() override;
   void OnButtonPause();

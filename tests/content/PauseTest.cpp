@@ -12,6 +12,7 @@
 #include "ui/QuitConfirm.h"
 #include "ui/SoundManager.h"
 #include "world/MapManger.h"
+#include "world/ThemeManager.h"
 
 using namespace pausetest;
 using GameCommon::UI::FrameShow;
@@ -245,3 +246,26 @@ TEST_F(PauseTest, EscapeDuringARaceOrOverAnotherScreenDoesNotAsk) {
 }
 
 }  // namespace
+
+// The in-game screen paints its level label in the current theme's colour
+// each time it shows (after a pause too), whichever theme was drawn.
+TEST_F(PauseTest, TheLevelLabelTakesTheThemesLevelColour) {
+  Boot();
+  StartRace();
+  ThemeManager* themes = ThemeManager::Instance();
+  ASSERT_TRUE(themes && themes->data);
+  InGamePanel* panel = ui().inGamePanel.get();
+  ASSERT_TRUE(panel && panel->txtLevel);
+  bool sawTinted = false;
+  for (int theme = 0; theme < int(themes->data->themeInfos.size()); ++theme) {
+    SCOPED_TRACE(theme);
+    themes->curTheme = theme;
+    Pause();
+    Tap(pause().btnClose.get());
+    ASSERT_TRUE(Shown(panel));
+    const Vec4 want = themes->data->themeInfos[size_t(theme)].levelColor;
+    EXPECT_EQ(panel->txtLevel->color(), want);
+    sawTinted |= want != Vec4(1.0f);
+  }
+  EXPECT_TRUE(sawTinted) << "the shipped themes colour the label";
+}
