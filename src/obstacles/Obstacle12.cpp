@@ -8,7 +8,7 @@ void Obstacle12::Start() {
   bool missing = moveObjs.empty();
   for (const auto& m : moveObjs) missing = missing || !m;
   if (missing) {
-    engine::Log::Info("Obstacle12 on '{}': moveObjs is empty or names a missing mover; it does nothing",
+    engine::Log::Error("Obstacle12 on '{}': moveObjs is empty or names a missing mover; it does nothing",
                       gameObject()->name());
     return;
   }

@@ -12,7 +12,7 @@ void Obstacle16::Start() {
   bool missing = false;
   for (const auto& s : shakerotations) missing = missing || !s;
   if (missing || maxObj < 1) {
-    engine::Log::Info("Obstacle16 on '{}': {}; it does nothing", gameObject()->name(),
+    engine::Log::Error("Obstacle16 on '{}': {}; it does nothing", gameObject()->name(),
                       missing ? "shakerotations names a missing shaker" : "maxObj is below 1");
     finished_ = true;
     return;

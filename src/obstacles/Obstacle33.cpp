@@ -36,7 +36,7 @@ bool Obstacle33::WheelOk() {
   if (!fault) return true;
   if (!wheelReported_) {
     wheelReported_ = true;
-    Log::Warning("{}: Obstacle33 stays still: {}", gameObject()->name(), fault);
+    Log::Error("{}: Obstacle33 stays still: {}", gameObject()->name(), fault);
   }
   return false;
 }

@@ -13,7 +13,7 @@ void Obstacle4::Start() {
   bool missing = movesOb.empty();
   for (const auto& o : movesOb) missing = missing || !o;
   if (missing) {
-    engine::Log::Info("Obstacle4 on '{}': movesOb is empty or names a missing object; it does nothing",
+    engine::Log::Error("Obstacle4 on '{}': movesOb is empty or names a missing object; it does nothing",
                       gameObject()->name());
     return;
   }

@@ -8,7 +8,7 @@ void Obstacle7::Start() {
   bool missing = rotations.empty();
   for (const auto& r : rotations) missing = missing || !r;
   if (missing) {
-    engine::Log::Info("Obstacle7 on '{}': rotations is empty or names a missing swinger; it does nothing",
+    engine::Log::Error("Obstacle7 on '{}': rotations is empty or names a missing swinger; it does nothing",
                       gameObject()->name());
     return;
   }

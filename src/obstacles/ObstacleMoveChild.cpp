@@ -11,7 +11,7 @@ void ObstacleMoveChild::Start() {
   bool missing = movesOb.empty();
   for (const auto& o : movesOb) missing = missing || !o;
   if (missing) {
-    engine::Log::Info("ObstacleMoveChild on '{}': movesOb is empty or names a missing object; it does nothing",
+    engine::Log::Error("ObstacleMoveChild on '{}': movesOb is empty or names a missing object; it does nothing",
                       gameObject()->name());
     return;
   }

@@ -8,7 +8,7 @@ void ObstacleMoveChild2::Start() {
   bool missing = objMove.empty();
   for (const auto& m : objMove) missing = missing || !m;
   if (missing) {
-    engine::Log::Info("ObstacleMoveChild2 on '{}': objMove is empty or names a missing mover; it does nothing",
+    engine::Log::Error("ObstacleMoveChild2 on '{}': objMove is empty or names a missing mover; it does nothing",
                       gameObject()->name());
     return;
   }

@@ -15,7 +15,7 @@ bool RotateCircleY::DataOk() {
   if (n >= 2 && timeRotates.size() >= n && timeDelays.size() >= n && eases.size() >= n) return true;
   if (!reported_) {
     reported_ = true;
-    Log::Warning("{}: RotateCircleY needs at least two angleY entries and as many times, delays and eases "
+    Log::Error("{}: RotateCircleY needs at least two angleY entries and as many times, delays and eases "
                  "(angleY {}, timeRotates {}, timeDelays {}, eases {}), it stays still",
                  gameObject()->name(), n, timeRotates.size(), timeDelays.size(), eases.size());
   }

@@ -8,7 +8,7 @@ void RotationChild::Start() {
   bool missing = objRotate.empty();
   for (const auto& r : objRotate) missing = missing || !r;
   if (missing) {
-    engine::Log::Info("RotationChild on '{}': objRotate is empty or names a missing swinger; it does nothing",
+    engine::Log::Error("RotationChild on '{}': objRotate is empty or names a missing swinger; it does nothing",
                       gameObject()->name());
     return;
   }

@@ -15,7 +15,7 @@ bool RotationMultiAngle::DataOk() {
   for (const auto& a : angles) markers = markers && static_cast<bool>(a);
   ok_ = n == 0 || (markers && durations.size() >= n && timeDelay.size() >= n && !eases.empty());
   if (!ok_)
-    Log::Warning("{}: RotationMultiAngle needs a marker in every entry, durations and timeDelay for each of "
+    Log::Error("{}: RotationMultiAngle needs a marker in every entry, durations and timeDelay for each of "
                  "its {} markers and one ease (durations {}, timeDelay {}, eases {}), it stays still",
                  gameObject()->name(), n, durations.size(), timeDelay.size(), eases.size());
   return ok_;
@@ -38,7 +38,7 @@ void RotationMultiAngle::FixedUpdate() {
   if (!angles[i]) {
     // A marker destroyed after the start: hold here rather than turn to nothing.
     isRotation = true;
-    Log::Warning("{}: RotationMultiAngle marker {} is gone, it stays still", gameObject()->name(), i);
+    Log::Error("{}: RotationMultiAngle marker {} is gone, it stays still", gameObject()->name(), i);
     return;
   }
   isRotation = true;

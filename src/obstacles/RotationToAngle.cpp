@@ -11,7 +11,7 @@ bool RotationToAngle::DataOk() {
   if (targetRotation && objectRotation) return true;
   if (!reported_) {
     reported_ = true;
-    Log::Warning("{}: {} has no targetRotation marker, it stays still", gameObject()->name(), Kind());
+    Log::Error("{}: {} has no targetRotation marker, it stays still", gameObject()->name(), Kind());
   }
   return false;
 }

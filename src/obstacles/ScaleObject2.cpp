@@ -29,7 +29,7 @@ bool ScaleObject2::CheckData() {
   else if (ballParent && !BallPath(objMove.get()))
     problem = "the first child of the ball objMove carries no MovePath";
   if (!problem) return true;
-  engine::Log::Info("ScaleObject2 on '{}': {}; it does nothing", gameObject()->name(), problem);
+  engine::Log::Error("ScaleObject2 on '{}': {}; it does nothing", gameObject()->name(), problem);
   broken_ = true;
   return false;
 }
