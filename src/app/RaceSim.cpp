@@ -209,6 +209,7 @@ class Run {
     s.coroutines = Runtime::coroutineCount();
     s.pooled = GameCommon::PoolManager::CountAllPooled();
     s.spawned = GameCommon::PoolManager::CountAllSpawned();
+    s.poolRecord = GameCommon::PoolManager::RecordSize();
   }
 
   // A finger's tap at the button's centre once the button is on screen
@@ -598,22 +599,26 @@ std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int 
   for (const Count& c : counts) {
     int64_t before = 0;
     for (int i = 0; i < warm; ++i) before = std::max(before, c.get(samples[size_t(i)]));
+    // Caches that fill as the run meets new looks and themes (materials,
+    // meshes) add a little after the first lap; a leak adds race after race.
+    const int64_t bound = before + std::max<int64_t>(2, before / 20);
     int worst = -1;
     for (int i = warm; i < n; ++i)
-      if (c.get(samples[size_t(i)]) > before && (worst < 0 || c.get(samples[size_t(i)]) > c.get(samples[size_t(worst)])))
+      if (c.get(samples[size_t(i)]) > bound && (worst < 0 || c.get(samples[size_t(i)]) > c.get(samples[size_t(worst)])))
         worst = i;
     if (worst >= 0)
-      faults.push_back(fmt::format("{} keep growing: {} after race {} (level {}), at most {} in races 1-{}", c.name,
-                                   c.get(samples[size_t(worst)]), worst + 1, samples[size_t(worst)].level, before, warm));
+      faults.push_back(fmt::format("{} keep growing: {} after race {} (level {}), at most {} in races 1-{} (the bound is {})",
+                                   c.name, c.get(samples[size_t(worst)]), worst + 1, samples[size_t(worst)].level, before,
+                                   warm, bound));
   }
   return faults;
 }
 
 std::string SoakLine(const SoakSample& s) {
   return fmt::format("race {} level {} round {}: {} after {:.1f} s; resident {} KiB, objects {}, tweens {}, coroutines {}, "
-                     "pool {} stored {} out",
+                     "pool {} stored {} out {} recorded",
                      s.race, s.level, s.round, s.result, s.raceSeconds, s.residentKiB, s.objects, s.tweens,
-                     s.coroutines, s.pooled, s.spawned);
+                     s.coroutines, s.pooled, s.spawned, s.poolRecord);
 }
 
 std::string Printable(std::string_view text) {

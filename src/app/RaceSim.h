@@ -128,9 +128,11 @@ struct SoakSample {
   int64_t objects = 0;
   int tweens = 0;
   int coroutines = 0;
-  /// Copies stored in the object pool, and handed out by it.
+  /// Copies stored in the object pool, handed out by it (still existing),
+  /// and the entries its record of handed-out copies holds.
   int pooled = 0;
   int spawned = 0;
+  int poolRecord = 0;
 };
 
 struct SoakOptions {
@@ -164,8 +166,8 @@ SoakResult RunSoak(const SoakOptions& options, const std::function<void(const So
 /// resident size after the last race against the one after race
 /// `reference` (both there: 5 % or more apart fails). Counts: once the
 /// run has passed `reference` races and every level it plays has been
-/// played before, a count that climbs above its highest value until then
-/// keeps growing.
+/// played before, a count that climbs more than 5 % (and more than 2) above
+/// its highest value until then keeps growing.
 std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int reference = 20);
 /// One race of a soak as a progress line.
 std::string SoakLine(const SoakSample& s);

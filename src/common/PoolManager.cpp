@@ -169,6 +169,14 @@ int PoolManager::CountAllPooled() {
 
 int PoolManager::CountAllSpawned() {
   PoolManager* m = Instance();
+  if (!m) return 0;
+  int n = 0;
+  for (auto& [id, h] : m->spawnedObjects) n += bool(h.obj);
+  return n;
+}
+
+int PoolManager::RecordSize() {
+  PoolManager* m = Instance();
   return m ? int(m->spawnedObjects.size()) : 0;
 }
 

@@ -61,10 +61,12 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   static int CountPooled(GameObject* prefab);
   static int CountSpawned(GameObject* prefab);
   static int CountAllPooled();
-  /// Entries the pool keeps for copies it handed out, over every template.
-  /// A copy destroyed with its scene leaves its entry until the next sweep
-  /// (see Track), so this stays within about twice the live copies.
+  /// Copies handed out that still exist, over every template.
   static int CountAllSpawned();
+  /// Entries the pool keeps for handed-out copies, dead ones included: a
+  /// copy destroyed with its scene keeps its entry until the next sweep (see
+  /// Track), so this stays within about twice the live copies.
+  static int RecordSize();
   static std::vector<GameObject*>& GetPooled(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static std::vector<GameObject*>& GetSpawned(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static void DestroyPooled(GameObject* prefab);

@@ -167,7 +167,8 @@ TEST_F(PoolTest, CopiesDyingWithTheirSceneDoNotPileUpAcrossReloads) {
     SceneManager::LoadScene(2);
     world.Frames(1);
   }
-  EXPECT_LE(PoolManager::CountAllSpawned(), 2 * 64 + 20) << "the record stays within twice its sweep size";
+  EXPECT_EQ(PoolManager::CountAllSpawned(), 0) << "every copy died with its scene";
+  EXPECT_LE(PoolManager::RecordSize(), 2 * 64 + 20) << "the record stays within twice its sweep size";
   GameObject* live = PoolManager::Spawn(prefab.get(), parent);
   EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(live))) << "live copies stay recorded through a sweep";
 }
