@@ -63,6 +63,8 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       haveLevel = true;
     } else if (a == "--all") {
       s.all = true;
+    } else if (a == "--soak") {
+      if (cl.Number(1, limits::kMaxSoakRaces, n)) s.soak = int(n);
     } else if (a == "--rounds") {
       o.rounds = true;
     } else if (a == "--seed") {
@@ -85,7 +87,9 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       cl.Fail("unknown option '" + a + "'");
     }
   }
-  if (!cl.failed() && s.all == haveLevel) cl.Fail("give either --level N or --all");
+  if (!cl.failed() && s.soak > 0 && s.all) cl.Fail("--soak starts at --level N (default 1), not with --all");
+  if (!cl.failed() && s.soak == 0 && s.all == haveLevel) cl.Fail("give either --level N or --all");
+  if (!cl.failed() && s.soak > 0 && s.json) cl.Fail("--soak reports as text only");
   if (!cl.failed() && o.lateSeconds > 0.0 && o.player == sim::Policy::Idle)
     cl.Fail("--late needs a player that presses (hold or bot)");
   s.error = cl.error();
@@ -138,6 +142,7 @@ std::string SimUsage() {
   return fmt::format(
       "usage: korvanta-sim --level N [--rounds] [options]\n"
       "       korvanta-sim --all [options]\n"
+      "       korvanta-sim --soak N [--level N] [options]\n"
       "\n"
       "Plays Korvanta levels headless, with the game's own code on the virtual clock,\n"
       "and reports each racer's place, finish time, knock-downs and coins, the game's\n"
@@ -148,6 +153,13 @@ std::string SimUsage() {
       "  --level N        the level to play, counting from 1 (1 to {})\n"
       "  --all            every level of the level list, as a table (both rounds where\n"
       "                   there are two), with game seconds per wall second on stderr\n"
+      "  --soak N         play N races (1 to {}) in one process, level after level from\n"
+      "                   --level (default 1) round the list, moving on as the result\n"
+      "                   screens do (Next, or Replay with the level moved on); a line\n"
+      "                   per race on stderr with resident memory and the live object,\n"
+      "                   tween, coroutine and pool counts; fails when memory after\n"
+      "                   race 20 and after the last differ by 5 % or more, or a count\n"
+      "                   keeps growing once every level has been met\n"
       "  --rounds         also play the second round when the first leads to one\n"
       "  --seed S         seed of the game's random draws, 0 to {}\n"
       "                   (default 1); equal seeds give equal runs\n"
@@ -167,7 +179,7 @@ std::string SimUsage() {
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
       "does not finish within a limit; 2 for a bad command line or an asset folder\n"
       "without a level list.\n",
-      limits::kMaxLevel, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
+      limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
       sim::Options{}.wallSeconds);
 }
 

@@ -15,6 +15,7 @@ namespace app {
 namespace limits {
 inline constexpr int64_t kMaxLevel = 1'000'000;  // far past any level list; the list itself is checked later
 inline constexpr int64_t kMaxSeed = INT64_MAX;
+inline constexpr int64_t kMaxSoakRaces = 1'000'000;
 inline constexpr int64_t kMaxFrames = 1'000'000'000;  // about 190 days at 60 frames a second
 inline constexpr int64_t kMaxSeconds = 86'400;        // a day, for every limit given in seconds
 }  // namespace limits
@@ -42,6 +43,8 @@ struct SimArgs {
 
   sim::Options options;
   bool all = false;
+  /// Races of a soak run (0: none); --level names the first level.
+  int soak = 0;
   bool json = false;
   bool verbose = false;
   std::string assetsDir;

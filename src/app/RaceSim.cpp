@@ -1,10 +1,14 @@
 #include "app/RaceSim.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -16,17 +20,23 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/tween/TweenSystem.h"
+#include "common/PoolManager.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
+#include "services/AdSandbox.h"
 #include "services/AnalyticsService.h"
 #include "services/DailyRewardsWindow.h"
 #include "ui/ResultPanels.h"
@@ -115,7 +125,110 @@ class Run {
     return r;
   }
 
+  void Soak(const SoakOptions& so, const std::function<void(const SoakSample&)>& progress, SoakResult& out) {
+    AssetDataCache* list = AssetDataCache::Instance();
+    const int count = list ? list->count() : 0;
+    if (count == 0) {
+      const std::string& problem = AssetDataCache::LoadProblem();
+      out.error = "no level to play: " + (problem.empty() ? std::string("the level list names none that loads") : problem);
+      return;
+    }
+    DataCache::CurrentLevel(std::clamp(so.firstLevel - 1, 0, count - 1));
+    SceneManager::LoadScene(int(SceneId::Loading));
+    bool replayed = false;
+    int loadsBefore = -1;
+    for (int race = 1; race <= so.races; ++race) {
+      Rearm(so.wallSecondsPerRace);
+      // The capture is only read for this race's first error; kept whole it
+      // would grow by every line of every race.
+      log_.Clear();
+      RoundResult rr;
+      std::string error;
+      if (!PlayRound(rr, error, replayed, loadsBefore)) {
+        out.error = "race " + std::to_string(race) + " (level " + std::to_string(DataCache::CurrentLevel() + 1) +
+                    "): " + error;
+        return;
+      }
+      MapManger* map = MapManger::Instance.get();
+      GameManager* gm = GameManager::Instance.get();
+      UIManager* ui = UIManager::Instance();
+      const int index = map->curLevel;
+      SoakSample sample;
+      sample.race = race;
+      sample.level = index + 1;
+      sample.round = gm->curZone + 1;
+      sample.result = rr.screen == "bonus" ? "Bonus" : rr.state;
+      sample.raceSeconds = rr.raceSeconds;
+      Measure(sample);
+      out.samples.push_back(sample);
+      if (progress) progress(sample);
+      if (race == so.races) break;
+
+      // On to the next race the way a player gets there from the result screen.
+      loadsBefore = SceneManager::loadCount();
+      const LevelData* data = map->curData;
+      const bool secondRound = rr.state == "Win" && gm->curZone == 0 && data && data->numCharacter == 3 &&
+                               gm->indexWin >= 1;
+      const bool last = index + 1 >= count;
+      if (rr.screen == "win" && (secondRound || !last)) {
+        replayed = false;
+        if (!Tap(ui->winPanel ? ui->winPanel->btnNext.get() : nullptr, "the win screen's Next", out.error)) return;
+      } else if (rr.screen == "bonus" && !last) {
+        replayed = false;
+        if (!Tap(ui->levelBonusPanel ? ui->levelBonusPanel->btnNothank.get() : nullptr, "the bonus screen's No thanks",
+                 out.error))
+          return;
+      } else {
+        // A loss would replay its level and the last level has no next one:
+        // the stored level moves on first, so the replay's reload builds the next.
+        replayed = true;
+        DataCache::CurrentLevel(last ? 0 : index + 1);
+        if (rr.screen == "loss") {
+          if (!Tap(ui->lossPanel ? ui->lossPanel->btnReplay.get() : nullptr, "the loss screen's Replay", out.error))
+            return;
+        } else {
+          if (ui->winPanel) ui->winPanel->Hide();
+          if (ui->levelBonusPanel) ui->levelBonusPanel->Hide();
+          gm->SetValueReplay();
+        }
+      }
+    }
+    out.ok = true;
+  }
+
  private:
+  void Rearm(double wallSeconds) {
+    deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wallSeconds));
+  }
+
+  static void Measure(SoakSample& s) {
+    s.residentKiB = ResidentKiB();
+    s.objects = Object::liveCount();
+    const TweenSystem* tweens = Runtime::TryGetSystem<TweenSystem>();
+    s.tweens = tweens ? tweens->activeCount() : 0;
+    s.coroutines = Runtime::coroutineCount();
+    s.pooled = GameCommon::PoolManager::CountAllPooled();
+    s.spawned = GameCommon::PoolManager::CountAllSpawned();
+    s.poolRecord = GameCommon::PoolManager::RecordSize();
+  }
+
+  // A finger's tap at the button's centre once the button is on screen
+  // (the bonus screen's No thanks comes a moment after the screen).
+  bool Tap(Button* b, const char* what, std::string& error) {
+    constexpr int kWaitFrames = 600;
+    for (int i = 0; i < kWaitFrames && b && !b->gameObject()->activeInHierarchy(); ++i) Step();
+    if (!b || !b->gameObject()->activeInHierarchy()) {
+      error = std::string(what) + " did not come up";
+      return false;
+    }
+    Canvas::ForceUpdateCanvases();
+    const Vec2 at = RectTransform::Of(b->gameObject())->canvasRect().center();
+    EventSystem::Instance().ProcessPointer(0, PointerEvent::Type::Down, at);
+    Step();
+    EventSystem::Instance().ProcessPointer(0, PointerEvent::Type::Up, at);
+    return true;
+  }
+
   std::string FirstError() const {
     for (const LogLine& l : log_.lines())
       if (l.level == LogLevel::Error) return l.text;
@@ -132,25 +245,39 @@ class Run {
     return true;
   }
 
-  bool PlayRound(RoundResult& rr, std::string& error) {
-    // Up to the home screen of a freshly loaded game scene, then Play.
+  // `replayed`: the game scene was reloaded by Replay, which starts the
+  // count-down itself; otherwise the round waits for the home screen and
+  // presses Play. Either way only a game scene loaded after `loadsBefore`
+  // counts, so the course of the race just played is never taken for the next.
+  bool PlayRound(RoundResult& rr, std::string& error, bool replayed = false, int loadsBefore = -1) {
     HomePanel* home = nullptr;
-    for (int i = 0; i < kBootFrames && !home; ++i) {
+    bool ready = false;
+    for (int i = 0; i < kBootFrames && !ready; ++i) {
       if (OutOfTime(error)) return false;
       Step();
       // Ask for the screen manager only once the game scene is up: before, the
       // request would log that no scene holds one.
       if (SceneManager::GetActiveScene().buildIndex() != int(SceneId::GameScene)) continue;
+      // An interstitial between races: the bot skips it with its close button.
+      if (AdSandbox::TestAdvert* ad = AdSandbox::TestAdvert::Current()) {
+        ad->Close();
+        continue;
+      }
+      if (SceneManager::loadCount() <= loadsBefore) continue;
       UIManager* ui = UIManager::Instance();
       // The run's fresh data has a daily reward waiting over the home screen: the bot closes the window.
       if (ui && ui->dailyReward)
         if (auto* daily = ui->dailyReward->GetComponent<DailyRewardsWindow>(); daily && daily->PressThrough()) continue;
-      if (ui && ui->homePanel &&
-          ui->homePanel->started() && ui->homePanel->gameObject()->activeSelf() && MapManger::Instance &&
-          PlayerController::Instance && PlayerController::Instance->isSetUp())
+      const bool setUp = MapManger::Instance && PlayerController::Instance && PlayerController::Instance->isSetUp();
+      if (!setUp || !ui) continue;
+      if (replayed) {
+        ready = GameManager::Instance && !GameManager::Instance->isReplay;
+      } else if (ui->homePanel && ui->homePanel->started() && ui->homePanel->gameObject()->activeSelf()) {
         home = ui->homePanel.get();
+        ready = true;
+      }
     }
-    if (!home) {
+    if (!ready) {
       error = "the game scene did not come up: " + FirstError();
       return false;
     }
@@ -169,7 +296,7 @@ class Run {
     if (ui->lossPanel) ui->lossPanel->gameObject()->SetActive(false);
     if (ui->levelBonusPanel) ui->levelBonusPanel->gameObject()->SetActive(false);
 
-    home->OnButtonPlay();
+    if (home) home->OnButtonPlay();
     // The hold and the bot put the finger down at once and keep it there
     // through the count-down, unless they start late.
     bot_.Reset();
@@ -390,6 +517,108 @@ Result RunLevel(const Options& options, Observer* observer) {
   app::RemoveFolder(dir);
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return r;
+}
+
+SoakResult RunSoak(const SoakOptions& options, const std::function<void(const SoakSample&)>& progress) {
+  SoakResult out;
+  const auto wallStart = std::chrono::steady_clock::now();
+  app::SweepStaleFolders("korvanta-sim", RunFolderBase());
+  std::string why;
+  std::string dir = app::MakeRunFolder("korvanta-sim", &why, RunFolderBase());
+  if (dir.empty() && !RunFolderBase().empty()) dir = app::MakeRunFolder("korvanta-sim", &why);
+  if (dir.empty()) {
+    out.error = "no data folder for the run: " + why;
+    return out;
+  }
+  Prefs::Open(dir);
+  AnalyticsService::Initialize(dir);
+  Application::Reset();
+  Runtime::Reset();
+  static const std::vector<std::string> launchNames = GameDefine::namesLib;
+  GameDefine::namesLib = launchNames;
+  Random::InitState(options.seed);
+  content::RegisterContent();
+  {
+    Options o;
+    o.level = options.firstLevel;
+    o.seed = options.seed;
+    o.player = options.player;
+    o.limitSeconds = options.limitSeconds;
+    o.wallSeconds = options.wallSecondsPerRace;
+    Run run(o, nullptr);
+    run.Soak(options, progress, out);
+    out.gameSeconds = Time::timeAsDouble();
+  }
+  Runtime::Reset();
+  Application::Reset();
+  AnalyticsService::Shutdown();
+  Prefs::Close();
+  app::RemoveFolder(dir);
+  out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return out;
+}
+
+long ResidentKiB() {
+  // statm's second field: resident pages.
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  if (statm >> size >> resident) return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+  return 0;
+}
+
+std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int reference) {
+  std::vector<std::string> faults;
+  const int n = int(samples.size());
+  if (reference >= 1 && n > reference) {
+    const long at = samples[size_t(reference - 1)].residentKiB, last = samples.back().residentKiB;
+    if (at > 0 && std::abs(double(last - at)) >= 0.05 * double(at))
+      faults.push_back(fmt::format("resident memory after race {} was {} KiB, after race {} {} KiB: {:+.1f} % (the bound is 5 %)",
+                                   reference, at, n, last, 100.0 * double(last - at) / double(at)));
+  }
+  // Counts follow the course, and later levels are longer: they are only
+  // compared once every level has been met, against the highest value then.
+  std::map<int, bool> seen;
+  int warm = std::max(reference, 1);
+  for (int i = 0; i < n; ++i)
+    if (!seen[samples[size_t(i)].level]) {
+      seen[samples[size_t(i)].level] = true;
+      warm = std::max(warm, i + 1);
+    }
+  if (n <= warm) return faults;
+  struct Count {
+    const char* name;
+    int64_t (*get)(const SoakSample&);
+  };
+  const Count counts[] = {
+      {"objects", [](const SoakSample& s) { return s.objects; }},
+      {"tweens", [](const SoakSample& s) { return int64_t(s.tweens); }},
+      {"coroutines", [](const SoakSample& s) { return int64_t(s.coroutines); }},
+      {"pooled copies", [](const SoakSample& s) { return int64_t(s.pooled); }},
+      {"spawned copies", [](const SoakSample& s) { return int64_t(s.spawned); }},
+  };
+  for (const Count& c : counts) {
+    int64_t before = 0;
+    for (int i = 0; i < warm; ++i) before = std::max(before, c.get(samples[size_t(i)]));
+    // Caches that fill as the run meets new looks and themes (materials,
+    // meshes) add a little after the first lap; a leak adds race after race.
+    const int64_t bound = before + std::max<int64_t>(2, before / 20);
+    int worst = -1;
+    for (int i = warm; i < n; ++i)
+      if (c.get(samples[size_t(i)]) > bound && (worst < 0 || c.get(samples[size_t(i)]) > c.get(samples[size_t(worst)])))
+        worst = i;
+    if (worst >= 0)
+      faults.push_back(fmt::format("{} keep growing: {} after race {} (level {}), at most {} in races 1-{} (the bound is {})",
+                                   c.name, c.get(samples[size_t(worst)]), worst + 1, samples[size_t(worst)].level, before,
+                                   warm, bound));
+  }
+  return faults;
+}
+
+std::string SoakLine(const SoakSample& s) {
+  return fmt::format("race {} level {} round {}: {} after {:.1f} s; resident {} KiB, objects {}, tweens {}, coroutines {}, "
+                     "pool {} stored {} out {} recorded",
+                     s.race, s.level, s.round, s.result, s.raceSeconds, s.residentKiB, s.objects, s.tweens,
+                     s.coroutines, s.pooled, s.spawned, s.poolRecord);
 }
 
 std::string Printable(std::string_view text) {

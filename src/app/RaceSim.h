@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,5 +110,68 @@ struct Observer {
   virtual void Frame() {}
 };
 Result RunLevel(const Options& options, Observer* observer);
+
+// ---- Soak run ---------------------------------------------------------------------
+
+/// What the process holds after one race of a soak run (taken when its result screen is up).
+struct SoakSample {
+  /// Counting from 1.
+  int race = 0;
+  int level = 0;
+  int round = 1;
+  /// "Win", "Loss" or "Bonus".
+  std::string result;
+  double raceSeconds = 0.0;
+  /// Resident memory of the process.
+  long residentKiB = 0;
+  /// Engine objects alive (constructed, not yet deleted).
+  int64_t objects = 0;
+  int tweens = 0;
+  int coroutines = 0;
+  /// Copies stored in the object pool, handed out by it (still existing),
+  /// and the entries its record of handed-out copies holds.
+  int pooled = 0;
+  int spawned = 0;
+  int poolRecord = 0;
+};
+
+struct SoakOptions {
+  int races = 20;
+  /// Counting from 1; the run goes on level after level and wraps round the list.
+  int firstLevel = 1;
+  uint64_t seed = 1;
+  Policy player = Policy::Bot;
+  /// Game seconds a race may take from its start.
+  double limitSeconds = 180.0;
+  /// Real seconds each race (its reload included) may take.
+  double wallSecondsPerRace = 60.0;
+};
+
+struct SoakResult {
+  /// Every race was played (the growth check is SoakFaults').
+  bool ok = false;
+  std::string error;
+  std::vector<SoakSample> samples;
+  double gameSeconds = 0.0;
+  double wallSeconds = 0.0;
+};
+
+/// Plays `races` races in one engine run, with the reloads of the game
+/// scene the result screens make: Next after a win (the second round, or
+/// the next level), Replay after a loss with the stored level moved on
+/// first, and the same at the end of the list to wrap round to level 1.
+/// `progress` hears of each race as soon as it is sampled.
+SoakResult RunSoak(const SoakOptions& options, const std::function<void(const SoakSample&)>& progress = nullptr);
+/// The reasons the run did not stay bounded (empty: it did). Memory: the
+/// resident size after the last race against the one after race
+/// `reference` (both there: 5 % or more apart fails). Counts: once the
+/// run has passed `reference` races and every level it plays has been
+/// played before, a count that climbs more than 5 % (and more than 2) above
+/// its highest value until then keeps growing.
+std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int reference = 20);
+/// One race of a soak as a progress line.
+std::string SoakLine(const SoakSample& s);
+/// The process's resident memory now (0 when the system does not say).
+long ResidentKiB();
 
 }  // namespace sim

@@ -44,6 +44,31 @@ int main(int argc, char** argv) {
   sim::Options o = args.options;
   engine::Log::SetConsole(args.verbose);
 
+  if (args.soak > 0) {
+    sim::SoakOptions so;
+    so.races = args.soak;
+    so.firstLevel = o.level;
+    so.seed = o.seed;
+    so.player = o.player;
+    so.limitSeconds = o.limitSeconds;
+    so.wallSecondsPerRace = o.wallSeconds;
+    const sim::SoakResult r = sim::RunSoak(so, [&](const sim::SoakSample& s) {
+      std::fprintf(stderr, "korvanta-sim: %s\n", sim::SoakLine(s).c_str());
+    });
+    std::fprintf(stderr, "korvanta-sim: soak of %zu races: %.1f s of game time in %.1f s of real time: %.0fx real time\n",
+                 r.samples.size(), r.gameSeconds, r.wallSeconds, r.wallSeconds > 0.0 ? r.gameSeconds / r.wallSeconds : 0.0);
+    if (!r.samples.empty()) std::printf("last: %s\n", sim::SoakLine(r.samples.back()).c_str());
+    if (!r.ok) {
+      Say("soak stopped: " + r.error);
+      return 1;
+    }
+    const std::vector<std::string> faults = sim::SoakFaults(r.samples);
+    for (const std::string& f : faults) Say("soak FAILED: " + f);
+    if (!faults.empty()) return 1;
+    std::printf("soak passed: %zu races, memory and counts bounded\n", r.samples.size());
+    return 0;
+  }
+
   if (!args.all) {
     const sim::Result r = sim::RunLevel(o);
     if (args.json)

@@ -1,5 +1,7 @@
 #include "common/PoolManager.h"
 
+#include <algorithm>
+
 namespace GameCommon {
 
 using engine::GameObject;
@@ -79,12 +81,24 @@ GameObject* PoolManager::Spawn(GameObject* prefab, GameObject* parent, const eng
     if (!obj) continue;  // destroyed while stored
     Place(obj.get(), parent, position, rotation);
     obj->SetActive(true);
-    m->spawnedObjects[obj.id()] = Handed{obj, prefab->id()};
+    m->Track(obj, prefab->id());
     return obj.get();
   }
   GameObject* copy = engine::InstantiateLocal(prefab, parent, position, rotation);
-  if (copy) m->spawnedObjects[copy->id()] = Handed{GORef(copy), prefab->id()};
+  if (copy) m->Track(GORef(copy), prefab->id());
   return copy;
+}
+
+void PoolManager::Track(const GORef& obj, uint64_t prefabId) {
+  spawnedObjects[obj.id()] = Handed{obj, prefabId};
+  if (spawnedObjects.size() >= sweepAt_) {
+    SweepDestroyed();
+    sweepAt_ = std::max(kFirstSweep, spawnedObjects.size() * 2);
+  }
+}
+
+void PoolManager::SweepDestroyed() {
+  std::erase_if(spawnedObjects, [](const auto& entry) { return !entry.second.obj; });
 }
 
 void PoolManager::Recycle(const GORef& obj) {
@@ -151,6 +165,19 @@ int PoolManager::CountAllPooled() {
   int n = 0;
   for (auto& [id, p] : m->pooledObjects) n += int(p.stored.size());
   return n;
+}
+
+int PoolManager::CountAllSpawned() {
+  PoolManager* m = Instance();
+  if (!m) return 0;
+  int n = 0;
+  for (auto& [id, h] : m->spawnedObjects) n += bool(h.obj);
+  return n;
+}
+
+int PoolManager::RecordSize() {
+  PoolManager* m = Instance();
+  return m ? int(m->spawnedObjects.size()) : 0;
 }
 
 std::vector<GameObject*>& PoolManager::GetPooled(GameObject* prefab, std::vector<GameObject*>& list, bool appendList) {

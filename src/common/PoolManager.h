@@ -61,6 +61,12 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   static int CountPooled(GameObject* prefab);
   static int CountSpawned(GameObject* prefab);
   static int CountAllPooled();
+  /// Copies handed out that still exist, over every template.
+  static int CountAllSpawned();
+  /// Entries the pool keeps for handed-out copies, dead ones included: a
+  /// copy destroyed with its scene keeps its entry until the next sweep (see
+  /// Track), so this stays within about twice the live copies.
+  static int RecordSize();
   static std::vector<GameObject*>& GetPooled(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static std::vector<GameObject*>& GetSpawned(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static void DestroyPooled(GameObject* prefab);
@@ -140,6 +146,13 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
     uint64_t prefabId;
   };
   static void CreatePoolOn(PoolManager* m, GameObject* prefab, int size);
+  /// Records a handed-out copy. A copy destroyed while handed out stays
+  /// recorded (counted, and a recycle of it logs), but copies spawned into
+  /// the game scene die with it on every reload and are never given back, so
+  /// such entries would pile up race after race: they are swept out
+  /// whenever the table has doubled since the last sweep.
+  void Track(const GORef& obj, uint64_t prefabId);
+  void SweepDestroyed();
   static std::vector<GameObject*>& Scratch();
   template <class T>
   static std::vector<T*>& Typed(const std::vector<GameObject*>& objs, std::vector<T*>& list, bool appendList) {
@@ -152,6 +165,8 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   // the order in which things were made.
   std::map<uint64_t, Pool> pooledObjects;
   std::map<uint64_t, Handed> spawnedObjects;
+  size_t sweepAt_ = kFirstSweep;
+  static constexpr size_t kFirstSweep = 64;
   static inline std::vector<GORef> tempList;
 };
 

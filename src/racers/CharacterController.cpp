@@ -286,30 +286,30 @@ void CharacterController::SetOffset(const ChangeOffset& offset) {
 
 void CharacterController::TweenPosition(Vec2 target, bool x, bool y) {
   if (!splineFollower) return;
-  Ref<SplineFollower> f = splineFollower;
+  // A plain pointer, not a Ref: it fits the callback's small buffer, so an
+  // offset trigger met mid-race allocates nothing. The follower is the
+  // tween's target, and a tween whose target is gone runs no callback.
+  SplineFollower* f = splineFollower.get();
   const Vec2 c = f->motionOffset();
   if (x && target.x != c.x)
-    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) {
-      if (f) f->motionOffset(Vec2(v, f->motionOffset().y));
-    }).SetTarget(f.get());
+    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) { f->motionOffset(Vec2(v, f->motionOffset().y)); })
+        .SetTarget(f);
   if (y && target.y != c.y)
-    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) {
-      if (f) f->motionOffset(Vec2(f->motionOffset().x, v));
-    }).SetTarget(f.get());
+    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) { f->motionOffset(Vec2(f->motionOffset().x, v)); })
+        .SetTarget(f);
 }
 
 void CharacterController::TweenRotation(Vec2 target, bool x, bool y) {
   if (!splineFollower) return;
-  Ref<SplineFollower> f = splineFollower;
+  // A plain pointer for the small buffer, as in TweenPosition.
+  SplineFollower* f = splineFollower.get();
   const Vec3 c = f->rotationOffset();
   if (x && target.x != c.x)
-    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) {
-      if (f) f->rotationOffset(Vec3(v, f->rotationOffset().y, 0.0f));
-    }).SetTarget(f.get());
+    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) { f->rotationOffset(Vec3(v, f->rotationOffset().y, 0.0f)); })
+        .SetTarget(f);
   if (y && target.y != c.y)
-    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) {
-      if (f) f->rotationOffset(Vec3(f->rotationOffset().x, v, 0.0f));
-    }).SetTarget(f.get());
+    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) { f->rotationOffset(Vec3(f->rotationOffset().x, v, 0.0f)); })
+        .SetTarget(f);
 }
 
 void CharacterController::ResetRootOffset(Vec2 offsetPos, Vec3 offsetRot) {

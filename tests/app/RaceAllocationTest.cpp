@@ -1,5 +1,5 @@
 // Racing allocates nothing: every ordinary frame of a whole race on the
-// shipped level 2, as the simulator plays it, from the first frame after the
+// shipped levels (between them every road piece), as the simulator plays it, from the first frame after the
 // count-down to the one before the result is decided (that frame may
 // allocate: screens open). Measured on the first race of a fresh process, so
 // a panel shown for the first time, a camera trigger, the round banner, a
@@ -47,16 +47,27 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
   AssetDataCache::Unload();
   struct Case {
     const char* why;
+    int level;
     sim::Policy policy;
-    bool knockedDown;
+    int knockedDown;  // -1: either way
   } cases[] = {
-      {"the careful bot wins without a fall", sim::Policy::Bot, false},
-      {"holding on runs into the hammer: knock-downs and revives", sim::Policy::Hold, true},
+      {"level 3, the careful bot wins without a fall", 3, sim::Policy::Bot, 0},
+      {"level 3, holding on runs into the hammer: knock-downs and revives", 3, sim::Policy::Hold, 1},
+      // Between them these levels lay every road piece of the catalogue
+      // (lane offsets, stairs, slides, the climbing wall, the crawl tunnel,
+      // swing bars, cling and crouch sections, sit-and-ride) but the moving
+      // raft (level 10): boarding it still allocates 3 times on its first race.
+      {"level 5: an offset trigger's lane change (it allocated 4 times)", 5, sim::Policy::Bot, -1},
+      {"level 13", 13, sim::Policy::Bot, -1},
+      {"level 15", 15, sim::Policy::Bot, -1},
+      {"level 18", 18, sim::Policy::Bot, -1},
+      {"level 27", 27, sim::Policy::Bot, -1},
+      {"level 36", 36, sim::Policy::Bot, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     sim::Options o;
-    o.level = 3;  // two lifting hammers on straight roads
+    o.level = c.level;
     o.player = c.policy;
     OrdinaryFrames meter;
     const sim::Result r = sim::RunLevel(o, &meter);
@@ -65,7 +76,9 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
     ASSERT_FALSE(r.rounds.empty());
     ASSERT_FALSE(r.rounds[0].racers.empty());
     EXPECT_GT(meter.frames, 600) << "a whole race of more than ten seconds was measured";
-    EXPECT_EQ(r.rounds[0].racers[0].knockDowns > 0, c.knockedDown) << "the case plays the frames it is about";
+    if (c.knockedDown >= 0) {
+      EXPECT_EQ(r.rounds[0].racers[0].knockDowns > 0, c.knockedDown == 1) << "the case plays the frames it is about";
+    }
     EXPECT_EQ(meter.allocations, 0) << "over " << meter.frames << " racing frames";
   }
   engine::Log::SetConsole(true);

@@ -154,3 +154,21 @@ TEST_F(PoolTest, StartupPoolsAndSecondManagers) {
   EXPECT_TRUE(log.lines().empty()) << "quietly";
   EXPECT_EQ(m->startupPools.size(), 2u);
 }
+
+// The game scene's racer models and hats come from pools and die with the
+// scene on every reload, never given back: race after race their entries
+// must not pile up in the pool's record.
+TEST_F(PoolTest, CopiesDyingWithTheirSceneDoNotPileUpAcrossReloads) {
+  PoolManager::CreatePool(prefab.get(), 0);
+  SceneManager::Register(2, "game", [](Scene&) {});
+  for (int reload = 0; reload < 50; ++reload) {
+    GameObject* holder = GameObject::Create("holder");
+    for (int i = 0; i < 20; ++i) PoolManager::Spawn(prefab.get(), holder);
+    SceneManager::LoadScene(2);
+    world.Frames(1);
+  }
+  EXPECT_EQ(PoolManager::CountAllSpawned(), 0) << "every copy died with its scene";
+  EXPECT_LE(PoolManager::RecordSize(), 2 * 64 + 20) << "the record stays within twice its sweep size";
+  GameObject* live = PoolManager::Spawn(prefab.get(), parent);
+  EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(live))) << "live copies stay recorded through a sweep";
+}

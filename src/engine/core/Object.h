@@ -40,6 +40,10 @@ class Object {
 
   const std::shared_ptr<LifeBlock>& life() const { return life_; }
 
+  /// Objects constructed and not yet deleted, destroyed-but-buried ones
+  /// included (for soak runs and tools watching for leaks).
+  static int64_t liveCount();
+
  protected:
   /// Marks the object destroyed: every Ref to it turns null.
   void Kill() { life_->object = nullptr; }

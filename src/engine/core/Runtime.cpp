@@ -344,6 +344,13 @@ void Runtime::DestroyNow(Object* o) {
     o->Kill();
 }
 
+int Runtime::coroutineCount() {
+  int n = 0;
+  for (const auto& e : S().coroutines)
+    if (e->h) ++n;
+  return n;
+}
+
 CoroutineId Runtime::StartCoroutine(Component* owner, Coroutine c) {
   auto h = c.Release();
   if (!h) return 0;

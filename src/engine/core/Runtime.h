@@ -61,6 +61,8 @@ class Runtime {
 
   /// Components currently receiving updates (for tools and tests).
   static int activeComponentCount();
+  /// Coroutines started and not yet ended (for soak runs and tools).
+  static int coroutineCount();
 
   // Used by the core's own classes.
   static void ActivateComponent(Component* c);
