@@ -79,12 +79,24 @@ GameObject* PoolManager::Spawn(GameObject* prefab, GameObject* parent, const eng
     if (!obj) continue;  // destroyed while stored
     Place(obj.get(), parent, position, rotation);
     obj->SetActive(true);
-    m->spawnedObjects[obj.id()] = Handed{obj, prefab->id()};
+    m->Hand(obj, prefab->id());
     return obj.get();
   }
   GameObject* copy = engine::InstantiateLocal(prefab, parent, position, rotation);
-  if (copy) m->spawnedObjects[copy->id()] = Handed{GORef(copy), prefab->id()};
+  if (copy) m->Hand(GORef(copy), prefab->id());
   return copy;
+}
+
+void PoolManager::Hand(const GORef& obj, uint64_t prefabId) {
+  if (spare.nodes.empty() || spawnedObjects.count(obj.id())) {
+    spawnedObjects[obj.id()] = Handed{obj, prefabId};
+    return;
+  }
+  auto node = std::move(spare.nodes.back());
+  spare.nodes.pop_back();
+  node.key() = obj.id();
+  node.mapped() = Handed{obj, prefabId};
+  spawnedObjects.insert(std::move(node));
 }
 
 void PoolManager::Recycle(const GORef& obj) {
@@ -102,7 +114,9 @@ void PoolManager::Recycle(const GORef& obj) {
   Log::Debug("Recyvle");
   auto pit = m->pooledObjects.find(it->second.prefabId);
   if (pit != m->pooledObjects.end()) pit->second.stored.push_back(obj);
-  m->spawnedObjects.erase(it);
+  auto node = m->spawnedObjects.extract(it);
+  node.mapped().obj = GORef();  // a spare node keeps nothing alive
+  m->spare.nodes.push_back(std::move(node));
   obj->transform()->SetParent(m->transform(), true);
   obj->SetActive(false);
 }

@@ -152,6 +152,16 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   // the order in which things were made.
   std::map<uint64_t, Pool> pooledObjects;
   std::map<uint64_t, Handed> spawnedObjects;
+  // Map nodes of recycled objects, reused by later spawns: a spawn in steady
+  // play (a road mark, a coin effect) allocates nothing.
+  // A copy of the manager starts with none (nodes cannot be copied).
+  struct SpareNodes {
+    std::vector<std::map<uint64_t, Handed>::node_type> nodes;
+    SpareNodes() = default;
+    SpareNodes(const SpareNodes&) {}
+    SpareNodes& operator=(const SpareNodes&) { return *this; }
+  } spare;
+  void Hand(const GORef& obj, uint64_t prefabId);
   static inline std::vector<GORef> tempList;
 };
 
