@@ -71,6 +71,10 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (cl.Value(v) && !sim::ParsePolicy(v, o.player)) cl.Fail("--player is hold, bot or idle, not '" + v + "'");
     } else if (a == "--late") {
       if (cl.Number(0, limits::kMaxSeconds, n)) o.lateSeconds = double(n);
+    } else if (a == "--traps") {
+      if (cl.Value(o.trapCourse) && o.trapCourse.empty()) cl.Fail("--traps needs 'all' or trap template names");
+    } else if (a == "--soak") {
+      if (cl.Number(1, limits::kMaxSeconds, n)) o.soakSeconds = double(n);
     } else if (a == "--json") {
       s.json = true;
     } else if (a == "--limit") {
@@ -85,7 +89,8 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       cl.Fail("unknown option '" + a + "'");
     }
   }
-  if (!cl.failed() && s.all == haveLevel) cl.Fail("give either --level N or --all");
+  const bool traps = !o.trapCourse.empty();
+  if (!cl.failed() && (int(s.all) + int(haveLevel) + int(traps)) != 1) cl.Fail("give one of --level N, --all or --traps");
   if (!cl.failed() && o.lateSeconds > 0.0 && o.player == sim::Policy::Idle)
     cl.Fail("--late needs a player that presses (hold or bot)");
   s.error = cl.error();
@@ -137,6 +142,7 @@ std::string SimUsage() {
   return fmt::format(
       "usage: korvanta-sim --level N [--rounds] [options]\n"
       "       korvanta-sim --all [options]\n"
+      "       korvanta-sim --traps LIST [--soak SECONDS] [options]\n"
       "\n"
       "Plays Korvanta levels headless, with the game's own code on the virtual clock,\n"
       "and reports each racer's place, finish time, knock-downs and coins, the game's\n"
@@ -147,6 +153,13 @@ std::string SimUsage() {
       "  --level N        the level to play, counting from 1 (1 to {})\n"
       "  --all            every level of the level list, as a table (both rounds where\n"
       "                   there are two), with game seconds per wall second on stderr\n"
+      "  --traps LIST     instead of a level, a straight course laid from the template\n"
+      "                   catalogue: 'all' for every trap template, or template names\n"
+      "                   separated by commas; one trap per road piece, each with a\n"
+      "                   checkpoint before it\n"
+      "  --soak SECONDS   play the race for exactly SECONDS of game time, 1 to {},\n"
+      "                   then stop it (not an error) and report the error lines\n"
+      "                   logged and the most scene and pool objects in each half\n"
       "  --rounds         also play the second round when the first leads to one\n"
       "  --seed S         seed of the game's random draws, 0 to {}\n"
       "                   (default 1); equal seeds give equal runs\n"
@@ -164,9 +177,9 @@ std::string SimUsage() {
       "  --help           show this text\n"
       "\n"
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
-      "does not finish within a limit; 2 for a bad command line or an asset folder\n"
-      "without a level list.\n",
-      limits::kMaxLevel, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
+      "does not finish within a limit, or a --traps run logged an error line; 2 for\n"
+      "a bad command line or an asset folder without a level list.\n",
+      limits::kMaxLevel, limits::kMaxSeconds, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
       sim::Options{}.wallSeconds);
 }
 

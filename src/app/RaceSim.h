@@ -28,6 +28,14 @@ struct Options {
   /// Game seconds after the start of each race before the player (hold or
   /// bot) first presses: a handicap that lets a run finish second.
   double lateSeconds = 0.0;
+  /// Instead of a level of the list, a course laid from the template
+  /// catalogue: "all" for every trap template, or the names of trap
+  /// templates separated by commas (see content::TrapCourse). `level` is
+  /// then ignored.
+  std::string trapCourse;
+  /// More than 0: the race is played for exactly this many game seconds and
+  /// then stopped (not an error); the course is laid long enough not to end first.
+  double soakSeconds = 0.0;
 };
 
 struct RacerResult {
@@ -43,9 +51,10 @@ struct RacerResult {
 
 struct RoundResult {
   int round = 1;
-  /// "Win" or "Loss": the game's state when the result screen came up.
+  /// "Win" or "Loss": the game's state when the result screen came up
+  /// ("Playing" when a soak run stopped the race).
   std::string state;
-  /// Which result screen came up: "win", "loss" or "bonus".
+  /// Which result screen came up: "win", "loss" or "bonus"; "none" when a soak run stopped the race.
   std::string screen;
   double raceSeconds = 0.0;
   std::vector<RacerResult> racers;
@@ -65,6 +74,15 @@ struct Result {
   /// real time it took; left out of the JSON, which stays equal for equal seeds.
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
+  /// Error lines the game logged from the start of the race on.
+  int errorLines = 0;
+  /// The first of them, for the report.
+  std::string firstErrorLine;
+  /// Objects in the scene and objects the pool holds (handed out or
+  /// stored), at their highest over the first and the second half of the
+  /// race: a leak keeps the second above the first.
+  int objectsPeakFirstHalf = 0, objectsPeakSecondHalf = 0;
+  int poolPeakFirstHalf = 0, poolPeakSecondHalf = 0;
 };
 
 /// How many levels the level list names (the game's content is registered

@@ -159,6 +159,11 @@ int PoolManager::CountSpawned(GameObject* prefab) {
   return n;
 }
 
+int PoolManager::CountAllSpawned() {
+  PoolManager* m = Instance();
+  return m ? int(m->spawnedObjects.size()) : 0;
+}
+
 int PoolManager::CountAllPooled() {
   PoolManager* m = Instance();
   if (!m) return 0;

@@ -61,6 +61,8 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   static int CountPooled(GameObject* prefab);
   static int CountSpawned(GameObject* prefab);
   static int CountAllPooled();
+  /// Objects handed out and not yet given back, over every template.
+  static int CountAllSpawned();
   static std::vector<GameObject*>& GetPooled(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static std::vector<GameObject*>& GetSpawned(GameObject* prefab, std::vector<GameObject*>& list, bool appendList);
   static void DestroyPooled(GameObject* prefab);

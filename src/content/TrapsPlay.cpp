@@ -71,14 +71,16 @@ std::unique_ptr<GameObject> Ferry() {
   BoxTrigger(root.get(), "Drown", LayerInGame::Trap, TagName(TagInGame::TrapNotAddForce), Vec3(wide, 2.0f, kFerryGap),
              Vec3(0, kWaterLevel - 1.1f, kFerryGap * 0.5f));
 
-  // The raft: a solid deck on Road (the AI's ground rays find it) with a
-  // kinematic body, since it moves and carries; the carry trigger above it.
+  // The raft: a solid deck on Road (the AI's ground rays find it) and the
+  // carry trigger above it. No body of its own: a kinematic deck would drag
+  // the racers by friction on top of carrying them as their parent, so they
+  // would run ahead of the raft and off it; a moved static collider is where
+  // the raft is and pushes nobody. The racers' bodies make the pairs.
   GameObject* raft = GameObject::Create("Raft", root.get());
   raft->layer(int(LayerInGame::Road));
   auto* deck = raft->AddComponent<BoxCollider>();
   deck->size(Vec3(kRoadWidth, 0.4f, kRaftLength));
   deck->center(Vec3(0, -0.2f, kRaftLength * 0.5f));
-  raft->AddComponentWith<Rigidbody>([](Rigidbody& b) { b.isKinematic(true); });
   raft->AddComponentWith<MoveObject>([](MoveObject& m) {
     m.distanceMove = Vec3(0.0f, 0.0f, kFerryGap - kRaftLength);
     m.speed = 2.5f;
