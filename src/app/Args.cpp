@@ -73,6 +73,8 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (cl.Number(0, limits::kMaxSeconds, n)) o.lateSeconds = double(n);
     } else if (a == "--traps") {
       if (cl.Value(o.trapCourse) && o.trapCourse.empty()) cl.Fail("--traps needs 'all' or trap template names");
+    } else if (a == "--alone") {
+      o.alone = true;
     } else if (a == "--soak") {
       if (cl.Number(1, limits::kMaxSeconds, n)) o.soakSeconds = double(n);
     } else if (a == "--json") {
@@ -160,6 +162,7 @@ std::string SimUsage() {
       "  --soak SECONDS   play the race for exactly SECONDS of game time, 1 to {},\n"
       "                   then stop it (not an error) and report the error lines\n"
       "                   logged and the most scene and pool objects in each half\n"
+      "  --alone          only the player's racer races (the AI racers are taken off)\n"
       "  --rounds         also play the second round when the first leads to one\n"
       "  --seed S         seed of the game's random draws, 0 to {}\n"
       "                   (default 1); equal seeds give equal runs\n"

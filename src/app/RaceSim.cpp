@@ -230,6 +230,9 @@ class Run {
       error = "the level builder found no level: " + FirstError();
       return false;
     }
+    if (opt_.alone)
+      for (auto& e : map->enemies)
+        if (e) e->gameObject()->SetActive(false);
     tracked_.clear();
     tracked_.push_back({map->player, true});
     for (auto& e : map->enemies)

@@ -33,6 +33,9 @@ struct Options {
   /// templates separated by commas (see content::TrapCourse). `level` is
   /// then ignored.
   std::string trapCourse;
+  /// Only the player's racer races: the AI racers are taken off the course
+  /// before the start (nobody else can finish first).
+  bool alone = false;
   /// More than 0: the race is played for exactly this many game seconds and
   /// then stopped (not an error); the course is laid long enough not to end first.
   double soakSeconds = 0.0;
