@@ -270,7 +270,7 @@ class Run {
         if (observer_) observer_->RaceStarted();
       }
       if (raceStart >= 0.0 && soak) {
-        // Once a game second: counting the scene's objects allocates.
+        // Once a game second is enough to see a pile-up.
         if (raceFrames++ % 50 == 0) Sample(now - raceStart < opt_.soakSeconds * 0.5);
         if (now - raceStart >= opt_.soakSeconds) {
           screen = &kNone;
@@ -333,7 +333,12 @@ class Run {
   }
 
   void Sample(bool firstHalf) {
-    const int objects = int(FindObjectsOfType<Transform>().size());
+    // Counted in place: a list of them would allocate in the race being measured.
+    int objects = 0;
+    FindObjectOfTypeImpl([&objects](Component* c) -> Component* {
+      objects += dynamic_cast<Transform*>(c) != nullptr;
+      return nullptr;
+    });
     const int pool = GameCommon::PoolManager::CountAllSpawned() + GameCommon::PoolManager::CountAllPooled();
     int& o = firstHalf ? result_.objectsPeakFirstHalf : result_.objectsPeakSecondHalf;
     int& p = firstHalf ? result_.poolPeakFirstHalf : result_.poolPeakSecondHalf;

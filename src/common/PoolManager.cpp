@@ -48,7 +48,7 @@ void PoolManager::CreatePoolOn(PoolManager* m, GameObject* prefab, int size) {
   prefab->SetActive(false);
   while (int(pool.stored.size()) < size) {
     GameObject* copy = engine::Instantiate(prefab, m->gameObject());
-    pool.stored.emplace_back(copy);
+    pool.stored.push_back(GORef(copy));
   }
   prefab->SetActive(wasActive);
 }
@@ -178,7 +178,7 @@ std::vector<GameObject*>& PoolManager::GetPooled(GameObject* prefab, std::vector
   if (!m || !prefab) return list;
   auto it = m->pooledObjects.find(prefab->id());
   if (it != m->pooledObjects.end())
-    for (auto& o : it->second.stored) list.push_back(o.get());
+    it->second.stored.ForEach([&list](GORef& o) { list.push_back(o.get()); });
   return list;
 }
 
@@ -196,8 +196,9 @@ void PoolManager::DestroyPooled(GameObject* prefab) {
   if (!m || !prefab) return;
   auto it = m->pooledObjects.find(prefab->id());
   if (it == m->pooledObjects.end()) return;
-  for (auto& o : it->second.stored)
+  it->second.stored.ForEach([](GORef& o) {
     if (o) engine::Destroy(o.get());
+  });
   it->second.stored.clear();
 }
 
