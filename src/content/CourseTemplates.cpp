@@ -158,7 +158,8 @@ void RegisterCourseTemplates() {
       m.timeDelay = 1.2f;
       m.isStart = true;
     });
-    AddRoadStrike(root.get(), Vec3(0.0f), Vec3(1.2f, 0.3f, 1.2f));
+    // Just above the road, so the mark lies on it rather than in it.
+    AddRoadStrike(root.get(), Vec3(0.0f, 0.02f, 0.0f), Vec3(1.2f, 0.3f, 1.2f));
     return root;
   });
 

@@ -1,5 +1,8 @@
 // Traps that show the trigger props at work: the road mark a striking
 // hammer leaves, and a ferry that carries racers over a strip of water.
+#include <algorithm>
+#include <cmath>
+
 #include "content/Course.h"
 #include "content/Palette.h"
 #include "content/TemplateKit.h"
@@ -11,6 +14,7 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "game/GameDefine.h"
 #include "obstacles/MoveObject.h"
 #include "world/LevelData.h"
@@ -45,6 +49,26 @@ GameObject* BoxTrigger(GameObject* parent, const char* name, LayerInGame layer, 
   box->size(size);
   box->center(center);
   return g;
+}
+
+/// The dent a strike leaves: a dark round blot with cracks running out of
+/// it, white (the sprite's colour tints it) with the shape in alpha.
+std::shared_ptr<Texture> DentTexture() {
+  constexpr int kSize = 64;
+  return Texture::Deferred(kSize, kSize, [](std::vector<uint8_t>& px) {
+    px.assign(size_t(kSize) * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float dx = (float(x) + 0.5f) / kSize * 2.0f - 1.0f, dy = (float(y) + 0.5f) / kSize * 2.0f - 1.0f;
+        const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+        // Seven cracks of uneven length around a blot of radius 0.45.
+        const float crack = std::pow(std::abs(std::cos(a * 3.5f + 0.6f)), 40.0f) * (0.5f + 0.2f * std::sin(a * 5.0f));
+        const float edge = 0.45f + crack;
+        float alpha = std::clamp((edge - r) / 0.06f, 0.0f, 1.0f);
+        if (r < 0.45f) alpha *= 0.75f + 0.25f * (r / 0.45f);  // the middle a little lighter, pressed in
+        px[(size_t(y) * kSize + size_t(x)) * 4 + 3] = uint8_t(alpha * 255.0f);
+      }
+  });
 }
 
 std::unique_ptr<GameObject> Ferry() {
@@ -110,7 +134,9 @@ void RegisterPlayTraps() {
   // The dark mark a hammer leaves on the road (spawned by HitRoad, never placed by a level).
   AddTemplate("HitMark", [] {
     auto g = GameObject::CreateDetached("HitMark");
+    static const std::shared_ptr<Texture> dent = DentTexture();
     g->AddComponentWith<SpriteRenderer>([](SpriteRenderer& s) {
+      s.texture(dent);
       s.billboard(false);
       s.size(Vec2(1.6f, 1.6f));
       s.color(Vec4(0, 0, 0, 1));
