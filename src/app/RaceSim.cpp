@@ -318,6 +318,7 @@ class Run {
       res.name = c->nameCharacter.empty() ? c->gameObject()->name() : c->nameCharacter;
       res.isPlayer = t.player;
       res.knockDowns = t.knockDowns;
+      res.covered = Round(c->GetPercentRoad());
       double at = -1.0;
       if (auto* p = dynamic_cast<PlayerController*>(c)) at = p->reachedTargetAt;
       if (auto* e = dynamic_cast<EnemyController*>(c)) at = e->reachedTargetAt;
@@ -536,6 +537,9 @@ std::string ToText(const Result& r) {
                        r.objectsPeakSecondHalf);
     out += fmt::format("  pool objects at most: {} (first half), {} (second half)\n", r.poolPeakFirstHalf,
                        r.poolPeakSecondHalf);
+    for (const RoundResult& rr : r.rounds)
+      for (const RacerResult& x : rr.racers)
+        out += fmt::format("  {} covered {:.0f}% of the course\n", Printable(x.name), x.covered * 100.0);
   }
   return out;
 }

@@ -50,6 +50,8 @@ struct RacerResult {
   double finishTime = -1.0;
   int knockDowns = 0;
   int coins = 0;
+  /// Fraction of the course (0..1) covered when the round ended.
+  double covered = 0.0;
 };
 
 struct RoundResult {

@@ -17,6 +17,11 @@ namespace content {
 /// begin with "Trap" (the "Trigger*" pieces are course plumbing), in order.
 std::vector<int> TrapTemplateIndices(const PrefabsCache& catalogue);
 
+/// Whether a trap template stands still: nothing in it but transforms,
+/// colliders, bodies, looks, fade looks, road marks and its TrapId. Such a
+/// trap never opens, so no racer gets past it by waiting.
+bool IsStillTrap(const engine::GameObject* trap);
+
 /// The catalogue index of the trap entry `name`; -1 when it is not listed.
 int TrapIndex(const PrefabsCache& catalogue, const std::string& name);
 
@@ -26,7 +31,9 @@ int TrapIndex(const PrefabsCache& catalogue, const std::string& name);
 inline constexpr float kTrapSlotTrapAt = 15.0f;
 
 /// A two-racer level laying `traps` (catalogue indices) in order, the whole
-/// list `repeat` times, then a last piece of road to the finish. Empty
+/// list `repeat` times, then a last piece of road to the finish. Traps that
+/// stand still come last, once: racers stop at them for good, so every trap
+/// that moves is met first. Empty
 /// `problem` on success; otherwise the level is empty and `problem` says
 /// which catalogue entry the course needs ("RoadStraight", "TriggerNextRoad",
 /// a checkpoint) or which index is not a trap. The level passes

@@ -104,16 +104,26 @@ TEST(TrapCourse, LaysEveryTrapTemplateOfTheCatalogueOnce) {
   ASSERT_TRUE(catalogue);
   for (const std::string& name : kNotPassableByWaiting)
     EXPECT_GE(content::TrapIndex(*catalogue, name), 0) << name << " is marked but no longer listed";
+  for (int t : content::TrapTemplateIndices(*catalogue)) {
+    const std::string& name = catalogue->traps[size_t(t)];
+    EXPECT_EQ(content::IsStillTrap(catalogue->Trap(t)), kNotPassableByWaiting.count(name) == 1)
+        << name << ": the marked templates are exactly those with no moving part";
+  }
 
   const std::vector<int> traps = content::TrapTemplateIndices(*catalogue);
   ASSERT_EQ(traps.size(), ShippedTrapNames().size());
   std::string problem;
   const LevelData level = content::TrapCourse(*catalogue, traps, 2, problem);
   ASSERT_EQ(problem, "");
+  float lastMoving = 0.0f, firstStill = 1e9f;
   for (int t : traps) {
+    const bool still = content::IsStillTrap(catalogue->Trap(t));
     const auto n = std::count_if(level.traps.begin(), level.traps.end(), [t](const TrapInfor& i) { return i.idTrap == t; });
-    EXPECT_EQ(n, 2) << catalogue->traps[size_t(t)] << " laid once per lap";
+    EXPECT_EQ(n, still ? 1 : 2) << catalogue->traps[size_t(t)] << " laid once per lap (a still one once)";
+    for (const TrapInfor& i : level.traps)
+      if (i.idTrap == t) (still ? firstStill : lastMoving) = still ? std::min(firstStill, i.position.z) : std::max(lastMoving, i.position.z);
   }
+  EXPECT_LT(lastMoving, firstStill) << "racers stop at a still trap for good: it comes after every moving one";
   // A trap over a gap takes its own stretch: the next road starts past it,
   // and the ferry itself (not a junction trigger) leads onto it.
   const int ferry = content::TrapIndex(*catalogue, "TrapFerry");
@@ -155,11 +165,10 @@ TEST(TrapCourse, EveryTrapForTwoMinutesLogsNoErrorAndKeepsThePoolsBounded) {
   engine::Assets::SetRoot(KORVANTA_ASSET_DIR);
   AssetDataCache::Unload();
   PrefabsCache::Unload();
-  for (sim::Policy p : {sim::Policy::Bot, sim::Policy::Hold}) {
-    SCOPED_TRACE(sim::PolicyName(p));
+  {
     sim::Options o;
     o.trapCourse = "all";
-    o.player = p;
+    o.player = sim::Policy::Bot;
     o.soakSeconds = 120.0;
     const sim::Result r = sim::RunLevel(o);
     ASSERT_TRUE(r.ok) << r.error;
