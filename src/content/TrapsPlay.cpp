@@ -9,7 +9,6 @@
 #include "content/Traps.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
