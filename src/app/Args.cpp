@@ -73,6 +73,12 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (cl.Value(v) && !sim::ParsePolicy(v, o.player)) cl.Fail("--player is hold, bot or idle, not '" + v + "'");
     } else if (a == "--late") {
       if (cl.Number(0, limits::kMaxSeconds, n)) o.lateSeconds = double(n);
+    } else if (a == "--traps") {
+      if (cl.Value(o.trapCourse) && o.trapCourse.empty()) cl.Fail("--traps needs 'all' or trap template names");
+    } else if (a == "--alone") {
+      o.alone = true;
+    } else if (a == "--for") {
+      if (cl.Number(1, limits::kMaxSeconds, n)) o.runSeconds = double(n);
     } else if (a == "--json") {
       s.json = true;
     } else if (a == "--limit") {
@@ -87,9 +93,13 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       cl.Fail("unknown option '" + a + "'");
     }
   }
-  if (!cl.failed() && s.soak > 0 && s.all) cl.Fail("--soak starts at --level N (default 1), not with --all");
-  if (!cl.failed() && s.soak == 0 && s.all == haveLevel) cl.Fail("give either --level N or --all");
+  const bool traps = !o.trapCourse.empty();
+  if (!cl.failed() && s.soak > 0 && (s.all || traps))
+    cl.Fail("--soak starts at --level N (default 1), not with --all or --traps");
+  if (!cl.failed() && s.soak == 0 && (int(s.all) + int(haveLevel) + int(traps)) != 1)
+    cl.Fail("give one of --level N, --all or --traps");
   if (!cl.failed() && s.soak > 0 && s.json) cl.Fail("--soak reports as text only");
+  if (!cl.failed() && s.soak > 0 && o.runSeconds > 0.0) cl.Fail("--for times one race, not a --soak of races");
   if (!cl.failed() && o.lateSeconds > 0.0 && o.player == sim::Policy::Idle)
     cl.Fail("--late needs a player that presses (hold or bot)");
   s.error = cl.error();
@@ -143,6 +153,7 @@ std::string SimUsage() {
       "usage: korvanta-sim --level N [--rounds] [options]\n"
       "       korvanta-sim --all [options]\n"
       "       korvanta-sim --soak N [--level N] [options]\n"
+      "       korvanta-sim --traps LIST [--for SECONDS] [options]\n"
       "\n"
       "Plays Korvanta levels headless, with the game's own code on the virtual clock,\n"
       "and reports each racer's place, finish time, knock-downs and coins, the game's\n"
@@ -160,6 +171,14 @@ std::string SimUsage() {
       "                   tween, coroutine and pool counts; fails when memory after\n"
       "                   race 20 and after the last differ by 5 % or more, or a count\n"
       "                   keeps growing once every level has been met\n"
+      "  --traps LIST     instead of a level, a straight course laid from the template\n"
+      "                   catalogue: 'all' for every trap template, or template names\n"
+      "                   separated by commas; one trap per road piece, each with a\n"
+      "                   checkpoint before it\n"
+      "  --for SECONDS    play the race for exactly SECONDS of game time, 1 to {},\n"
+      "                   then stop it (not an error) and report the error lines\n"
+      "                   logged and the most scene and pool objects in each half\n"
+      "  --alone          only the player's racer races (the AI racers are taken off)\n"
       "  --rounds         also play the second round when the first leads to one\n"
       "  --seed S         seed of the game's random draws, 0 to {}\n"
       "                   (default 1); equal seeds give equal runs\n"
@@ -177,9 +196,9 @@ std::string SimUsage() {
       "  --help           show this text\n"
       "\n"
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
-      "does not finish within a limit; 2 for a bad command line or an asset folder\n"
-      "without a level list.\n",
-      limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
+      "does not finish within a limit, or a --traps run logged an error line; 2 for\n"
+      "a bad command line or an asset folder without a level list.\n",
+      limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeconds, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
       sim::Options{}.wallSeconds);
 }
 

@@ -14,6 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TempFolder.h"
+#include "common/PoolManager.h"
+#include "content/Course.h"
+#include "content/TrapCourse.h"
 #include "content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -58,6 +61,12 @@ constexpr Vec2 kTouchPoint{540.0f, 1500.0f};
 constexpr float kBotLookAhead = 2.5f;
 constexpr double kBotPatienceSeconds = 2.0;
 constexpr double kBotCommitSeconds = 1.0;
+// Off the road's rails: how far ahead it looks for ground, and how far down
+// (a step down to a lower road is ground, open water is not).
+constexpr float kBotGroundAhead = 0.6f;
+constexpr float kBotGroundDepth = 6.0f;
+// Ground this close under the racer's feet (from 0.2 above them) is what it stands on.
+constexpr float kBotStandingGap = 0.6f;
 // Frames allowed for the scenes to load and the home screen to come up.
 constexpr int kBootFrames = 600;
 
@@ -74,21 +83,25 @@ class Run {
 
   Result Play() {
     Result r;
-    r.level = opt_.level;
     AssetDataCache* list = AssetDataCache::Instance();
     const std::string& problem = AssetDataCache::LoadProblem();
+    if (list && !opt_.trapCourse.empty()) {
+      if (!AddTrapCourse(*list, r.error)) return r;
+      opt_.level = list->count();
+    }
+    r.level = opt_.level;
     const int index = opt_.level - 1;
     if (!list) {
       r.error = "the level list did not load: " + (problem.empty() ? std::string("unknown error") : problem);
       return r;
     }
-    if (index < 0 || index >= int(list->levelNames.size())) {
+    if (opt_.trapCourse.empty() && (index < 0 || index >= int(list->levelNames.size()))) {
       r.error = "level " + std::to_string(opt_.level) + " is not in the level list (" +
                 std::to_string(list->levelNames.size()) + " levels)";
       return r;
     }
-    r.levelName = list->levelNames[size_t(index)];
-    const LevelData* data = list->GetLevelData(index);
+    r.levelName = opt_.trapCourse.empty() ? list->levelNames[size_t(index)] : list->levelData.back().assetName;
+    const LevelData* data = index < list->count() ? list->GetLevelData(index) : nullptr;
     if (!data) {
       // The list stops at its first broken level: this one, or an earlier one that holds back the rest.
       const int broken = list->count() + 1;
@@ -121,6 +134,7 @@ class Run {
       gm->SetValueNextLevel();
     }
     r.totalCoins = DataCache::TotalCoins();
+    CopyCounts(r);
     r.ok = true;
     return r;
   }
@@ -229,6 +243,57 @@ class Run {
     return true;
   }
 
+  /// Lays the trap course after the levels that loaded (for this run only:
+  /// RunLevel takes it away again). False with the message when it cannot.
+  bool AddTrapCourse(AssetDataCache& list, std::string& error) {
+    const PrefabsCache* catalogue = PrefabsCache::Instance();
+    if (!catalogue) {
+      error = "the template catalogue did not load: " + PrefabsCache::LoadProblem();
+      return false;
+    }
+    std::vector<int> traps;
+    if (opt_.trapCourse == "all") {
+      traps = content::TrapTemplateIndices(*catalogue);
+    } else {
+      size_t from = 0;
+      while (from <= opt_.trapCourse.size()) {
+        const size_t comma = std::min(opt_.trapCourse.find(',', from), opt_.trapCourse.size());
+        const std::string name = opt_.trapCourse.substr(from, comma - from);
+        const int i = content::TrapIndex(*catalogue, name);
+        if (i < 0 || name.rfind("Trap", 0) != 0) {
+          error = "no trap template named '" + name + "' in the catalogue";
+          return false;
+        }
+        traps.push_back(i);
+        from = comma + 1;
+      }
+    }
+    if (traps.empty()) {
+      error = "the catalogue lists no trap template";
+      return false;
+    }
+    // A timed run (--for) must not reach the finish first: at the racers' best pace
+    // (about 9 m/s) the course has to be longer than the run.
+    int repeat = 1;
+    if (opt_.runSeconds > 0.0) {
+      const double pieces = std::ceil(opt_.runSeconds * 9.0 / double(content::kStraightLength));
+      repeat = std::max(1, int(std::ceil(pieces / double(traps.size()))));
+      const int fits = int(std::min((LevelLimits::kMaxRoads - 1) / traps.size(), LevelLimits::kMaxTraps / (2 * traps.size())));
+      repeat = std::min(repeat, std::max(fits, 1));
+    }
+    std::string why;
+    LevelData level = content::TrapCourse(*catalogue, traps, repeat, why);
+    if (!why.empty()) {
+      error = "the trap course cannot be laid: " + why;
+      return false;
+    }
+    // After the levels that loaded: the builder finds it by that index. The
+    // names stay those of the list (a broken level may have left more names
+    // than levels).
+    list.levelData.push_back(std::move(level));
+    return true;
+  }
+
   std::string FirstError() const {
     for (const LogLine& l : log_.lines())
       if (l.level == LogLevel::Error) return l.text;
@@ -236,6 +301,15 @@ class Run {
   }
 
   void Step() { Runtime::Frame(kFrame); }
+
+  void CopyCounts(Result& r) const {
+    r.errorLines = result_.errorLines;
+    r.firstErrorLine = result_.firstErrorLine;
+    r.objectsPeakFirstHalf = result_.objectsPeakFirstHalf;
+    r.objectsPeakSecondHalf = result_.objectsPeakSecondHalf;
+    r.poolPeakFirstHalf = result_.poolPeakFirstHalf;
+    r.poolPeakSecondHalf = result_.poolPeakSecondHalf;
+  }
 
   // The wall-clock limit: true (with the message) once the run took longer than allowed.
   bool OutOfTime(std::string& error) const {
@@ -288,6 +362,9 @@ class Run {
       error = "the level builder found no level: " + FirstError();
       return false;
     }
+    if (opt_.alone)
+      for (auto& e : map->enemies)
+        if (e) e->gameObject()->SetActive(false);
     tracked_.clear();
     tracked_.push_back({map->player, true});
     for (auto& e : map->enemies)
@@ -305,7 +382,11 @@ class Run {
 
     double raceStart = -1.0;
     const std::string* screen = nullptr;
-    static const std::string kWin = "win", kLoss = "loss", kBonus = "bonus";
+    static const std::string kWin = "win", kLoss = "loss", kBonus = "bonus", kNone = "none";
+    const bool soak = opt_.runSeconds > 0.0;
+    if (soak) opt_.limitSeconds = std::max(opt_.limitSeconds, opt_.runSeconds + 1.0);
+    size_t logFrom = log_.lines().size();
+    int64_t raceFrames = 0;
     // 64-bit: the frame budget of the longest limit the command line allows must not wrap.
     const int64_t maxFrames = int64_t(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
     for (int64_t i = 0; i < maxFrames && !screen; ++i) {
@@ -317,7 +398,16 @@ class Run {
       const double now = Time::timeAsDouble();
       if (raceStart < 0.0 && gm->stateGame == StateGame::Playing) {
         raceStart = now;
+        logFrom = log_.lines().size();
         if (observer_) observer_->RaceStarted();
+      }
+      if (raceStart >= 0.0 && soak) {
+        // Once a game second is enough to see a pile-up.
+        if (raceFrames++ % 50 == 0) Sample(now - raceStart < opt_.runSeconds * 0.5);
+        if (now - raceStart >= opt_.runSeconds) {
+          screen = &kNone;
+          break;
+        }
       }
       if (raceStart >= 0.0) {
         if (observer_) observer_->Frame();
@@ -337,6 +427,10 @@ class Run {
       else if (ui->levelBonusPanel && ui->levelBonusPanel->gameObject()->activeSelf()) screen = &kBonus;
     }
     if (bot_.pressed()) Press(false);
+    for (size_t k = logFrom; k < log_.lines().size(); ++k)
+      if (log_.lines()[k].level == LogLevel::Error) {
+        if (!result_.errorLines++) result_.firstErrorLine = log_.lines()[k].text;
+      }
     if (!screen) {
       error = raceStart < 0.0 ? "the race did not start"
                               : "level " + std::to_string(opt_.level) + " did not finish within " +
@@ -344,7 +438,10 @@ class Run {
       return false;
     }
     rr.screen = *screen;
-    rr.state = gm->stateGame == StateGame::Win ? "Win" : gm->stateGame == StateGame::Loss ? "Loss" : "None";
+    rr.state = gm->stateGame == StateGame::Win       ? "Win"
+               : gm->stateGame == StateGame::Loss    ? "Loss"
+               : gm->stateGame == StateGame::Playing ? "Playing"
+                                                     : "None";
     rr.raceSeconds = Round(Time::timeAsDouble() - raceStart);
     for (const Tracked& t : tracked_) {
       RacerResult res;
@@ -353,6 +450,7 @@ class Run {
       res.name = c->nameCharacter.empty() ? c->gameObject()->name() : c->nameCharacter;
       res.isPlayer = t.player;
       res.knockDowns = t.knockDowns;
+      res.covered = Round(c->GetPercentRoad());
       double at = -1.0;
       if (auto* p = dynamic_cast<PlayerController*>(c)) at = p->reachedTargetAt;
       if (auto* e = dynamic_cast<EnemyController*>(c)) at = e->reachedTargetAt;
@@ -365,6 +463,20 @@ class Run {
       rr.racers.push_back(res);
     }
     return true;
+  }
+
+  void Sample(bool firstHalf) {
+    // Counted in place: a list of them would allocate in the race being measured.
+    int objects = 0;
+    FindObjectOfTypeImpl([&objects](Component* c) -> Component* {
+      objects += dynamic_cast<Transform*>(c) != nullptr;
+      return nullptr;
+    });
+    const int pool = GameCommon::PoolManager::CountAllSpawned() + GameCommon::PoolManager::CountAllPooled();
+    int& o = firstHalf ? result_.objectsPeakFirstHalf : result_.objectsPeakSecondHalf;
+    int& p = firstHalf ? result_.poolPeakFirstHalf : result_.poolPeakSecondHalf;
+    o = std::max(o, objects);
+    p = std::max(p, pool);
   }
 
   void Track() {
@@ -392,6 +504,8 @@ class Run {
   Clock::time_point deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                     std::chrono::duration<double>(opt_.wallSeconds));
   LogCapture log_;
+  /// What the rounds gather beyond their own results (log and pool counts).
+  Result result_;
   std::vector<Tracked> tracked_;
   CarefulBot bot_;
 };
@@ -409,10 +523,28 @@ void CarefulBot::Hold(bool down) {
 }
 
 // Waits in front of a trap like a careful player, and tries its luck once
-// it has waited long enough (a trap may never clear).
+// it has waited long enough (a trap may never clear). Off the road's rails
+// (a ferry, a jump) it also never runs where there is no ground ahead: that
+// is a fall into the water, not a trap that may miss.
 void CarefulBot::Frame() {
   PlayerController* p = PlayerController::Instance.get();
   if (!p || !GameManager::Instance || GameManager::Instance->stateGame != StateGame::Playing) return;
+  // Off the rails on foot at the edge of what it stands on (a ferry's bank):
+  // wait where no ground lies ahead. Where the racer does not stand on
+  // anything the look finds (a climb's top, a slide) it says nothing.
+  if (p->unFollowRoad && p->curStateAlive != StateAlive::Die) {
+    Transform* t = p->transform();
+    const Vec3 here = t->position() + Up() * 0.2f;
+    RaycastHit under;
+    const bool standing = Physics::Raycast(here, -Up(), under, kBotGroundDepth, GameDefine::kGroundMask) &&
+                          under.distance <= kBotStandingGap;
+    if (standing && !Physics::Raycast(here + t->forward() * kBotGroundAhead, -Up(), kBotGroundDepth,
+                                      GameDefine::kGroundMask)) {
+      if (pressed_) Hold(false);
+      waited_ = committed_ = 0.0;
+      return;
+    }
+  }
   if (committed_ > 0.0) {
     committed_ -= kFrame;
     if (!pressed_) Hold(true);
@@ -511,6 +643,12 @@ Result RunLevel(const Options& options, Observer* observer) {
     r = run.Play();
   }
   Runtime::Reset();
+  // The trap course was this run's own: the list is the player's again.
+  if (!options.trapCourse.empty())
+    if (AssetDataCache* list = AssetDataCache::Instance(); list && !list->levelData.empty() &&
+                                                           list->levelData.back().assetName == "trap course") {
+      list->levelData.pop_back();
+    }
   Application::Reset();
   AnalyticsService::Shutdown();
   Prefs::Close();
@@ -650,7 +788,19 @@ std::string ToText(const Result& r) {
       out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-", Printable(x.name),
                          x.isPlayer ? "(you)" : "", time(x.finishTime), x.knockDowns, x.coins);
   }
-  return out + fmt::format("  coins: {} -> {}\n", r.coinsBefore, r.totalCoins);
+  out += fmt::format("  coins: {} -> {}\n", r.coinsBefore, r.totalCoins);
+  if (r.objectsPeakFirstHalf > 0) {
+    out += fmt::format("  error lines: {}{}\n", r.errorLines,
+                       r.errorLines ? " (first: " + Printable(r.firstErrorLine) + ")" : std::string());
+    out += fmt::format("  scene objects at most: {} (first half), {} (second half)\n", r.objectsPeakFirstHalf,
+                       r.objectsPeakSecondHalf);
+    out += fmt::format("  pool objects at most: {} (first half), {} (second half)\n", r.poolPeakFirstHalf,
+                       r.poolPeakSecondHalf);
+    for (const RoundResult& rr : r.rounds)
+      for (const RacerResult& x : rr.racers)
+        out += fmt::format("  {} covered {:.0f}% of the course\n", Printable(x.name), x.covered * 100.0);
+  }
+  return out;
 }
 
 std::string ToJson(const Result& r) {
@@ -685,6 +835,12 @@ std::string ToJson(const Result& r) {
   }
   j["coinsBefore"] = r.coinsBefore;
   j["totalCoins"] = r.totalCoins;
+  if (r.objectsPeakFirstHalf > 0) {
+    j["errorLines"] = r.errorLines;
+    if (r.errorLines) j["firstErrorLine"] = r.firstErrorLine;
+    j["objectsPeak"] = {r.objectsPeakFirstHalf, r.objectsPeakSecondHalf};
+    j["poolPeak"] = {r.poolPeakFirstHalf, r.poolPeakSecondHalf};
+  }
   // Replace bytes that are not UTF-8 rather than throw: messages quote files as they are.
   return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -29,6 +29,17 @@ struct Options {
   /// Game seconds after the start of each race before the player (hold or
   /// bot) first presses: a handicap that lets a run finish second.
   double lateSeconds = 0.0;
+  /// Instead of a level of the list, a course laid from the template
+  /// catalogue: "all" for every trap template, or the names of trap
+  /// templates separated by commas (see content::TrapCourse). `level` is
+  /// then ignored.
+  std::string trapCourse;
+  /// Only the player's racer races: the AI racers are taken off the course
+  /// before the start (nobody else can finish first).
+  bool alone = false;
+  /// More than 0: the race is played for exactly this many game seconds and
+  /// then stopped (not an error); the course is laid long enough not to end first.
+  double runSeconds = 0.0;
 };
 
 struct RacerResult {
@@ -40,13 +51,16 @@ struct RacerResult {
   double finishTime = -1.0;
   int knockDowns = 0;
   int coins = 0;
+  /// Fraction of the course (0..1) covered when the round ended.
+  double covered = 0.0;
 };
 
 struct RoundResult {
   int round = 1;
-  /// "Win" or "Loss": the game's state when the result screen came up.
+  /// "Win" or "Loss": the game's state when the result screen came up
+  /// ("Playing" when a timed run (--for) stopped the race).
   std::string state;
-  /// Which result screen came up: "win", "loss" or "bonus".
+  /// Which result screen came up: "win", "loss" or "bonus"; "none" when a timed run stopped the race.
   std::string screen;
   double raceSeconds = 0.0;
   std::vector<RacerResult> racers;
@@ -66,6 +80,15 @@ struct Result {
   /// real time it took; left out of the JSON, which stays equal for equal seeds.
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
+  /// Error lines the game logged from the start of the race on.
+  int errorLines = 0;
+  /// The first of them, for the report.
+  std::string firstErrorLine;
+  /// Objects in the scene and objects the pool holds (handed out or
+  /// stored), at their highest over the first and the second half of the
+  /// race: a leak keeps the second above the first.
+  int objectsPeakFirstHalf = 0, objectsPeakSecondHalf = 0;
+  int poolPeakFirstHalf = 0, poolPeakSecondHalf = 0;
 };
 
 /// How many levels the level list names (the game's content is registered

@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
       Say(r.error);
       return 1;
     }
+    if (!o.trapCourse.empty() && r.errorLines > 0) {
+      Say(std::to_string(r.errorLines) + " error lines logged during the race; the first: " + r.firstErrorLine);
+      return 1;
+    }
     return 0;
   }
 

@@ -50,7 +50,7 @@ void PoolManager::CreatePoolOn(PoolManager* m, GameObject* prefab, int size) {
   prefab->SetActive(false);
   while (int(pool.stored.size()) < size) {
     GameObject* copy = engine::Instantiate(prefab, m->gameObject());
-    pool.stored.emplace_back(copy);
+    pool.stored.push_back(GORef(copy));
   }
   prefab->SetActive(wasActive);
 }
@@ -90,7 +90,15 @@ GameObject* PoolManager::Spawn(GameObject* prefab, GameObject* parent, const eng
 }
 
 void PoolManager::Track(const GORef& obj, uint64_t prefabId) {
-  spawnedObjects[obj.id()] = Handed{obj, prefabId};
+  if (spare.nodes.empty() || spawnedObjects.count(obj.id())) {
+    spawnedObjects[obj.id()] = Handed{obj, prefabId};
+  } else {
+    auto node = std::move(spare.nodes.back());
+    spare.nodes.pop_back();
+    node.key() = obj.id();
+    node.mapped() = Handed{obj, prefabId};
+    spawnedObjects.insert(std::move(node));
+  }
   if (spawnedObjects.size() >= sweepAt_) {
     SweepDestroyed();
     sweepAt_ = std::max(kFirstSweep, spawnedObjects.size() * 2);
@@ -116,7 +124,9 @@ void PoolManager::Recycle(const GORef& obj) {
   Log::Debug("Recyvle");
   auto pit = m->pooledObjects.find(it->second.prefabId);
   if (pit != m->pooledObjects.end()) pit->second.stored.push_back(obj);
-  m->spawnedObjects.erase(it);
+  auto node = m->spawnedObjects.extract(it);
+  node.mapped().obj = GORef();  // a spare node keeps nothing alive
+  m->spare.nodes.push_back(std::move(node));
   obj->transform()->SetParent(m->transform(), true);
   obj->SetActive(false);
 }
@@ -186,7 +196,7 @@ std::vector<GameObject*>& PoolManager::GetPooled(GameObject* prefab, std::vector
   if (!m || !prefab) return list;
   auto it = m->pooledObjects.find(prefab->id());
   if (it != m->pooledObjects.end())
-    for (auto& o : it->second.stored) list.push_back(o.get());
+    it->second.stored.ForEach([&list](GORef& o) { list.push_back(o.get()); });
   return list;
 }
 
@@ -204,8 +214,9 @@ void PoolManager::DestroyPooled(GameObject* prefab) {
   if (!m || !prefab) return;
   auto it = m->pooledObjects.find(prefab->id());
   if (it == m->pooledObjects.end()) return;
-  for (auto& o : it->second.stored)
+  it->second.stored.ForEach([](GORef& o) {
     if (o) engine::Destroy(o.get());
+  });
   it->second.stored.clear();
 }
 

@@ -5,7 +5,7 @@
 // the pool manager, which survives scene loads.
 #pragma once
 
-#include <deque>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -137,9 +137,45 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   }
 
  private:
+  /// Stored objects, oldest first, in a ring that only grows: a deque would
+  /// take a new block every few dozen recycles as the queue walks along.
+  class StoredRing {
+   public:
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    GORef& front() { return buf_[head_]; }
+    void pop_front() {
+      buf_[head_] = GORef();
+      head_ = (head_ + 1) % buf_.size();
+      --count_;
+    }
+    void push_back(const GORef& o) {
+      if (count_ == buf_.size()) Grow();
+      buf_[(head_ + count_) % buf_.size()] = o;
+      ++count_;
+    }
+    template <class F>
+    void ForEach(F&& f) {
+      for (size_t i = 0; i < count_; ++i) f(buf_[(head_ + i) % buf_.size()]);
+    }
+    void clear() {
+      for (auto& o : buf_) o = GORef();
+      head_ = count_ = 0;
+    }
+
+   private:
+    void Grow() {
+      std::vector<GORef> bigger(std::max<size_t>(8, buf_.size() * 2));
+      for (size_t i = 0; i < count_; ++i) bigger[i] = buf_[(head_ + i) % buf_.size()];
+      buf_ = std::move(bigger);
+      head_ = 0;
+    }
+    std::vector<GORef> buf_;
+    size_t head_ = 0, count_ = 0;
+  };
   struct Pool {
     GORef prefab;
-    std::deque<GORef> stored;  // front first
+    StoredRing stored;
   };
   struct Handed {
     GORef obj;
@@ -167,6 +203,15 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   std::map<uint64_t, Handed> spawnedObjects;
   size_t sweepAt_ = kFirstSweep;
   static constexpr size_t kFirstSweep = 64;
+  // Map nodes of recycled objects, reused by later spawns: a spawn in steady
+  // play (a road mark, a coin effect) allocates nothing.
+  // A copy of the manager starts with none (nodes cannot be copied).
+  struct SpareNodes {
+    std::vector<std::map<uint64_t, Handed>::node_type> nodes;
+    SpareNodes() = default;
+    SpareNodes(const SpareNodes&) {}
+    SpareNodes& operator=(const SpareNodes&) { return *this; }
+  } spare;
   static inline std::vector<GORef> tempList;
 };
 

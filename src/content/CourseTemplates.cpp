@@ -28,12 +28,17 @@ namespace {
 constexpr Vec4 kHammer{0.85f, 0.2f, 0.25f, 1.0f};
 constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
 
+// The hammer's head and handle on `g`, which carries the Trap trigger.
+void HammerLook(GameObject* g) {
+  Visual(g, "Handle", MeshFactory::Cylinder(0.12f, 2.6f, 8), Mat(kWood, "Wood"), Vec3(0, 2.3f, 0));
+  Visual(g, "Head", MeshFactory::RoundedBox(Vec3(1.4f, 1.0f, 1.0f), 0.12f), Mat(kHammer, "Hammer"), Vec3(0, 1.0f, 0));
+  MakeFadeable(g);
+}
+
 std::unique_ptr<GameObject> Hammer(const std::string& name, const std::string& tag) {
   auto root = TriggerPiece(name, LayerInGame::Trap, tag, Vec3(1.4f, 2.0f, 1.4f));
   root->AddComponentWith<TrapId>([](TrapId& t) { t.id = 0; });
-  Visual(root.get(), "Handle", MeshFactory::Cylinder(0.12f, 2.6f, 8), Mat(kWood, "Wood"), Vec3(0, 2.3f, 0));
-  Visual(root.get(), "Head", MeshFactory::RoundedBox(Vec3(1.4f, 1.0f, 1.0f), 0.12f), Mat(kHammer, "Hammer"),
-         Vec3(0, 1.0f, 0));
+  HammerLook(root.get());
   return root;
 }
 
@@ -55,6 +60,14 @@ void SetUpCollisionMatrix() {
   const int ground = int(LayerInGame::PlayerOnGround);
   for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::PlayerOnGround})
     Physics::IgnoreLayerCollision(ground, int(l));
+  // The player's fade probe looks for obstacles only: the roads' triangle
+  // meshes and the course's own trigger pieces would cost a pair each step.
+  const int fade = int(LayerInGame::PlayerCheckFade);
+  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::Road, LayerInGame::PlayerOnGround,
+                        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangeRoadFollow,
+                        LayerInGame::ReviveInfor, LayerInGame::CameraState, LayerInGame::Target, LayerInGame::Coins,
+                        LayerInGame::PlayerCheckFade})
+    Physics::IgnoreLayerCollision(fade, int(l));
 }
 
 void RegisterCourseTemplates() {
@@ -76,15 +89,27 @@ void RegisterCourseTemplates() {
   AddTemplate("TrapHammer", [] { return Hammer("TrapHammer", ""); });
   AddTemplate("TrapHammerNoForce", [] { return Hammer("TrapHammerNoForce", TagName(TagInGame::TrapNotAddForce)); });
   // A hammer that lifts clear of the road and slams down again, on a loop.
+  // The root stays where the level puts it (the mark trigger on the road
+  // with it); the hammer itself moves.
   AddTemplate("TrapHammerLift", [] {
-    auto root = Hammer("TrapHammerLift", "");
-    root->AddComponentWith<MoveObject>([](MoveObject& m) {
+    auto root = GameObject::CreateDetached("TrapHammerLift");
+    root->AddComponentWith<TrapId>([](TrapId& t) { t.id = 0; });
+    GameObject* hammer = GameObject::Create("Hammer", root.get());
+    hammer->layer(int(LayerInGame::Trap));
+    auto* box = hammer->AddComponent<BoxCollider>();
+    box->isTrigger(true);
+    box->size(Vec3(1.4f, 2.0f, 1.4f));
+    box->center(Vec3(0.0f, 1.0f, 0.0f));
+    HammerLook(hammer);
+    hammer->AddComponentWith<MoveObject>([](MoveObject& m) {
       m.distanceMove = Vec3(0.0f, 3.2f, 0.0f);
       m.speed = 0.5f;
       m.speedBack = 0.35f;
       m.timeDelay = 1.2f;
       m.isStart = true;
     });
+    // Just above the road, so the mark lies on it rather than in it.
+    AddRoadStrike(root.get(), Vec3(0.0f, 0.02f, 0.0f), Vec3(1.2f, 0.3f, 1.2f));
     return root;
   });
 
@@ -107,6 +132,7 @@ void RegisterCourseTemplates() {
   RegisterMoverTraps();
   RegisterRotatorTraps();
   RegisterSequencerTraps();
+  RegisterPlayTraps();
 }
 
 }  // namespace content

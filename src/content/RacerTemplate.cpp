@@ -3,7 +3,8 @@
 // small solid probe at the feet for landing off the road. First child: the
 // model holder; its first child the model, carrying the look's relay and
 // the trigger capsule that meets the course; the model's first child the
-// animated rig with the ragdoll's bodies and joints below it.
+// animated rig with the ragdoll's bodies and joints below it. The player's
+// racer also carries the fade probe (last child).
 #include "content/Course.h"
 #include "content/RacerLooks.h"
 #include "engine/anim/Animator.h"
@@ -18,6 +19,7 @@
 #include "game/GameDefine.h"
 #include "racers/CharacterCollider.h"
 #include "racers/EnemyController.h"
+#include "racers/FadeProbe.h"
 #include "racers/PlayerController.h"
 #include "racers/SkinModel.h"
 
@@ -57,12 +59,27 @@ std::unique_ptr<GameObject> Racer(const std::string& name, LayerInGame layer) {
   return root;
 }
 
+/// The player's fade probe (only the player's view matters): a child of the
+/// racer on PlayerCheckFade, a trigger box with a kinematic body of its own.
+void AddFadeProbe(GameObject* racer) {
+  GameObject* probe = GameObject::Create("CheckFade", racer);
+  probe->layer(int(LayerInGame::PlayerCheckFade));
+  auto* box = probe->AddComponent<BoxCollider>();
+  box->isTrigger(true);
+  box->size(Vec3(0.6f, 0.6f, 1.0f));
+  probe->AddComponentWith<Rigidbody>([](Rigidbody& b) { b.isKinematic(true); });
+  probe->AddComponent<FadeProbe>();
+}
+
 }  // namespace
 
 void RegisterRacerTemplates() {
   RegisterRacerLooks();
-  Templates::Register("RacerPlayer",
-                      [] { return Racer<PlayerController>("Player", LayerInGame::Player); });
+  Templates::Register("RacerPlayer", [] {
+    auto racer = Racer<PlayerController>("Player", LayerInGame::Player);
+    AddFadeProbe(racer.get());
+    return racer;
+  });
   Templates::Register("RacerEnemy",
                       [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy); });
 }

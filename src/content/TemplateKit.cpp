@@ -1,9 +1,17 @@
 #include "content/TemplateKit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "world/TriggerProps.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "world/FadeObstacle.h"
 
 using namespace engine;
 
@@ -31,6 +39,68 @@ std::unique_ptr<GameObject> TriggerPiece(const std::string& name, LayerInGame la
   box->size(size);
   box->center(Vec3(0.0f, size.y * 0.5f, 0.0f));
   return root;
+}
+
+std::shared_ptr<Material> FadedCopy(const std::shared_ptr<Material>& m) {
+  if (!m) return nullptr;
+  auto copy = std::make_shared<Material>(*m);
+  copy->name(m->name() + "Fade");
+  Vec4 c = m->color();
+  // Light enough to see the racer through, dark enough to still read as an obstacle.
+  c.w = std::min(c.w, 0.35f);
+  copy->color(c);
+  copy->transparent(true);
+  return copy;
+}
+
+void MakeFadeable(GameObject* root) {
+  if (!root) return;
+  std::vector<MeshRenderer*> renderers;
+  root->GetComponentsInChildren<MeshRenderer>(renderers, true);
+  std::vector<FadeObstacle*> existing;
+  root->GetComponentsInChildren<FadeObstacle>(existing, true);
+  for (MeshRenderer* r : renderers) {
+    bool done = false;
+    for (FadeObstacle* f : existing) done = done || f->mesh.get() == r;
+    if (done) continue;
+    GameObject* holder = nullptr;
+    for (Transform* t = r->transform(); t && !holder; t = t == root->transform() ? nullptr : t->parent())
+      if (t->gameObject()->GetComponent<Collider>()) holder = t->gameObject();
+    if (!holder) {
+      holder = r->gameObject();
+      const Bounds b = r->mesh() ? r->mesh()->bounds() : Bounds{};
+      auto* box = holder->AddComponent<BoxCollider>();
+      box->isTrigger(true);
+      box->size(b.empty() ? Vec3(1.0f) : glm::max(b.size(), Vec3(0.05f)));
+      box->center(b.center());
+    }
+    std::vector<std::shared_ptr<Material>> faded;
+    for (const auto& m : r->materials()) faded.push_back(FadedCopy(m));
+    holder->AddComponentWith<FadeObstacle>([&](FadeObstacle& f) {
+      f.mesh = r;
+      f.startMaterial = r->materials();
+      f.fadeMaterial = std::move(faded);
+    });
+  }
+}
+
+// A trigger on the road under a striking part: each strike leaves a mark.
+// The part is a bare trigger, so the mark trigger carries the kinematic body
+// a pair of triggers needs to meet.
+GameObject* AddRoadStrike(GameObject* parent, Vec3 at, Vec3 size) {
+  GameObject* g = GameObject::Create("RoadStrike", parent);
+  g->transform()->localPosition(at);
+  auto* box = g->AddComponent<BoxCollider>();
+  box->isTrigger(true);
+  box->size(size);
+  box->center(Vec3(0, size.y * 0.5f, 0));
+  g->AddComponentWith<Rigidbody>([](Rigidbody& b) { b.isKinematic(true); });
+  auto* mark = Templates::Find("HitMark");
+  g->AddComponentWith<HitRoad>([mark](HitRoad& h) {
+    h.hitObject = mark ? mark->GetComponent<SpriteRenderer>() : nullptr;
+    h.timeDelayFade = 0.6f;
+  });
+  return g;
 }
 
 void AddTemplate(const std::string& name, std::function<std::unique_ptr<GameObject>()> build) {

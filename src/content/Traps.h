@@ -1,5 +1,5 @@
 // Registration of the trap templates, one function per family of obstacle
-// components; each is called once from RegisterCourseTemplates().
+// components; each is called once at the end of RegisterCourseTemplates().
 #pragma once
 
 namespace content {
@@ -7,5 +7,6 @@ namespace content {
 void RegisterMoverTraps();
 void RegisterRotatorTraps();
 void RegisterSequencerTraps();
+void RegisterPlayTraps();
 
 }  // namespace content

@@ -120,8 +120,8 @@ std::unique_ptr<GameObject> CrusherBlock() {
   slab->AddComponentWith<MoveObject>([](MoveObject& m) {
     m.distanceMove = Vec3(0.0f, -2.9f, 0.0f);
     m.speed = 0.3f;       // the slam
-    m.speedBack = 0.8f;   // the slow climb back
-    m.timeDelay = 0.85f;  // on the road, and the opening up top
+    m.speedBack = 0.35f;  // the climb back
+    m.timeDelay = 1.2f;   // on the road, and the opening up top
     m.ease = Ease::InQuad;
     m.isStart = true;
   });

@@ -8,6 +8,10 @@
 using namespace engine;
 using GameCommon::PoolManager;
 
+void HitRoad::Start() {
+  if (hitObject) PoolManager::CreatePool(hitObject.get(), 1);
+}
+
 void HitRoad::OnTriggerEnter(Collider* other) {
   if (!other || other->gameObject()->layer() != int(LayerInGame::Trap) || !hitObject) return;
   SpriteRenderer* mark = PoolManager::Spawn(hitObject.get(), nullptr, Vec3(0.0f), Identity());
@@ -17,18 +21,14 @@ void HitRoad::OnTriggerEnter(Collider* other) {
   t->position(transform()->position());
   t->localScale(scale);
   t->eulerAngles(Vec3(90.0f, 0.0f, 0.0f));
-  Ref<SpriteRenderer> m(mark);
-  // The wait runs on real time (a pause does not hold it); the fade itself on game time.
-  Tweens::DelayedCall(timeDelayFade, [m] {
-    if (!m) return;
-    Tweens::Fade(m.get(), [m] { return m ? m->color() : Vec4(0.0f); },
-                 [m](const Vec4& c) {
-                   if (m) m->color(c);
-                 },
-                 0.0f, kFadeSeconds)
-        .OnComplete([m] {
-          if (m) PoolManager::Recycle(m->gameObject());
-        });
+  // The wait runs on real time (a pause does not hold it); the fade itself on
+  // game time. Both have the mark as target, so neither runs once it is
+  // destroyed, and the bare pointer keeps each closure in std::function's
+  // small buffer: a strike allocates nothing.
+  Tweens::DelayedCall(timeDelayFade, [mark] {
+    Tweens::Fade(mark, [mark] { return mark->color(); }, [mark](const Vec4& c) { mark->color(c); }, 0.0f,
+                 kFadeSeconds)
+        .OnComplete([mark] { PoolManager::Recycle(mark->gameObject()); });
   }).SetTarget(mark);
 }
 

@@ -19,6 +19,9 @@ class HitRoad : public engine::Component {
   /// How long the fade to transparent takes, seconds of game time.
   static constexpr float kFadeSeconds = 1.3f;
 
+  /// Stocks the mark's pool (when nothing else has) so a strike in the race
+  /// takes a stored mark instead of building one.
+  void Start() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void VisitRefs(engine::RefVisitor& v) override { v(hitObject); }
 };
@@ -31,4 +34,13 @@ class TrapChangeParent : public engine::Component {
   void OnTriggerEnter(engine::Collider* other) override;
   void OnTriggerExit(engine::Collider* other) override;
   void VisitRefs(engine::RefVisitor& v) override { v(parentSet); }
+};
+
+/// On a trap that replaces a stretch of road (a ferry over water): the
+/// course leaves `length` world units open from the trap's root along its
+/// +z, and the next road of the chain starts there. The trap carries its own
+/// triggers to leave the first road and join the next.
+class CourseGap : public engine::Component {
+ public:
+  float length = 0.0f;
 };

@@ -77,8 +77,12 @@ TEST(SimArgs, ChecksEveryNumberAndOption) {
       {"a seed past 64 bits", Line({"--all", "--seed", "18446744073709551616"}),
        "--seed must be from 0 to 9223372036854775807, not 18446744073709551616"},
       {"an unknown player", Line({"--all", "--player", "fast"}), "--player is hold, bot or idle, not 'fast'"},
-      {"neither a level nor all", Line({"--rounds"}), "give either --level N or --all"},
-      {"both a level and all", Line({"--all", "--level", "1"}), "give either --level N or --all"},
+      {"neither a level nor all", Line({"--rounds"}), "give one of --level N, --all or --traps"},
+      {"both a level and all", Line({"--all", "--level", "1"}), "give one of --level N, --all or --traps"},
+      {"a trap course and a level", Line({"--traps", "all", "--level", "1"}), "give one of --level N, --all or --traps"},
+      {"a trap course naming nothing", Line({"--traps", ""}), "--traps needs 'all' or trap template names"},
+      {"a soak of no time", Line({"--traps", "all", "--for", "0"}), "--for must be from 1 to 86400, not 0"},
+      {"a soak on the trap course", Line({"--traps", "TrapFerry,TrapHammerLift", "--for", "120"}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

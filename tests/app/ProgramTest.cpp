@@ -127,6 +127,18 @@ TEST_F(ProgramTest, SimulatorSummaryGivesGameSecondsPerWallSecond) {
   EXPECT_EQ(r.out.find("real time"), std::string::npos) << "the table stays equal for equal seeds";
 }
 
+TEST_F(ProgramTest, TheSimulatorPlaysTheTrapCourseAndReportsItsErrorLines) {
+  const Outcome soak = Run({KORVANTA_SIM_BIN, "--traps", "all", "--for", "30"});
+  ASSERT_EQ(soak.status, 0) << soak.err;
+  EXPECT_NE(soak.out.find("(trap course)"), std::string::npos) << soak.out;
+  EXPECT_NE(soak.out.find("after 30.02 s of race"), std::string::npos) << soak.out;
+  EXPECT_NE(soak.out.find("error lines: 0"), std::string::npos) << soak.out;
+  const Outcome unknown = Run({KORVANTA_SIM_BIN, "--traps", "TrapHammer,TrapNoSuchThing"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("no trap template named 'TrapNoSuchThing' in the catalogue"), std::string::npos)
+      << unknown.err;
+}
+
 TEST_F(ProgramTest, TheGameStartsItsEventLogAndReportsACrashLeftByTheLastRun) {
   const fs::path data = dir / "data";
   fs::create_directories(data);

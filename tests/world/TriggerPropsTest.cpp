@@ -1,5 +1,16 @@
-// The trap's road mark and the moving trap part that carries racers.
+// The trap's road mark, the moving trap part that carries racers, and the
+// player's fade probe with the obstacles it turns see-through.
 #include <gtest/gtest.h>
+
+#include "../racers/CourseFixture.h"
+#include "content/Backdrop.h"
+#include "content/TemplateKit.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "racers/FadeProbe.h"
+#include "world/FadeObstacle.h"
 
 #include "common/PoolManager.h"
 #include "engine/assets/Templates.h"
@@ -210,4 +221,91 @@ TEST_F(CarrierTest, OnlyTheGroundProbeCountsAndARacerTakenElsewhereStaysThere) {
   racer->transform()->SetParent(other->transform(), true);
   MoveTo(-20.0f);
   EXPECT_EQ(Parent(), other->transform());
+}
+
+namespace {
+/// The game's course with the player's racer, its fade probe and the camera rig.
+struct FadeProbeTest : CourseFixture {
+  PlayerController* player = nullptr;
+  engine::Camera* cam = nullptr;
+  void SetUp() override {
+    CourseFixture::SetUp();
+    MapManger* map = Build(AddLevel(R"({"numCharacter":2,"startRoad":{"position":[0,0,-4]},
+        "target":{"position":[0,0,28]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})"));
+    ASSERT_TRUE(map && map->player);
+    player = map->player.get();
+    content::BuildBackdrop();  // the main camera, which the course's rig drives
+    world->Frames(10);
+    cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+  }
+  /// A fadeable obstacle standing at `at`: a trap trigger with a drawn part.
+  FadeObstacle* Obstacle(Vec3 at) {
+    GameObject* g = GameObject::Create("Obstacle");
+    g->layer(int(LayerInGame::Trap));
+    g->transform()->position(at);
+    auto* box = g->AddComponent<BoxCollider>();
+    box->isTrigger(true);
+    box->size(Vec3(1.0f));
+    content::Visual(g, "Look", engine::MeshFactory::Box(Vec3(1.0f)), content::Mat(Vec4(1, 0, 0, 1), "Red"));
+    content::MakeFadeable(g);
+    content::MakeFadeable(g);  // the lead applies it to every template again
+    auto* f = g->GetComponent<FadeObstacle>();
+    return f;
+  }
+  static bool Faded(FadeObstacle* f) { return f->mesh->materials() == f->fadeMaterial; }
+};
+}  // namespace
+
+TEST_F(FadeProbeTest, WhatStandsBetweenTheCameraAndThePlayerTurnsSeeThroughUntilRestored) {
+  const Vec3 eye = cam->transform()->position();
+  const Vec3 aim = player->transform()->position() + Up();
+  ASSERT_GT(glm::length(eye - aim), 4.0f) << "the camera stands back from the racer";
+  FadeObstacle* between = Obstacle(glm::mix(aim, eye, 0.6f));
+  FadeObstacle* aside = Obstacle(glm::mix(aim, eye, 0.6f) + Vec3(4, 0, 0));
+  FadeObstacle* atRacer = Obstacle(aim + Vec3(0, 0, 0.3f));
+  ASSERT_TRUE(between && aside && atRacer);
+  std::vector<FadeObstacle*> fades;
+  between->gameObject()->GetComponents<FadeObstacle>(fades);
+  EXPECT_EQ(fades.size(), 1u) << "one per drawn part, however often applied";
+  world->Frames(3);
+  EXPECT_TRUE(Faded(between));
+  EXPECT_TRUE(between->fadeMaterial.at(0)->transparent());
+  EXPECT_LT(between->fadeMaterial[0]->color().w, 1.0f);
+  EXPECT_FALSE(Faded(aside)) << "off the line of sight";
+  EXPECT_FALSE(Faded(atRacer)) << "the trap the racer stands in keeps its look";
+  EXPECT_FALSE(player->gameObject()->GetComponentInChildren<FadeProbe>() == nullptr);
+
+  // No exit: it stays faded after the line has moved on, until the racer
+  // reaches a checkpoint (or wins, or stands again after a revive).
+  between->transform()->position(between->transform()->position() + Vec3(10, 0, 0));
+  world->Frames(3);
+  EXPECT_TRUE(Faded(between));
+  player->DoNewReviveInfor();
+  EXPECT_FALSE(Faded(between));
+  EXPECT_EQ(between->mesh->materials(), between->startMaterial);
+  EXPECT_TRUE(MapManger::Instance->fadeObstacles.empty());
+}
+
+TEST(HammerMarks, TheLiftingHammerMarksTheRoadEachTimeItComesDown) {
+  TestWorld world;
+  content::RegisterCourseTemplates();
+  GameObject* hammer = Instantiate(Templates::Find("TrapHammerLift"));
+  ASSERT_TRUE(hammer);
+  hammer->transform()->position(Vec3(0, 0, 10));
+  GameObject* markTemplate = Templates::Find("HitMark");
+  ASSERT_TRUE(markTemplate);
+  // It stands on the road when placed, then lifts 0.5 s, hangs 1.2 s, comes
+  // down in 0.35 s and rests 1.2 s: on the road at 0, 2.05 and 5.3 s.
+  int before = 0, handedOut = 0;
+  for (int i = 0; i < 6 * 60; ++i) {
+    world.Frames(1);
+    const int now = PoolManager::CountSpawned(markTemplate);
+    handedOut += std::max(0, now - before);
+    before = now;
+  }
+  EXPECT_EQ(handedOut, 3) << "one mark per strike, none while it hangs above";
+  std::vector<SpriteRenderer*> marks = FindObjectsOfType<SpriteRenderer>();
+  ASSERT_FALSE(marks.empty());
+  EXPECT_NEAR(marks[0]->transform()->position().z, 10.0f, 1e-3f) << "under the hammer";
 }
