@@ -103,16 +103,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
     playerAt = fmt::format("[{:.3f},{:.3f},{:.3f}]", at.x, at.y, at.z);
   }
   const engine::Component* close = nullptr;
-  if (dailyShown) close = Shown(daily->buttonCloseWindow.get()) ? daily->buttonCloseWindow.get() : daily->buttonClose.get();
+  const engine::Component* claim = nullptr;
+  const engine::Component* closeReward = nullptr;
+  if (dailyShown) {
+    close = Shown(daily->buttonCloseWindow.get()) ? daily->buttonCloseWindow.get() : daily->buttonClose.get();
+    claim = daily->buttonClaim.get();
+    closeReward = daily->buttonCloseReward.get();
+  }
   out = fmt::format(
       "{{\"frames\":{},\"workMs\":{:.2f},\"scene\":{},\"home\":{},\"daily\":{},\"countdown\":{},\"state\":{},"
-      "\"win\":{},\"loss\":{},\"bonus\":{},\"player\":{},\"coins\":{},\"level\":{},\"play\":{},\"dailyClose\":{}}}",
+      "\"win\":{},\"loss\":{},\"bonus\":{},\"player\":{},\"coins\":{},\"level\":{},\"play\":{},\"dailyClose\":{},"
+      "\"dailyClaim\":{},\"dailyCloseReward\":{}}}",
       g_stats.frames, g_stats.workMs, engine::SceneManager::GetActiveScene().buildIndex(),
       ui && Shown(ui->homePanel.get()) && ui->homePanel->started() && !dailyShown,
       dailyShown, ui && Shown(ui->countDownPanel.get()), gm ? int(gm->stateGame) : -1,
       ui && Shown(ui->winPanel.get()), ui && Shown(ui->lossPanel.get()), ui && Shown(ui->levelBonusPanel.get()),
       playerAt, DataCache::TotalCoins(), DataCache::CurrentLevel(), ui && !dailyShown ? Center(ui->homePanel ? ui->homePanel->btnPlay.get() : nullptr) : "null",
-      Center(close));
+      Center(close), Center(claim), Center(closeReward));
   return out.c_str();
 }
 

@@ -56,8 +56,18 @@ let failed = false;
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1.5 });
-  const consoleErrors = [];
-  page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
+  // The browser's errors, and the game's own error lines (its log goes to
+  // the console's warnings). Requests to other sites fail on a machine
+  // without the internet; the game handles that (offline), so those are
+  // counted apart.
+  const consoleErrors = [], offline = [], consoleLog = [];
+  page.on("console", (m) => {
+    const where = m.location().url || "";
+    consoleLog.push(`${m.type()}: ${m.text()}`);
+    const external = where && !where.startsWith(url);
+    if (m.type() === "error" && external && /Failed to load resource/.test(m.text())) offline.push(where);
+    else if (m.type() === "error" || /^(error|critical): /.test(m.text())) consoleErrors.push(m.text());
+  });
   page.on("pageerror", (e) => consoleErrors.push(String(e)));
 
   const state = () => page.evaluate(() => window.korvantaState && window.korvantaState());
@@ -77,18 +87,29 @@ try {
     const b = await canvasBox();
     await page.mouse.click(b.x + x, b.y + y, { delay: 60 });
   }
-  // The home screen, past the daily-reward window a first start shows.
-  async function reachHome(seconds) {
+  // The home screen, past the daily-reward window a first start shows:
+  // `claim` takes the day's coins first, as a player would.
+  async function reachHome(seconds, claim) {
     const until = Date.now() + seconds * 1000;
+    let claimed = false;
     for (;;) {
-      const s = await waitFor("home screen or daily rewards", (s) => s.home || (s.daily && s.dailyClose), Math.max(1, (until - Date.now()) / 1000));
+      const s = await waitFor("home screen or daily rewards", (s) => s.home || (s.daily && s.dailyClose),
+                              Math.max(1, (until - Date.now()) / 1000));
       if (s.home && s.play) return s;
-      await tap(s.dailyClose);
-      await new Promise((r) => setTimeout(r, 400));
+      if (claim && !claimed && s.dailyClaim) {
+        await tap(s.dailyClaim);
+        claimed = true;
+      } else if (s.dailyCloseReward) {
+        await tap(s.dailyCloseReward);
+      } else {
+        await tap(s.dailyClose);
+      }
+      await new Promise((r) => setTimeout(r, 600));
     }
   }
-  // Pixels of the canvas in a box of CSS pixels around `at`: how many distinct colours.
-  const colours = (at, w, h) => page.evaluate(([x, y, w, h]) => {
+  // The share of the canvas's pixels in a box of CSS pixels around `at` that
+  // pass `kind`: "white" (text on the sky) or "green" (the Play button).
+  const share = (at, w, h, kind) => page.evaluate(([x, y, w, h, kind]) => {
     const c = document.getElementById("canvas");
     const sx = c.width / c.clientWidth, sy = c.height / c.clientHeight;
     const t = document.createElement("canvas");
@@ -97,14 +118,19 @@ try {
     const g = t.getContext("2d");
     g.drawImage(c, Math.round((x - w / 2) * sx), Math.round((y - h / 2) * sy), t.width, t.height, 0, 0, t.width, t.height);
     const d = g.getImageData(0, 0, t.width, t.height).data;
-    const seen = new Set();
-    for (let i = 0; i < d.length; i += 4) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
-    return seen.size;
-  }, [at[0], at[1], w, h]);
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      const [r, gr, b] = [d[i], d[i + 1], d[i + 2]];
+      if (kind === "white" ? r > 235 && gr > 235 && b > 235 : gr > r + 60 && gr > b + 30) ++n;
+    }
+    return n / (d.length / 4);
+  }, [at[0], at[1], w, h, kind]);
 
   // --- load and home ---------------------------------------------------------
   await page.goto(url, { waitUntil: "load" });
-  let s = await reachHome(180);
+  const fresh = await waitFor("first frame", (s) => s.frames > 0, 180);
+  const startCoins = fresh.coins;
+  let s = await reachHome(180, true);
   const times = await page.evaluate(() => window.korvantaTimes);
   figures.loadToFirstFrameMs = Math.round(times.firstFrame - times.start);
   figures.loadToHomeMs = Math.round(times.home - times.start);
@@ -113,9 +139,12 @@ try {
   await page.screenshot({ path: path.join(out, "home.png") });
   check("home screen shows", s.home && s.play, `Play at ${JSON.stringify(s.play)}`);
   const box = await canvasBox();
-  check("the Play button is drawn (a coloured button with its label)", (await colours(s.play, 60, 24)) >= 3);
-  check("the title is drawn at the top of the home screen", (await colours([box.width / 2, box.height * 0.2], box.width * 0.8, box.height * 0.14)) >= 6);
-  const before = { coins: s.coins, level: s.level };
+  const green = await share(s.play, box.width * 0.4, box.height * 0.05, "green");
+  check("the Play button is drawn where the game says it is", green > 0.5, `${(100 * green).toFixed(0)}% green`);
+  // The sky behind the title is blue: only the title's letters are white there.
+  const white = await share([box.width / 2, box.height * 0.215], box.width * 0.8, box.height * 0.07, "white");
+  check("the title is drawn at the top of the home screen", white > 0.1, `${(100 * white).toFixed(0)}% white`);
+  const before = { coins: startCoins, level: s.level };
 
   // --- play: count-down, then the race -----------------------------------------
   await tap(s.play);
@@ -177,10 +206,12 @@ try {
   check("the settings file came back from the browser's storage", stored > 0, `${stored} bytes`);
   check("coins and level are kept across a reload", s.coins === after.coins && s.level === after.level,
         `before reload ${after.coins} coins, level ${after.level}; after ${s.coins}, ${s.level}`);
-  check("the race changed what is stored (so the reload check means something)",
+  check("play changed what is stored (so the reload check means something)",
         after.coins !== before.coins || after.level !== before.level,
         `${before.coins} -> ${after.coins} coins, level ${before.level} -> ${after.level}`);
   check("no console error", consoleErrors.length === 0, consoleErrors.slice(0, 5).join(" | "));
+  figures.offlineRequests = offline.length;
+  fs.writeFileSync(path.join(out, "console.txt"), consoleLog.join("\n") + "\n");
 } catch (e) {
   check("browser run", false, String(e && e.stack ? e.stack : e));
 } finally {
