@@ -223,7 +223,7 @@ try {
 if (fs.existsSync(nativeGame)) {
   const run = (frames) => {
     const t = process.hrtime.bigint();
-    execFileSync(nativeGame, ["--screenshot", path.join(out, "native.png"), "--frames", String(frames), "--press-play"],
+    execFileSync(nativeGame, ["--screenshot", path.join(out, "native.png"), "--frames", String(frames), "--play"],
                  { env: { ...process.env, SDL_VIDEODRIVER: "offscreen" }, stdio: "ignore", timeout: 300000 });
     return Number(process.hrtime.bigint() - t) / 1e6;
   };
