@@ -6,7 +6,12 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test test-asan play bench fuzz clean
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+# Debian's emscripten runs its JavaScript optimiser on node-acorn's modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+.PHONY: all setup configure build test test-asan play bench fuzz clean web web-serve test-web
 
 all: build
 
@@ -48,5 +53,35 @@ fuzz: setup
 	@$(FUZZ_BUILD)/fuzz/fuzz_catalogue -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -dict=fuzz/catalogue.dict \
 	  $(FUZZ_BUILD)/corpus/catalogue fuzz/corpus/catalogue
 
+# The browser build: a static site in $(WEB_BUILD)/site (index.html, the
+# .js/.wasm pair and the packed data). Bullet and SQLite are built once from
+# Debian's source packages into $(WEB_BUILD)/deps.
+web:
+	@./scripts/setup --web
+	@$(WEB_ENV) JOBS=$(JOBS) ./scripts/web-deps $(WEB_BUILD)/deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DKORVANTA_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps/prefix $(CMAKE_FLAGS) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target korvanta-web
+	@echo "web: $(WEB_BUILD)/site is ready (make web-serve to play it)"
+
+# Serves the site on 127.0.0.1 for a person to open in a browser.
+web-serve:
+	@test -f $(WEB_BUILD)/site/index.html || { echo "web-serve: run make web first" >&2; exit 1; }
+	@echo "Korvanta: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# The page in headless Chromium (SwiftShader's WebGL 2), driven by
+# puppeteer-core; screenshots and figures in $(WEB_BUILD)/test-output.
+test-web:
+	@test -f $(WEB_BUILD)/site/korvanta.wasm || { echo "test-web: run make web first" >&2; exit 1; }
+	@./scripts/setup --web
+	@mkdir -p $(WEB_BUILD)/test-node
+	@cp tests/web/package.json tests/web/package-lock.json $(WEB_BUILD)/test-node/ 2>/dev/null || cp tests/web/package.json $(WEB_BUILD)/test-node/
+	@cd $(WEB_BUILD)/test-node && PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROMIUM_DOWNLOAD=1 \
+	  npm $$(test -f package-lock.json && echo ci || echo install) --no-audit --no-fund --silent >/dev/null
+	@cp tests/web/browser-test.mjs $(WEB_BUILD)/test-node/
+	@node $(WEB_BUILD)/test-node/browser-test.mjs --site $(WEB_BUILD)/site --out $(WEB_BUILD)/test-output \
+	  --native $(BUILD)/src/app/korvanta
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

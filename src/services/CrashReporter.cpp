@@ -232,9 +232,12 @@ bool CrashReporter::ReportPrevious(const std::string& dataDir) {
   // Named after the crash's own time: the report's last change.
   std::time_t when = std::time(nullptr);
   const auto mtime = fs::last_write_time(report, ec);
+  // Through the two clocks' present moments rather than file_clock::to_sys,
+  // which the browser build's C++ library lacks; a second's precision is plenty.
   if (!ec)
     when = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(mtime)));
+        std::chrono::system_clock::now() +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(mtime - fs::file_time_type::clock::now()));
   const std::string stem = std::string(kReportedPrefix) + engine::UtcStamp(when);
   fs::path moved = dir / (stem + ".txt");
   for (int n = 2; fs::exists(moved, ec); ++n) moved = dir / (stem + "-" + std::to_string(n) + ".txt");

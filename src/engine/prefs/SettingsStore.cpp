@@ -20,6 +20,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DamagedFile.h"
+#include "engine/prefs/FileCommit.h"
 
 namespace engine {
 
@@ -317,7 +318,11 @@ struct SettingsStore::Impl {
   }
 
   bool Stepped(sqlite3_stmt* s) {
-    if (sqlite3_step(s) == SQLITE_DONE) return true;
+    if (sqlite3_step(s) == SQLITE_DONE) {
+      // Outside a transaction the step was the commit.
+      if (sqlite3_get_autocommit(db)) SettingsFileCommitted();
+      return true;
+    }
     lastError = sqlite3_errmsg(db);
     return false;
   }
@@ -341,6 +346,7 @@ struct SettingsStore::Impl {
     if (ok) {
       held.clear();
       clearFirst = false;
+      SettingsFileCommitted();
     }
     return ok;
   }

@@ -1,6 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <stb/stb_truetype.h>
 
 #include <fstream>
@@ -9,13 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Sprite.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig loses a few hundred bytes while parsing its configuration
-// files, once per process; keep the leak checker's report to our own leaks.
-// Weak, so that a program with suppressions of its own keeps them.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 namespace engine {
 
@@ -208,25 +200,6 @@ void GlyphAtlas::Clear() {
 }
 
 // ---- library ----
-
-bool FontLibrary::Match(const std::string& pattern, std::string& file, std::string& family) {
-  if (!FcInit()) return false;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (!pat) return false;
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return false;
-  FcChar8* f = nullptr;
-  FcChar8* fam = nullptr;
-  const bool ok = FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f;
-  if (ok) file = reinterpret_cast<const char*>(f);
-  if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam) family = reinterpret_cast<const char*>(fam);
-  FcPatternDestroy(match);
-  return ok;
-}
 
 FontPtr FontLibrary::Find(const std::string& pattern) {
   auto it = byPattern_.find(pattern);

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -20,8 +21,8 @@ namespace engine {
 
 namespace {
 
-// Desktop GL gets this version line; the bodies use only GLSL ES 3.00 features.
-constexpr const char* kVersionLine = "#version 330 core\n";
+// The bodies use only GLSL ES 3.00 features; the version line is the
+// renderer's (GLSL 3.30 on the desktop, ES 3.00 in the browser).
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
@@ -89,7 +90,7 @@ void main() {
 
 unsigned Compile(unsigned kind, const char* body) {
   const GLuint s = glCreateShader(kind);
-  const char* parts[2] = {kVersionLine, body};
+  const char* parts[2] = {ShaderProgram::VersionPrefix(), body};
   glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;

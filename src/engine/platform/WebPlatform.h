@@ -1,0 +1,57 @@
+// The browser's platform: a WebGL 2 context on the page's canvas, touch,
+// mouse and keyboard through emscripten's html5 events, a hidden tab pausing
+// the app, and the size of the canvas kept current in both CSS pixels (the
+// pointer's coordinates) and device pixels (the drawable). The page lays the
+// canvas out; the browser runs the frames (see korvanta-web.cpp).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Application.h"
+
+namespace engine {
+
+class FrameTimeOverlay;
+
+class WebPlatform final : public Platform {
+ public:
+  /// A WebGL 2 context on `canvas` (a CSS selector), made current; null
+  /// with `whyNot` filled in when the browser has none.
+  static std::unique_ptr<WebPlatform> Open(const std::string& canvas, std::string* whyNot = nullptr);
+  ~WebPlatform() override;
+
+  bool headless() const override { return false; }
+  /// Events arrive from the browser between frames; this only keeps the
+  /// canvas's pixel size in step with its CSS size and the pixel ratio.
+  void PollEvents() override;
+  /// A new tab, without access back to this page.
+  bool OpenURL(const std::string& url) override;
+  /// Measured time since the previous frame, at most kMaxFrameSeconds.
+  double FrameSeconds() override;
+  /// Draws the frame-time overlay if shown; the browser presents the frame.
+  void Present() override;
+
+  static constexpr double kMaxFrameSeconds = 0.1;
+
+  /// Touch identifiers as pointer ids 1..10 (0 is the mouse); -1 when full.
+  int PointerIdFor(long touch, bool create);
+  void ReleasePointerId(long touch);
+  void ToggleOverlay() { overlayVisible_ = !overlayVisible_; }
+  const std::string& canvas() const { return canvas_; }
+
+ private:
+  WebPlatform() = default;
+  void SyncSizes();
+
+  std::string canvas_;
+  int context_ = 0;
+  std::unique_ptr<FrameTimeOverlay> overlay_;
+  bool overlayVisible_ = false;
+  double last_ = 0;
+  std::array<long, 10> touches_{};
+  std::array<bool, 10> touchUsed_{};
+};
+
+}  // namespace engine

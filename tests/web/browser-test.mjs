@@ -1,0 +1,244 @@
+// The web build in a real browser: Debian's Chromium, headless, with
+// SwiftShader's WebGL 2, driven by puppeteer-core (which never downloads a
+// browser of its own). Serves the site on 127.0.0.1, plays the first race
+// with the mouse as a player would, and checks what the issue of the web
+// build asks: no console error, the home screen, the count-down after Play,
+// the racer moving only while the canvas is held, the result screen, and
+// the coins and level kept across a reload. Screenshots and figures go to
+// --out; the exit status says whether every check passed.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import puppeteer from "puppeteer-core";
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith("--") ? [...acc, [a.slice(2), all[i + 1]]] : acc), []));
+const site = path.resolve(args.site || "build-web/site");
+const out = path.resolve(args.out || "build-web/test-output");
+const browserPath = args.browser || process.env.KORVANTA_CHROMIUM || "/usr/bin/chromium";
+const nativeGame = path.resolve(args.native || "build/src/app/korvanta");
+fs.mkdirSync(out, { recursive: true });
+
+const results = [];
+const figures = {};
+function check(name, ok, detail = "") {
+  results.push({ name, ok: !!ok, detail });
+  console.log(`${ok ? "PASS" : "FAIL"}  ${name}${detail ? "  (" + detail + ")" : ""}`);
+  return !!ok;
+}
+
+// --- a static server for the site ---------------------------------------------
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+const server = http.createServer((req, res) => {
+  const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+  const file = path.join(site, name === "/" ? "index.html" : name);
+  if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+figures.downloadBytes = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+
+const browser = await puppeteer.launch({
+  executablePath: browserPath,
+  headless: true,
+  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
+         "--autoplay-policy=no-user-gesture-required", "--window-size=400,720"],
+});
+let failed = false;
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1.5 });
+  // The browser's errors, and the game's own error lines (its log goes to
+  // the console's warnings). Requests to other sites fail on a machine
+  // without the internet; the game handles that (offline), so those are
+  // counted apart.
+  const consoleErrors = [], offline = [], consoleLog = [];
+  page.on("console", (m) => {
+    const where = m.location().url || "";
+    consoleLog.push(`${m.type()}: ${m.text()}`);
+    const external = where && !where.startsWith(url);
+    if (m.type() === "error" && external && /Failed to load resource/.test(m.text())) offline.push(where);
+    else if (m.type() === "error" || /^(error|critical): /.test(m.text())) consoleErrors.push(m.text());
+  });
+  page.on("pageerror", (e) => consoleErrors.push(String(e)));
+
+  const state = () => page.evaluate(() => window.korvantaState && window.korvantaState());
+  async function waitFor(what, test, seconds) {
+    const until = Date.now() + seconds * 1000;
+    for (;;) {
+      const failedText = await page.evaluate(() => window.korvantaFailed || null);
+      if (failedText) throw new Error(`the page gave up while waiting for ${what}: ${failedText}`);
+      const s = await state();
+      if (s && test(s)) return s;
+      if (Date.now() > until) throw new Error(`no ${what} within ${seconds} s; last state ${JSON.stringify(s)}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  const canvasBox = async () => (await page.$("#canvas")).boundingBox();
+  async function tap([x, y]) {
+    const b = await canvasBox();
+    await page.mouse.click(b.x + x, b.y + y, { delay: 60 });
+  }
+  // The home screen, past the daily-reward window a first start shows:
+  // `claim` takes the day's coins first, as a player would.
+  async function reachHome(seconds, claim) {
+    const until = Date.now() + seconds * 1000;
+    let claimed = false;
+    for (;;) {
+      const s = await waitFor("home screen or daily rewards", (s) => s.home || (s.daily && s.dailyClose),
+                              Math.max(1, (until - Date.now()) / 1000));
+      if (s.home && s.play) return s;
+      if (claim && !claimed && s.dailyClaim) {
+        await tap(s.dailyClaim);
+        claimed = true;
+      } else if (s.dailyCloseReward) {
+        await tap(s.dailyCloseReward);
+      } else {
+        await tap(s.dailyClose);
+      }
+      await new Promise((r) => setTimeout(r, 600));
+    }
+  }
+  // The share of the canvas's pixels in a box of CSS pixels around `at` that
+  // pass `kind`: "white" (text on the sky) or "green" (the Play button).
+  const share = (at, w, h, kind) => page.evaluate(([x, y, w, h, kind]) => {
+    const c = document.getElementById("canvas");
+    const sx = c.width / c.clientWidth, sy = c.height / c.clientHeight;
+    const t = document.createElement("canvas");
+    t.width = Math.round(w * sx);
+    t.height = Math.round(h * sy);
+    const g = t.getContext("2d");
+    g.drawImage(c, Math.round((x - w / 2) * sx), Math.round((y - h / 2) * sy), t.width, t.height, 0, 0, t.width, t.height);
+    const d = g.getImageData(0, 0, t.width, t.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      const [r, gr, b] = [d[i], d[i + 1], d[i + 2]];
+      if (kind === "white" ? r > 235 && gr > 235 && b > 235 : gr > r + 60 && gr > b + 30) ++n;
+    }
+    return n / (d.length / 4);
+  }, [at[0], at[1], w, h, kind]);
+
+  // --- load and home ---------------------------------------------------------
+  await page.goto(url, { waitUntil: "load" });
+  const fresh = await waitFor("first frame", (s) => s.frames > 0, 180);
+  const startCoins = fresh.coins;
+  let s = await reachHome(180, true);
+  const times = await page.evaluate(() => window.korvantaTimes);
+  figures.loadToFirstFrameMs = Math.round(times.firstFrame - times.start);
+  figures.loadToHomeMs = Math.round(times.home - times.start);
+  await new Promise((r) => setTimeout(r, 700));  // the panel's fade-in
+  s = await state();
+  await page.screenshot({ path: path.join(out, "home.png") });
+  check("home screen shows", s.home && s.play, `Play at ${JSON.stringify(s.play)}`);
+  const box = await canvasBox();
+  const green = await share(s.play, box.width * 0.4, box.height * 0.05, "green");
+  check("the Play button is drawn where the game says it is", green > 0.5, `${(100 * green).toFixed(0)}% green`);
+  // The sky behind the title is blue: only the title's letters are white there.
+  const white = await share([box.width / 2, box.height * 0.215], box.width * 0.8, box.height * 0.07, "white");
+  check("the title is drawn at the top of the home screen", white > 0.1, `${(100 * white).toFixed(0)}% white`);
+  const before = { coins: startCoins, level: s.level };
+
+  // --- play: count-down, then the race -----------------------------------------
+  await tap(s.play);
+  s = await waitFor("count-down", (s) => s.countdown, 10);
+  check("Play starts the count-down", s.countdown);
+  await page.screenshot({ path: path.join(out, "countdown.png") });
+  s = await waitFor("race", (s) => s.state === 1, 20);
+
+  const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  const centre = [box.x + box.width / 2, box.y + box.height * 0.6];
+  const still0 = (await state()).player;
+  await new Promise((r) => setTimeout(r, 800));
+  const still1 = (await state()).player;
+  await page.mouse.move(...centre);
+  await page.mouse.down();
+  await new Promise((r) => setTimeout(r, 1500));
+  const held = (await state()).player;
+  await page.screenshot({ path: path.join(out, "race.png") });
+  await page.mouse.up();
+  await new Promise((r) => setTimeout(r, 1000));  // the racer comes to a stop
+  const stop0 = (await state()).player;
+  await new Promise((r) => setTimeout(r, 1000));
+  const stop1 = (await state()).player;
+  check("the racer stays put before the canvas is held", dist(still0, still1) < 0.2, `${dist(still0, still1).toFixed(2)} m`);
+  check("holding the canvas moves the racer along the road", dist(still1, held) > 1.0, `${dist(still1, held).toFixed(2)} m in 1.5 s`);
+  check("releasing stops the racer", dist(stop0, stop1) < 0.2, `${dist(stop0, stop1).toFixed(2)} m in the second after`);
+
+  // --- to the finish, holding; frame times meanwhile -------------------------------
+  const work = [];
+  const frames0 = (await state()).frames, t0 = Date.now();
+  await page.mouse.down();
+  const until = Date.now() + 150000;
+  for (;;) {
+    s = await state();
+    if (s.win || s.loss || s.bonus) break;
+    if (s.state === 1 && s.workMs > 0) work.push(s.workMs);
+    if (Date.now() > until) break;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  await page.mouse.up();
+  const frames1 = (await state()).frames;
+  figures.raceFrameWorkMs = work.length ? +(work.reduce((a, b) => a + b, 0) / work.length).toFixed(2) : null;
+  figures.raceFrameIntervalMs = +((Date.now() - t0) / Math.max(1, frames1 - frames0)).toFixed(2);
+  check("a finished race shows the result screen", s.win || s.loss || s.bonus, s.win ? "win" : s.loss ? "loss" : s.bonus ? "bonus" : "none");
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.screenshot({ path: path.join(out, "result.png") });
+  const after = await state();
+  figures.progress = { before, after: { coins: after.coins, level: after.level } };
+
+  // --- reload: the store comes back from IndexedDB ---------------------------------
+  await page.evaluate(() => new Promise((resolve) => {
+    // Wait for the last copy into IndexedDB to end.
+    const p = () => (Module.korvantaPersist && Module.korvantaPersist.running ? setTimeout(p, 50) : resolve());
+    p();
+  }));
+  await page.reload({ waitUntil: "load" });
+  s = await reachHome(180);
+  const stored = await page.evaluate(() => { try { return Module.FS.stat("/data/prefs.db").size; } catch (e) { return 0; } });
+  check("the settings file came back from the browser's storage", stored > 0, `${stored} bytes`);
+  check("coins and level are kept across a reload", s.coins === after.coins && s.level === after.level,
+        `before reload ${after.coins} coins, level ${after.level}; after ${s.coins}, ${s.level}`);
+  check("play changed what is stored (so the reload check means something)",
+        after.coins !== before.coins || after.level !== before.level,
+        `${before.coins} -> ${after.coins} coins, level ${before.level} -> ${after.level}`);
+  check("no console error", consoleErrors.length === 0, consoleErrors.slice(0, 5).join(" | "));
+  figures.offlineRequests = offline.length;
+  fs.writeFileSync(path.join(out, "console.txt"), consoleLog.join("\n") + "\n");
+} catch (e) {
+  check("browser run", false, String(e && e.stack ? e.stack : e));
+} finally {
+  await browser.close();
+  server.close();
+}
+
+// --- the native build's frame, for comparison (llvmpipe, same machine) --------------
+if (fs.existsSync(nativeGame)) {
+  const run = (frames) => {
+    const t = process.hrtime.bigint();
+    execFileSync(nativeGame, ["--screenshot", path.join(out, "native.png"), "--frames", String(frames), "--play"],
+                 { env: { ...process.env, SDL_VIDEODRIVER: "offscreen" }, stdio: "ignore", timeout: 300000 });
+    return Number(process.hrtime.bigint() - t) / 1e6;
+  };
+  try {
+    // The difference of two runs leaves start-up out: what 600 more frames of the race cost.
+    const a = run(600), b = run(1200);
+    figures.nativeRaceFrameMs = +((b - a) / 600).toFixed(2);
+  } catch (e) {
+    figures.nativeRaceFrameMs = `not measured: ${e.message}`;
+  }
+}
+
+fs.writeFileSync(path.join(out, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+console.log("figures:", JSON.stringify(figures));
+const passed = results.filter((r) => r.ok).length;
+failed = passed !== results.length;
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(failed ? 1 : 0);
