@@ -437,6 +437,8 @@ bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading)
 // blocks nobody, but inside the look-ahead of the AI racers beside it, which
 // wait in front of it as they would before a real danger.
 constexpr float kStillSide = 1.9f;
+constexpr float kTrapSpacing = 10.0f;
+
 float StillScale(float width) { return std::min(1.0f, 0.5f / std::max(0.2f, width)); }
 
 struct TrapPick {
@@ -508,7 +510,10 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
   auto layTraps = [&](int road) {
     const PieceShape& p = cat.roads[size_t(road)];
     if (density <= 0.0 || (moving.empty() && still.empty())) return;
-    const int n = std::min(3, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng))));
+    // Traps stand at least kTrapSpacing apart along the piece: a racer waiting
+    // for one opening must never wait inside the sweep of the one before.
+    const int room = std::max(1, int(p.length * 0.55f / kTrapSpacing) + 1);
+    const int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
     if (n <= 0) return;
     course.Checkpoint(0.08f);
     for (int k = 0; k < n; ++k) {
@@ -525,7 +530,9 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
         r.scale = Vec3(StillScale(width), 1.0f, 1.0f);
         r.position = course.On(f, side * kStillSide);
       } else {
-        r.scale = Vec3(std::clamp(2.6f / width, 1.0f, 2.0f), 1.0f, 1.0f);
+        // Moving traps keep the scale they were made at: their motion (swings,
+        // rolling paths, markers) is authored for it, and a stretched swing shears.
+        r.scale = Vec3(1.0f);
         r.position = course.On(f);
       }
       level.traps.push_back(r);
@@ -598,7 +605,7 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
         const bool across = tp.shape->moves;
         for (float f : lesson == Lesson::Stop ? std::vector<float>{0.5f} : std::vector<float>{0.4f, 0.75f})
           level.traps.push_back(TrapInfor(tp.id, course.On(f, across ? 0.0f : -kStillSide), course.Rotation(),
-                                          Vec3(across ? std::clamp(2.6f / width, 1.0f, 2.0f) : StillScale(width), 1, 1)));
+                                          across ? Vec3(1.0f) : Vec3(StillScale(width), 1, 1)));
       }
       addPlain(straight);
       break;

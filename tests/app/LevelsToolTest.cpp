@@ -134,7 +134,7 @@ TEST_F(LevelsTool, GeneratesTheSameLevelsForASeedAndFollowsTheCurve) {
 
 TEST_F(LevelsTool, PicksUpATrapTemplateAddedToTheCatalogue) {
   content::AddTemplate("TrapTestSweeper", [] {
-    auto g = content::TriggerPiece("TrapTestSweeper", LayerInGame::Trap, "", Vec3(3.0f, 1.0f, 0.8f));
+    auto g = content::TriggerPiece("TrapTestSweeper", LayerInGame::Trap, "", Vec3(1.2f, 1.0f, 0.8f));
     g->AddComponentWith<MoveObject>([](MoveObject& m) {
       m.distanceMove = Vec3(0.0f, 3.0f, 0.0f);
       m.isStart = true;
@@ -148,10 +148,18 @@ TEST_F(LevelsTool, PicksUpATrapTemplateAddedToTheCatalogue) {
   const levels::TrapShape& shape = more.traps.back();
   EXPECT_TRUE(shape.isTrap && shape.moves);
   EXPECT_EQ(shape.family, "Test");
-  EXPECT_NEAR(shape.max.x - shape.min.x, 3.0f, 1e-4f) << "the footprint comes from the template";
+  EXPECT_NEAR(shape.max.x - shape.min.x, 1.2f, 1e-4f) << "the footprint comes from the template";
   int used = 0;
-  for (int i = 10; i < 103; ++i)
-    used += levels::Describe(levels::GenerateLevel(more, i, {}), more).trapNames["TrapTestSweeper"];
+  const int id = int(more.traps.size()) - 1;
+  for (int i = 10; i < 103; ++i) {
+    const LevelData l = levels::GenerateLevel(more, i, {});
+    used += levels::Describe(l, more).trapNames["TrapTestSweeper"];
+    // A moving trap's motion is made for its own scale: stretched, a swing shears.
+    for (const TrapInfor& t : l.traps) {
+      if (t.idTrap != id) continue;
+      EXPECT_EQ(t.scale, Vec3(1.0f)) << "level " << i + 1;
+    }
+  }
   EXPECT_GT(used, 3) << "the generator lays the new trap";
 }
 
