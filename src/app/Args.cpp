@@ -77,6 +77,8 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (cl.Value(o.trapCourse) && o.trapCourse.empty()) cl.Fail("--traps needs 'all' or trap template names");
     } else if (a == "--alone") {
       o.alone = true;
+    } else if (a == "--heading") {
+      if (cl.Number(0, 359, n)) o.trapHeading = float(n);
     } else if (a == "--for") {
       if (cl.Number(1, limits::kMaxSeconds, n)) o.runSeconds = double(n);
     } else if (a == "--json") {
@@ -100,6 +102,7 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
     cl.Fail("give one of --level N, --all or --traps");
   if (!cl.failed() && s.soak > 0 && s.json) cl.Fail("--soak reports as text only");
   if (!cl.failed() && s.soak > 0 && o.runSeconds > 0.0) cl.Fail("--for times one race, not a --soak of races");
+  if (!cl.failed() && o.trapHeading != 0.0f && !traps) cl.Fail("--heading turns the --traps course only");
   if (!cl.failed() && o.lateSeconds > 0.0 && o.player == sim::Policy::Idle)
     cl.Fail("--late needs a player that presses (hold or bot)");
   s.error = cl.error();
@@ -179,6 +182,8 @@ std::string SimUsage() {
       "                   then stop it (not an error) and report the error lines\n"
       "                   logged and the most scene and pool objects in each half\n"
       "  --alone          only the player's racer races (the AI racers are taken off)\n"
+      "  --heading DEG    the --traps course turned by DEG degrees, 0 to 359 (default 0:\n"
+      "                   along +z)\n"
       "  --rounds         also play the second round when the first leads to one\n"
       "  --seed S         seed of the game's random draws, 0 to {}\n"
       "                   (default 1); equal seeds give equal runs\n"

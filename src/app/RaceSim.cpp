@@ -283,6 +283,7 @@ class Run {
     }
     std::string why;
     LevelData level = content::TrapCourse(*catalogue, traps, repeat, why);
+    if (opt_.trapHeading != 0.0f) content::TurnCourse(level, opt_.trapHeading);
     if (!why.empty()) {
       error = "the trap course cannot be laid: " + why;
       return false;

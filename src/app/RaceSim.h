@@ -37,6 +37,8 @@ struct Options {
   /// Only the player's racer races: the AI racers are taken off the course
   /// before the start (nobody else can finish first).
   bool alone = false;
+  /// The trap course turned about the up axis by this many degrees (0: along +z).
+  float trapHeading = 0.0f;
   /// More than 0: the race is played for exactly this many game seconds and
   /// then stopped (not an error); the course is laid long enough not to end first.
   double runSeconds = 0.0;

@@ -105,4 +105,19 @@ LevelData TrapCourse(const PrefabsCache& catalogue, const std::vector<int>& trap
   return level;
 }
 
+void TurnCourse(LevelData& level, float yawDegrees) {
+  const engine::Quat turn = engine::Euler(0.0f, yawDegrees, 0.0f);
+  auto place = [&](engine::Vec3& position, engine::Vec3& rotation) {
+    position = turn * position;
+    rotation.y += yawDegrees;
+  };
+  place(level.target.position, level.target.rotation);
+  place(level.startRoad.position, level.startRoad.rotation);
+  for (auto& r : level.roadFollows) place(r.position, r.rotation);
+  for (auto& t : level.traps) place(t.position, t.rotation);
+  for (auto& r : level.revivePos) place(r.position, r.rotation);
+  for (auto& c : level.cameraStates) place(c.position, c.rotation);
+  for (auto& c : level.coinInfos) place(c.position, c.rotation);
+}
+
 }  // namespace content

@@ -40,4 +40,9 @@ inline constexpr float kTrapSlotTrapAt = 15.0f;
 /// ValidateLevel against `catalogue`.
 LevelData TrapCourse(const PrefabsCache& catalogue, const std::vector<int>& traps, int repeat, std::string& problem);
 
+/// Turns a whole course about the world's up axis through its origin by
+/// `yawDegrees`: every placement's position and heading (a level's roads may
+/// run any way; traps must work however they are turned).
+void TurnCourse(LevelData& level, float yawDegrees);
+
 }  // namespace content

@@ -83,6 +83,9 @@ TEST(SimArgs, ChecksEveryNumberAndOption) {
       {"a trap course naming nothing", Line({"--traps", ""}), "--traps needs 'all' or trap template names"},
       {"a soak of no time", Line({"--traps", "all", "--for", "0"}), "--for must be from 1 to 86400, not 0"},
       {"a soak on the trap course", Line({"--traps", "TrapFerry,TrapHammerLift", "--for", "120"}), ""},
+      {"a turned trap course", Line({"--traps", "all", "--heading", "90"}), ""},
+      {"a turned level", Line({"--level", "1", "--heading", "90"}), "--heading turns the --traps course only"},
+      {"a heading past a turn", Line({"--traps", "all", "--heading", "360"}), "--heading must be from 0 to 359, not 360"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

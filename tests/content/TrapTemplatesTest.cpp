@@ -86,6 +86,16 @@ TEST_P(EachTrap, KnocksDownARacerThatRunsOnAndLetsTheCarefulBotThrough) {
   EXPECT_EQ(r.rounds[0].state, "Win");
   EXPECT_GE(bot.finishTime, 0.0) << "the bot reached the finish";
   EXPECT_EQ(bot.knockDowns, 0) << "the bot waited for an opening and went through it";
+
+  // Levels turn their courses: the trap works the same on a road heading
+  // along +x (the ferry's crossing runs along +z only, by its design).
+  if (name == "TrapFerry") return;
+  sim::Options turned = On(name, sim::Policy::Bot);
+  turned.trapHeading = 90.0f;
+  const sim::Result t = sim::RunLevel(turned);
+  ASSERT_TRUE(t.ok) << t.error;
+  EXPECT_EQ(t.rounds.at(0).state, "Win") << "turned";
+  EXPECT_EQ(t.rounds.at(0).racers.at(0).knockDowns, 0) << "turned: the bot waited for an opening";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EachTrap, ::testing::ValuesIn(ShippedTrapNames()),
