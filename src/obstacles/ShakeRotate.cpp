@@ -20,13 +20,16 @@ void ShakeRotate::ShakeRotation(bool loop, engine::Action actionComplete) {
   // The shake is on this object, the swing on objectRotation: a pendulum
   // shivers its frame while the arm hangs still. No fade-out: it shakes hard
   // to the very end.
-  Tweens::ShakeRotation(transform(), timeShake, strengtShake, 10, 90.0f, false)
-      .OnComplete([this, loop, done = std::move(actionComplete)] {
-        if (loop)
-          Swing(loop);
-        else if (done)
-          done();
-      });
+  afterShake_ = std::move(actionComplete);
+  Tweens::ShakeRotation(transform(), timeShake, strengtShake, 10, 90.0f, false).OnComplete([this, loop] {
+    if (loop) {
+      Swing(loop);
+    } else if (afterShake_) {
+      const engine::Action done = std::move(afterShake_);
+      afterShake_ = nullptr;
+      done();
+    }
+  });
 }
 
 void ShakeRotate::Swing(bool loop) {

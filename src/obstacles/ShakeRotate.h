@@ -35,4 +35,7 @@ class ShakeRotate : public engine::Component {
 
  private:
   void Swing(bool loop);
+  // Kept here rather than in the shake's closure, so a looping shake's
+  // callback stays small enough to allocate nothing.
+  engine::Action afterShake_;
 };
