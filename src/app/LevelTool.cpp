@@ -535,7 +535,11 @@ bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading)
 constexpr float kStillSide = 1.9f;
 constexpr float kTrapSpacing = 10.0f;
 // How wide a band of the family ranking a level draws from (a fraction of the ranking).
-constexpr double kFamilySpread = 0.22;
+constexpr double kFamilySpread = 0.25;
+// The first levels teach one thing each.
+constexpr int kLessons = 4;
+// Every family keeps a small chance anywhere, so each shows up in several levels.
+constexpr double kFamilyFloor = 0.04;
 
 float StillScale(float width) { return std::min(1.0f, 0.5f / std::max(0.2f, width)); }
 
@@ -572,22 +576,6 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
     if (!s.isTrap) continue;
     (s.moves ? moving : still).push_back({int(i), &s});
   }
-  // Harder trap families come in as the index grows: a family's chance peaks
-  // where its rank (easiest first, by how often a careless player falls to
-  // it) meets the level's place in the list.
-  const std::vector<std::string> ranking = FamilyRanking(cat);
-  std::vector<double> familyWeight(ranking.size());
-  for (size_t k = 0; k < ranking.size(); ++k) {
-    const double u = ranking.size() > 1 ? double(k) / double(ranking.size() - 1) : 0.0;
-    familyWeight[k] = std::exp(-(u - t) * (u - t) / (2.0 * kFamilySpread * kFamilySpread));
-  }
-  auto pickMoving = [&]() -> const TrapPick& {
-    const size_t family = std::discrete_distribution<size_t>(familyWeight.begin(), familyWeight.end())(rng);
-    std::vector<size_t> in;
-    for (size_t k = 0; k < moving.size(); ++k)
-      if (family < ranking.size() && moving[k].shape->family == ranking[family]) in.push_back(k);
-    return in.empty() ? moving[size_t(pick(int(moving.size())))] : moving[in[size_t(pick(int(in.size())))]];
-  };
   if (straights.empty()) return level;
   const int straight = Find(cat.roads, "RoadStraight") >= 0 ? Find(cat.roads, "RoadStraight") : straights[0];
 
@@ -599,6 +587,51 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
   const bool three = !bonus && index >= 4 && index % every == 1;
   level.numCharacter = bonus ? 1 : three ? 3 : 2;
   const float playerLane = bonus || three ? 0.0f : 0.95f;
+
+  // Each moving template is featured, easiest first, in a run of race levels
+  // (three or more each in a full list): every one is met, in order of hardness.
+  int featured = -1;
+  auto raceLevelsBefore = [](int n) {
+    int races = 0;
+    for (int k = kLessons; k < n; ++k) races += k % 8 != 7;
+    return races;
+  };
+  if (!bonus && index >= kLessons && !moving.empty()) {
+    std::vector<std::pair<int, const TrapPick*>> byHardness;
+    for (const TrapPick& m : moving) byHardness.emplace_back(TrapHardness(m.shape->name), &m);
+    std::vector<int> known;
+    for (auto& b : byHardness)
+      if (b.first >= 0) known.push_back(b.first);
+    std::sort(known.begin(), known.end());
+    for (auto& b : byHardness)
+      if (b.first < 0) b.first = known.empty() ? 0 : known[known.size() / 2];
+    std::stable_sort(byHardness.begin(), byHardness.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int races = std::max(1, raceLevelsBefore(count));
+    const size_t slot = std::min(byHardness.size() - 1, size_t(raceLevelsBefore(index)) * byHardness.size() / size_t(races));
+    featured = byHardness[slot].second->id;
+  }
+  // Harder trap families come in as the index grows: a family's chance peaks
+  // where its rank (easiest first, by how often a careless player falls to
+  // it) meets the level's place in the list.
+  const std::vector<std::string> ranking = FamilyRanking(cat);
+  std::vector<double> familyWeight(ranking.size());
+  for (size_t k = 0; k < ranking.size(); ++k) {
+    const double u = ranking.size() > 1 ? double(k) / double(ranking.size() - 1) : 0.0;
+    familyWeight[k] = kFamilyFloor + std::exp(-(u - t) * (u - t) / (2.0 * kFamilySpread * kFamilySpread));
+  }
+  auto pickMoving = [&]() -> const TrapPick& {
+    if (featured >= 0) {
+      const int id = featured;
+      featured = -1;
+      for (const TrapPick& m : moving)
+        if (m.id == id) return m;
+    }
+    const size_t family = std::discrete_distribution<size_t>(familyWeight.begin(), familyWeight.end())(rng);
+    std::vector<size_t> in;
+    for (size_t k = 0; k < moving.size(); ++k)
+      if (family < ranking.size() && moving[k].shape->family == ranking[family]) in.push_back(k);
+    return in.empty() ? moving[size_t(pick(int(moving.size())))] : moving[in[size_t(pick(int(in.size())))]];
+  };
 
   // The teaching levels: hold to run, release to stop, the first trap, the first movement state.
   enum class Lesson { None, Run, Stop, Trap, State };
@@ -629,14 +662,15 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
     // Traps stand at least kTrapSpacing apart along the piece: a racer waiting
     // for one opening must never wait inside the sweep of the one before.
     const int room = std::max(1, int(p.length * 0.55f / kTrapSpacing) + 1);
-    const int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
+    int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
+    if (featured >= 0) n = std::max(n, 1);
     if (n <= 0) return;
     course.Checkpoint(0.08f);
     for (int k = 0; k < n; ++k) {
       const float f = 0.35f + 0.55f * (float(k) + 0.5f) / float(n);
       // Moving traps across the road; still ones at an edge where only the AI's
       // lane meets them, fewer of them as the levels get harder.
-      const bool useStill = !still.empty() && (moving.empty() || chance(0.3 - 0.2 * t));
+      const bool useStill = !still.empty() && featured < 0 && (moving.empty() || chance(0.3 - 0.2 * t));
       const TrapPick& tp = useStill ? still[size_t(pick(int(still.size())))] : pickMoving();
       if (tp.shape->gap > 0.0f) {
         if (pendingBridge < 0) pendingBridge = tp.id;
