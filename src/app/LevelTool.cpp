@@ -264,6 +264,18 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
             p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
                 ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
   }
+  // A trap that takes road's place hands racers on to the next road: in the
+  // middle of a road it would move them on to the following one early.
+  for (size_t i = 0; i < level.traps.size(); ++i) {
+    const TrapInfor& t = level.traps[i];
+    if (cat.traps[size_t(t.idTrap)].gap <= 0.0f) continue;
+    bool atJoint = false;
+    for (size_t k = 0; k + 1 < roads.size() && !atJoint; ++k)
+      atJoint = glm::length(WorldExit(cat.roads[size_t(roads[k].idRoad)], roads[k]).position - t.position) <= kJoinTolerance;
+    if (!atJoint)
+      fault(fmt::format("traps[{}].position", i),
+            cat.traps[size_t(t.idTrap)].name + " takes the place of road: it must stand at the end of a road with the next one past its gap");
+  }
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
     const TrapShape& s = cat.traps[size_t(t.idTrap)];

@@ -207,6 +207,10 @@ TEST_F(LevelsTool, EveryRaceIsLongEnoughByConstructionAndGapsAreBridged) {
     gone.traps.erase(gone.traps.begin() + long(ferry));
     EXPECT_NE(Fields(levels::CheckLevel(gone, cat)).find(field + ".position"), std::string::npos)
         << "without the ferry the gap is a hole in the chain";
+    LevelData midRoad = l;
+    midRoad.traps[ferry].position = (l.roadFollows[next - 1].position + l.traps[ferry].position) * 0.5f;
+    EXPECT_NE(Fields(levels::CheckLevel(midRoad, cat)).find("traps[" + std::to_string(ferry) + "].position"), std::string::npos)
+        << "a ferry in the middle of a road moves racers on to the next road early";
     return;
   }
   ADD_FAILURE() << "no ferry in the default list";
