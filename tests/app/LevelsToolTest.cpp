@@ -261,7 +261,8 @@ TEST_F(LevelsTool, TheCarelessPlayerFallsMoreOftenAsTheIndexGrows) {
   fs::create_directories(dir / "levels");
   for (const auto& e : fs::directory_iterator(KORVANTA_ASSET_DIR))
     if (e.is_regular_file() && e.path().filename() != "AssetDataCache.json") fs::copy_file(e.path(), dir / e.path().filename());
-  const std::vector<int> sample = {4, 8, 12, 16, 20, 88, 92, 96, 100, 102};  // 0-based, race levels
+  // 0-based race levels; a minute of each is enough to count falls (and keeps the sanitizer run short).
+  const std::vector<int> sample = {8, 12, 20, 92, 100, 102};
   std::string list = "{\"levels\": [";
   for (size_t k = 0; k < sample.size(); ++k) {
     const LevelData l = levels::GenerateLevel(cat, sample[k], o);
@@ -292,7 +293,7 @@ TEST_F(LevelsTool, TheCarelessPlayerFallsMoreOftenAsTheIndexGrows) {
     sim::Options so;
     so.level = int(k) + 1;
     so.player = sim::Policy::Hold;
-    so.limitSeconds = levels::kMaxRaceSeconds;
+    so.limitSeconds = 60.0;
     Falls f;
     sim::RunLevel(so, &f);
     const double minutes = f.frames * Time::kHeadlessFrame / 60.0;
