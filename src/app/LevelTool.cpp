@@ -21,6 +21,7 @@
 #include "racers/CharacterController.h"
 #include "world/CameraInfo.h"
 #include "world/FadeObstacle.h"
+#include "world/TriggerProps.h"
 
 using namespace engine;
 
@@ -183,6 +184,7 @@ Catalogue ReadCatalogue(const PrefabsCache& prefabs) {
     std::vector<Component*> parts;
     t->GetComponentsInChildren<Component>(parts, true);
     s.moves = std::any_of(parts.begin(), parts.end(), IsBehaviour);
+    if (const CourseGap* g = t->GetComponent<CourseGap>()) s.gap = std::max(0.0f, g->length);
     if (cat.nextRoad < 0 && s.layer == int(LayerInGame::ChangeRoadFollow) && s.tag == TagName(TagInGame::FollowNewRoad))
       cat.nextRoad = int(i);
     cat.traps.push_back(std::move(s));
@@ -226,7 +228,18 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
   }
   // The chain joins end to start, and a road-change trigger serves every joint.
   for (size_t i = 1; i < roads.size(); ++i) {
-    const Pose exit = WorldExit(cat.roads[size_t(roads[i - 1].idRoad)], roads[i - 1]);
+    Pose exit = WorldExit(cat.roads[size_t(roads[i - 1].idRoad)], roads[i - 1]);
+    // A trap that takes the place of road (the ferry's water) stands at the
+    // exit and hands racers on to the next road, which starts past its gap.
+    bool bridged = false;
+    for (const TrapInfor& t : level.traps) {
+      const float span = cat.traps[size_t(t.idTrap)].gap;
+      if (span <= 0.0f || glm::length(t.position - exit.position) > kJoinTolerance) continue;
+      const float rad = glm::radians(exit.yaw);
+      exit.position += Vec3(std::sin(rad), 0.0f, std::cos(rad)) * span;
+      bridged = true;
+      break;
+    }
     const float gap = glm::length(exit.position - roads[i].position);
     const float yaw = EulerOf(Euler(roads[i].rotation)).y;
     if (gap > kJoinTolerance)
@@ -235,7 +248,7 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
     else if (std::abs(Wrap(yaw - exit.yaw)) > kTurnTolerance)
       fault(fmt::format("roadFollows[{}].rotation", i),
             fmt::format("heads {:.1f} degrees, road {} ends heading {:.1f}", Wrap(yaw), i - 1, exit.yaw));
-    bool served = false;
+    bool served = bridged;
     for (const TrapInfor& t : level.traps)
       served = served || (t.idTrap == cat.nextRoad && glm::length(t.position - roads[i].position) <= kJunctionReach);
     if (!served)
@@ -250,6 +263,18 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
       fault(fmt::format("roadFollows[{}].rotation", i),
             p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
                 ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
+  }
+  // A trap that takes road's place hands racers on to the next road: in the
+  // middle of a road it would move them on to the following one early.
+  for (size_t i = 0; i < level.traps.size(); ++i) {
+    const TrapInfor& t = level.traps[i];
+    if (cat.traps[size_t(t.idTrap)].gap <= 0.0f) continue;
+    bool atJoint = false;
+    for (size_t k = 0; k + 1 < roads.size() && !atJoint; ++k)
+      atJoint = glm::length(WorldExit(cat.roads[size_t(roads[k].idRoad)], roads[k]).position - t.position) <= kJoinTolerance;
+    if (!atJoint)
+      fault(fmt::format("traps[{}].position", i),
+            cat.traps[size_t(t.idTrap)].name + " takes the place of road: it must stand at the end of a road with the next one past its gap");
   }
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
@@ -334,6 +359,78 @@ Contents Describe(const LevelData& level, const Catalogue& cat) {
 }
 
 // ---------------------------------------------------------------------------
+// Difficulty data.
+
+namespace {
+// Knock-downs of the careless `hold` player in 120 s on the trap course with
+// one template (korvanta-sim --traps NAME --player hold --alone --for 120),
+// measured on the templates as they stood when the table was made. Measure
+// again and update after retuning a trap; a template missing here ranks in
+// the middle until it is measured.
+const std::map<std::string, int, std::less<>> kHoldDowns = {
+    {"TrapHammer", 31},        {"TrapHammerNoForce", 31}, {"TrapCrusherRow", 29},     {"TrapRollerSwing", 27},
+    {"TrapTurntable", 22},     {"TrapStampHammers", 21},  {"TrapSinkingPillars", 21}, {"TrapRattleSpikes", 20},
+    {"TrapClosingDoors", 20},  {"TrapSpringPusher", 19},  {"TrapFerry", 19},          {"TrapSlidingWalls", 17},
+    {"TrapSinkingBlocks", 17}, {"TrapShakeHammer", 17},   {"TrapHammerLift", 17},     {"TrapCrusherBlock", 16},
+    {"TrapBarrierGates", 16},  {"TrapWheelRamp", 10},     {"TrapCarousel", 10},       {"TrapSnakeStrike", 7},
+    {"TrapPendulumRow", 7},    {"TrapSwingHammer", 5},    {"TrapSpinBar", 4},         {"TrapSawPatrol", 4},
+    {"TrapBoomGate", 4},       {"TrapWheelBat", 2},       {"TrapBallLauncher", 2},    {"TrapPendulumShake", 1},
+};
+
+// The speeds a racer runs at along a piece (CharacterController::SetSpeedFollow):
+// riding a sit piece is the fastest, so a course of them is the quickest to run.
+constexpr float kSitSpeed = 14.0f;
+// Head room over the shortest allowed race: the careful bot's waits can only
+// lengthen a race, but the AI may win it at its own pace.
+constexpr float kRaceMargin = 1.2f;
+}  // namespace
+
+int TrapHardness(const std::string& name) {
+  const auto it = kHoldDowns.find(name);
+  return it == kHoldDowns.end() ? -1 : it->second;
+}
+
+std::vector<std::string> FamilyRanking(const Catalogue& cat) {
+  std::vector<int> known;
+  for (const auto& [name, downs] : kHoldDowns) known.push_back(downs);
+  std::sort(known.begin(), known.end());
+  const double median = known.empty() ? 0.0 : known[known.size() / 2];
+  std::map<std::string, std::pair<double, int>> sum;  // family -> (total hardness, templates)
+  for (const TrapShape& t : cat.traps) {
+    if (!t.isTrap || !t.moves) continue;
+    const int h = TrapHardness(t.name);
+    auto& f = sum[t.family];
+    f.first += h >= 0 ? double(h) : median;
+    f.second += 1;
+  }
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& [family, v] : sum) order.emplace_back(v.first / v.second, family);
+  std::sort(order.begin(), order.end());
+  std::vector<std::string> out;
+  for (auto& o : order) out.push_back(o.second);
+  return out;
+}
+
+float TopSpeed(const PieceShape& piece) {
+  // The running speed the racer classes start from (the AI's is lower).
+  static const float run = CharacterController().speed;
+  const bool rides = std::find(piece.states.begin(), piece.states.end(), TagName(TagInGame::SitAll)) != piece.states.end();
+  return rides ? std::max(run, kSitSpeed) : run;
+}
+
+double FastestRun(const LevelData& level, const Catalogue& cat) {
+  double seconds = 0.0;
+  for (const RoadInfor& r : level.roadFollows) {
+    if (r.idRoad < 0 || size_t(r.idRoad) >= cat.roads.size()) continue;
+    const PieceShape& p = cat.roads[size_t(r.idRoad)];
+    seconds += double(p.length) * double(std::abs(r.scale.z)) / double(TopSpeed(p));
+  }
+  return seconds;
+}
+
+double MinimumFastestRun() { return kMinRaceSeconds * double(kRaceMargin); }
+
+// ---------------------------------------------------------------------------
 // The generator.
 
 namespace {
@@ -357,8 +454,9 @@ class Course {
     r.idRoad = id;
     r.position = Snap(pose_.position);
     r.rotation = Vec3(0.0f, Heading(pose_.yaw), 0.0f);
-    if (!level_.roadFollows.empty() && cat_.nextRoad >= 0)
+    if (!level_.roadFollows.empty() && cat_.nextRoad >= 0 && !bridged_)
       level_.traps.push_back(TrapInfor(cat_.nextRoad, r.position, r.rotation, Vec3(1.0f)));
+    bridged_ = false;
     level_.roadFollows.push_back(r);
     const Pose exit = WorldExit(cat_.roads[size_t(id)], r);
     pose_ = {exit.position, exit.yaw};
@@ -372,6 +470,15 @@ class Course {
     return Snap(Place(local, r.position, r.rotation, r.scale));
   }
   Vec3 Rotation() const { return level_.roadFollows.back().rotation; }
+
+  /// Lays trap `id`, which takes `gap` of road, where the chain stands; the
+  /// next road starts past it, and the trap itself hands racers on to it.
+  void Bridge(int id, float gap) {
+    level_.traps.push_back(TrapInfor(id, Snap(pose_.position), Rotation(), Vec3(1.0f)));
+    const float rad = glm::radians(pose_.yaw);
+    pose_.position += Vec3(std::sin(rad), 0.0f, std::cos(rad)) * gap;
+    bridged_ = true;
+  }
   float Length() const { return cat_.roads[size_t(level_.roadFollows.back().idRoad)].length; }
 
   void Checkpoint(float fraction) {
@@ -424,6 +531,7 @@ class Course {
   const Catalogue& cat_;
   LevelData& level_;
   Pose pose_;
+  bool bridged_ = false;
 };
 
 bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading) {
@@ -438,6 +546,12 @@ bool CurveFits(const Catalogue& cat, const std::vector<int>& set, float heading)
 // wait in front of it as they would before a real danger.
 constexpr float kStillSide = 1.9f;
 constexpr float kTrapSpacing = 10.0f;
+// How wide a band of the family ranking a level draws from (a fraction of the ranking).
+constexpr double kFamilySpread = 0.25;
+// The first levels teach one thing each.
+constexpr int kLessons = 4;
+// Every family keeps a small chance anywhere, so each shows up in several levels.
+constexpr double kFamilyFloor = 0.04;
 
 float StillScale(float width) { return std::min(1.0f, 0.5f / std::max(0.2f, width)); }
 
@@ -486,6 +600,51 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
   level.numCharacter = bonus ? 1 : three ? 3 : 2;
   const float playerLane = bonus || three ? 0.0f : 0.95f;
 
+  // Each moving template is featured, easiest first, in a run of race levels
+  // (three or more each in a full list): every one is met, in order of hardness.
+  int featured = -1;
+  auto raceLevelsBefore = [](int n) {
+    int races = 0;
+    for (int k = kLessons; k < n; ++k) races += k % 8 != 7;
+    return races;
+  };
+  if (!bonus && index >= kLessons && !moving.empty()) {
+    std::vector<std::pair<int, const TrapPick*>> byHardness;
+    for (const TrapPick& m : moving) byHardness.emplace_back(TrapHardness(m.shape->name), &m);
+    std::vector<int> known;
+    for (auto& b : byHardness)
+      if (b.first >= 0) known.push_back(b.first);
+    std::sort(known.begin(), known.end());
+    for (auto& b : byHardness)
+      if (b.first < 0) b.first = known.empty() ? 0 : known[known.size() / 2];
+    std::stable_sort(byHardness.begin(), byHardness.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int races = std::max(1, raceLevelsBefore(count));
+    const size_t slot = std::min(byHardness.size() - 1, size_t(raceLevelsBefore(index)) * byHardness.size() / size_t(races));
+    featured = byHardness[slot].second->id;
+  }
+  // Harder trap families come in as the index grows: a family's chance peaks
+  // where its rank (easiest first, by how often a careless player falls to
+  // it) meets the level's place in the list.
+  const std::vector<std::string> ranking = FamilyRanking(cat);
+  std::vector<double> familyWeight(ranking.size());
+  for (size_t k = 0; k < ranking.size(); ++k) {
+    const double u = ranking.size() > 1 ? double(k) / double(ranking.size() - 1) : 0.0;
+    familyWeight[k] = kFamilyFloor + std::exp(-(u - t) * (u - t) / (2.0 * kFamilySpread * kFamilySpread));
+  }
+  auto pickMoving = [&]() -> const TrapPick& {
+    if (featured >= 0) {
+      const int id = featured;
+      featured = -1;
+      for (const TrapPick& m : moving)
+        if (m.id == id) return m;
+    }
+    const size_t family = std::discrete_distribution<size_t>(familyWeight.begin(), familyWeight.end())(rng);
+    std::vector<size_t> in;
+    for (size_t k = 0; k < moving.size(); ++k)
+      if (family < ranking.size() && moving[k].shape->family == ranking[family]) in.push_back(k);
+    return in.empty() ? moving[size_t(pick(int(moving.size())))] : moving[in[size_t(pick(int(in.size())))]];
+  };
+
   // The teaching levels: hold to run, release to stop, the first trap, the first movement state.
   enum class Lesson { None, Run, Stop, Trap, State };
   const Lesson lesson = index == 0 ? Lesson::Run : index == 1 ? Lesson::Stop : index == 2 ? Lesson::Trap
@@ -496,6 +655,8 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
   const double density = bonus || lesson != Lesson::None ? 0.0 : 0.8 + 1.8 * t;
   const double specialShare = lesson == Lesson::None ? 0.25 + 0.2 * t : 0.0;
 
+  // A trap that takes road's place (the ferry) waits for a straight of its own.
+  int pendingBridge = -1;
   Course course(cat, level);
   level.startRoad.position = Vec3(0.0f);
   level.startPosPlayer = 0.03f;
@@ -513,14 +674,20 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
     // Traps stand at least kTrapSpacing apart along the piece: a racer waiting
     // for one opening must never wait inside the sweep of the one before.
     const int room = std::max(1, int(p.length * 0.55f / kTrapSpacing) + 1);
-    const int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
+    int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
+    if (featured >= 0) n = std::max(n, 1);
     if (n <= 0) return;
     course.Checkpoint(0.08f);
     for (int k = 0; k < n; ++k) {
       const float f = 0.35f + 0.55f * (float(k) + 0.5f) / float(n);
-      // Moving traps across the road; still ones at an edge where only the AI's lane meets them.
-      const bool useStill = !still.empty() && (moving.empty() || chance(0.3));
-      const TrapPick& tp = useStill ? still[size_t(pick(int(still.size())))] : moving[size_t(pick(int(moving.size())))];
+      // Moving traps across the road; still ones at an edge where only the AI's
+      // lane meets them, fewer of them as the levels get harder.
+      const bool useStill = !still.empty() && featured < 0 && (moving.empty() || chance(0.3 - 0.2 * t));
+      const TrapPick& tp = useStill ? still[size_t(pick(int(still.size())))] : pickMoving();
+      if (tp.shape->gap > 0.0f) {
+        if (pendingBridge < 0) pendingBridge = tp.id;
+        continue;
+      }
       const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
       TrapInfor r;
       r.idTrap = tp.id;
@@ -546,6 +713,16 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
     if (bonus)
       for (float z = 3.0f; z < cat.roads[size_t(road)].length - 2.0f; z += 3.0f)
         level.coinInfos.push_back(CoinsInfo(course.On(z / cat.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
+    // Free running off the rails is along world +z: a gap is crossed only so,
+    // from a straight with nothing else on it and a checkpoint before it.
+    if (pendingBridge >= 0 && std::abs(Course::Heading(course.at().yaw)) < 0.5f) {
+      course.Add(straight);
+      laid += cat.roads[size_t(straight)].length;
+      course.Checkpoint(0.1f);
+      course.Bridge(pendingBridge, cat.traps[size_t(pendingBridge)].gap);
+      laid += cat.traps[size_t(pendingBridge)].gap;
+      pendingBridge = -1;
+    }
   };
 
   auto addSpecial = [&](int road) {
@@ -653,6 +830,10 @@ LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& 
       break;
     }
   }
+  // Long enough by construction: even a racer at top speed on every piece
+  // takes longer than the shortest allowed race (the run-out is not counted).
+  while (FastestRun(level, cat) < MinimumFastestRun()) addPlain(straight);
+  if (pendingBridge >= 0 && std::abs(Course::Heading(course.at().yaw)) < 0.5f) addPlain(straight);
   // The finish: a short run-out after the last piece, the target on it.
   course.Add(straight);
   const Vec3 target = course.On(0.6f);

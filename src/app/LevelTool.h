@@ -49,6 +49,9 @@ struct TrapShape {
   /// What a trigger piece is: its layer, its tag.
   int layer = 0;
   std::string tag;
+  /// Road it takes the place of (a CourseGap, the ferry's water): the next
+  /// road starts this far past it, and it hands racers on to that road itself.
+  float gap = 0.0f;
 };
 
 struct Catalogue {
@@ -62,6 +65,26 @@ struct Catalogue {
 
 /// Reads every entry of `prefabs` from its registered template.
 Catalogue ReadCatalogue(const PrefabsCache& prefabs);
+
+/// How hard a trap template is on a careless player: the knock-downs of the
+/// `hold` player in 120 s on the trap course laid with it alone
+/// (`korvanta-sim --traps NAME --player hold --alone --for 120`), measured
+/// once and kept in the tool. -1 for a template not measured yet.
+int TrapHardness(const std::string& name);
+/// The moving trap families of `cat`, easiest first, each ranked by the mean
+/// hardness of its templates (unmeasured ones count as the median of the
+/// measured), ties by name.
+std::vector<std::string> FamilyRanking(const Catalogue& cat);
+
+/// The top speed (world units per second) any racer runs along `piece`:
+/// the racers' running speed, or the ride's on a sit piece.
+float TopSpeed(const PieceShape& piece);
+/// Seconds a racer at top speed all the way takes along the level's chain:
+/// no race on it can be shorter.
+double FastestRun(const LevelData& level, const Catalogue& cat);
+/// The least FastestRun the generator lays a race level to: the shortest
+/// allowed race and a margin.
+double MinimumFastestRun();
 
 /// A place on a course: world position and heading (degrees about +y).
 struct Pose {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -15,7 +18,10 @@
 #include "content/TemplateKit.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/GameManager.h"
 #include "obstacles/MoveObject.h"
+#include "racers/PlayerController.h"
 #include "racers/EnemyController.h"
 #include "world/MapManger.h"
 
@@ -161,6 +167,146 @@ TEST_F(LevelsTool, PicksUpATrapTemplateAddedToTheCatalogue) {
     }
   }
   EXPECT_GT(used, 3) << "the generator lays the new trap";
+}
+
+// Seeds whose lists once held races shorter than allowed (a ferry laid in
+// the middle of a road handed racers on to the last road), and the default.
+TEST_F(LevelsTool, EveryRaceIsLongEnoughByConstructionAndGapsAreBridged) {
+  int bridged = 0;
+  for (uint64_t seed : {1ull, 6ull, 13ull, 14ull, 15ull}) {
+    levels::GenerateOptions o;
+    o.seed = seed;
+    for (int i = 0; i < o.count; ++i) {
+      const LevelData l = levels::GenerateLevel(cat, i, o);
+      EXPECT_GE(levels::FastestRun(l, cat), levels::MinimumFastestRun()) << "seed " << seed << " level " << i + 1;
+      EXPECT_TRUE(levels::CheckLevel(l, cat).empty()) << "seed " << seed << " level " << i + 1 << ": "
+                                                      << Fields(levels::CheckLevel(l, cat));
+      for (const TrapInfor& t : l.traps) bridged += cat.traps[size_t(t.idTrap)].gap > 0.0f;
+    }
+  }
+  EXPECT_GE(levels::MinimumFastestRun(), levels::kMinRaceSeconds);
+  ASSERT_GT(bridged, 0) << "the ferry is laid";
+
+  // The check knows a bridged joint: the next road must start past the gap, and the trap must be there.
+  levels::GenerateOptions o;
+  for (int i = 0; i < o.count; ++i) {
+    const LevelData l = levels::GenerateLevel(cat, i, o);
+    size_t ferry = 0;
+    while (ferry < l.traps.size() && cat.traps[size_t(l.traps[ferry].idTrap)].gap <= 0.0f) ++ferry;
+    if (ferry == l.traps.size()) continue;
+    const float gap = cat.traps[size_t(l.traps[ferry].idTrap)].gap;
+    size_t next = 1;
+    while (next < l.roadFollows.size() && std::abs(glm::length(l.roadFollows[next].position - l.traps[ferry].position) - gap) > 0.05f)
+      ++next;
+    ASSERT_LT(next, l.roadFollows.size());
+    const std::string field = "roadFollows[" + std::to_string(next) + "]";
+    LevelData moved = l;
+    moved.roadFollows[next].position.z -= 3.0f;
+    EXPECT_NE(Fields(levels::CheckLevel(moved, cat)).find(field + ".position"), std::string::npos);
+    LevelData gone = l;
+    gone.traps.erase(gone.traps.begin() + long(ferry));
+    EXPECT_NE(Fields(levels::CheckLevel(gone, cat)).find(field + ".position"), std::string::npos)
+        << "without the ferry the gap is a hole in the chain";
+    LevelData midRoad = l;
+    midRoad.traps[ferry].position = (l.roadFollows[next - 1].position + l.traps[ferry].position) * 0.5f;
+    EXPECT_NE(Fields(levels::CheckLevel(midRoad, cat)).find("traps[" + std::to_string(ferry) + "].position"), std::string::npos)
+        << "a ferry in the middle of a road moves racers on to the next road early";
+    return;
+  }
+  ADD_FAILURE() << "no ferry in the default list";
+}
+
+TEST_F(LevelsTool, EveryTrapTemplateAndMovementStateAppearsInThreeLevels) {
+  std::map<std::string, int> levelsWith;
+  std::set<std::string> wanted = {"SetParent", "ChangeOffset"};
+  for (const levels::PieceShape& p : cat.roads) wanted.insert(p.states.begin(), p.states.end());
+  for (const levels::TrapShape& t : cat.traps)
+    if (t.isTrap) wanted.insert(t.name);
+  levels::GenerateOptions o;
+  for (int i = 0; i < o.count; ++i) {
+    const levels::Contents c = levels::Describe(levels::GenerateLevel(cat, i, o), cat);
+    for (const std::string& s : c.states) levelsWith[s]++;
+    for (const auto& [name, n] : c.trapNames) levelsWith[name]++;
+  }
+  for (const std::string& w : wanted) EXPECT_GE(levelsWith[w], 3) << w;
+}
+
+// Harder families later: by the measured ranking (the model), and as a
+// careless player meets them (a sample of levels played in the simulator).
+TEST_F(LevelsTool, TheCarelessPlayerFallsMoreOftenAsTheIndexGrows) {
+  const std::vector<std::string> ranking = levels::FamilyRanking(cat);
+  ASSERT_GT(ranking.size(), 5u);
+  std::map<std::string, double> rank;
+  for (size_t k = 0; k < ranking.size(); ++k) rank[ranking[k]] = double(k);
+  // As measured: the hold player falls least to the ball launcher, most to the roller swing.
+  EXPECT_EQ(ranking.front(), "Ball");
+  EXPECT_EQ(ranking.back(), "Roller");
+  levels::GenerateOptions o;
+  double early = 0.0, late = 0.0;
+  int earlyN = 0, lateN = 0;
+  for (int i = 0; i < o.count; ++i)
+    for (const TrapInfor& t : levels::GenerateLevel(cat, i, o).traps) {
+      const levels::TrapShape& s = cat.traps[size_t(t.idTrap)];
+      if (!s.isTrap || !s.moves) continue;
+      if (i < o.count / 3) early += rank[s.family], ++earlyN;
+      if (i >= o.count - o.count / 3) late += rank[s.family], ++lateN;
+    }
+  ASSERT_TRUE(earlyN && lateN);
+  EXPECT_LT(early / earlyN + 0.25 * double(ranking.size()), late / lateN) << "later levels draw from harder families";
+
+  // Play a sample from each end: the generated list in a scratch asset folder.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korvanta-gentune-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "levels");
+  for (const auto& e : fs::directory_iterator(KORVANTA_ASSET_DIR))
+    if (e.is_regular_file() && e.path().filename() != "AssetDataCache.json") fs::copy_file(e.path(), dir / e.path().filename());
+  // 0-based race levels; a minute of each is enough to count falls (and keeps the sanitizer run short).
+  const std::vector<int> sample = {8, 12, 20, 92, 100, 102};
+  std::string list = "{\"levels\": [";
+  for (size_t k = 0; k < sample.size(); ++k) {
+    const LevelData l = levels::GenerateLevel(cat, sample[k], o);
+    ASSERT_FALSE(l.isLevelBonus) << sample[k];
+    const std::string name = "levels/l" + std::to_string(sample[k]);
+    std::ofstream(dir / (name + ".json")) << levels::LevelJson(l);
+    list += (k ? ", \"" : "\"") + name + "\"";
+  }
+  std::ofstream(dir / "AssetDataCache.json") << list << "]}\n";
+  Assets::SetRoot(dir.string());
+  AssetDataCache::Unload();
+
+  struct Falls : sim::Observer {
+    int downs = 0, frames = 0;
+    bool down = false;
+    void Frame() override {
+      PlayerController* p = PlayerController::Instance.get();
+      GameManager* gm = GameManager::Instance.get();
+      if (!p || !gm || gm->stateGame != StateGame::Playing) return;
+      ++frames;
+      const bool now = p->curStateAlive == StateAlive::Die;
+      downs += now && !down;
+      down = now;
+    }
+  };
+  std::vector<double> perMinute;
+  for (size_t k = 0; k < sample.size(); ++k) {
+    sim::Options so;
+    so.level = int(k) + 1;
+    so.player = sim::Policy::Hold;
+    so.limitSeconds = 60.0;
+    Falls f;
+    sim::RunLevel(so, &f);
+    const double minutes = f.frames * Time::kHeadlessFrame / 60.0;
+    ASSERT_GT(minutes, levels::kMinRaceSeconds / 60.0) << "level " << sample[k] + 1 << " lasts long enough";
+    perMinute.push_back(f.downs / minutes);
+  }
+  Assets::SetRoot(KORVANTA_ASSET_DIR);
+  AssetDataCache::Unload();
+  fs::remove_all(dir);
+  const size_t half = sample.size() / 2;
+  double first = 0.0, last = 0.0;
+  for (size_t k = 0; k < half; ++k) first += perMinute[k] / double(half), last += perMinute[half + k] / double(half);
+  EXPECT_LT(first * 1.5, last) << "careless knock-downs per minute: early " << first << ", late " << last;
 }
 
 TEST(LevelsRace, DifferentSeedsGiveDifferentRacesOnATrapLevel) {
