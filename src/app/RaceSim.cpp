@@ -69,7 +69,7 @@ constexpr float kBotSideAhead = 3.5f;
 constexpr float kBotSideSeconds = 0.8f;
 // A danger whose near side is closer ahead than this is beside the racer
 // already: stopping there would leave it inside the sweep, so it runs on.
-constexpr float kBotSideNear = 1.1f;
+constexpr float kBotSideNear = 0.7f;
 // Half the width of the racer's line (the look-ahead box's half width).
 constexpr float kBotLineHalfWidth = 0.5f;
 // Slower than this sideways is standing still (a shaking part, a still trap).
