@@ -534,41 +534,37 @@ void CarefulBot::Reset() {
 
 // The look ahead only sees what is already in the racer's line; a careful
 // player also sees a wheel rolling in from the side or a swing coming down.
-// Each danger on the road just ahead is measured against where it was a
-// frame ago: one that closes on the line fast enough to be on it within
-// kBotSideSeconds counts as a trap ahead. Dangers that do not move (still
-// traps at the road's edge) never count.
+// From the stretch of its line just ahead it looks out to each side for the
+// nearest danger and measures the gap against the one a frame ago: a danger
+// that closes on the line fast enough to be on it within kBotSideSeconds
+// counts as a trap ahead. Dangers that do not move (still traps at the
+// road's edge) never count, nor those already beside the racer.
 bool CarefulBot::SideDanger() {
-  PlayerController* p = PlayerController::Instance.get();
-  Transform* t = p->transform();
+  Transform* t = PlayerController::Instance->transform();
   const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
-  const Vec3 at = t->position();
   const Vec3 right = t->right(), forward = t->forward();
-  const std::vector<Collider*> near =
-      Physics::OverlapBox(at + Up() + forward * (kBotSideAhead * 0.5f),
-                          Vec3(kBotSideReach, 1.0f, kBotSideAhead * 0.5f), t->rotation(), mask);
-  Seen now[kSeenMax];
-  int count = 0;
+  const Vec3 from = t->position() + Up() + forward * ((kBotSideNear + kBotSideAhead) * 0.5f);
+  const Vec3 half(kBotLineHalfWidth, 1.0f, (kBotSideAhead - kBotSideNear) * 0.5f);
   bool danger = false;
-  for (Collider* c : near) {
-    if (count == kSeenMax) break;
-    const Aabb b = c->bounds();
-    const Vec3 e = b.extents();
-    const float across = std::abs(glm::dot(b.center() - at, right));
-    const float halfWidth = std::abs(right.x) * e.x + std::abs(right.y) * e.y + std::abs(right.z) * e.z;
-    const float halfDepth = std::abs(forward.x) * e.x + std::abs(forward.y) * e.y + std::abs(forward.z) * e.z;
-    if (glm::dot(b.center() - at, forward) - halfDepth < kBotSideNear) continue;
-    const float gap = std::max(0.0f, across - halfWidth - kBotLineHalfWidth);
-    now[count++] = {c, gap};
-    for (int i = 0; i < seenCount_; ++i) {
-      if (seen_[i].collider != c) continue;
-      const float closing = (seen_[i].gap - gap) / float(kFrame);
-      if (closing > kBotSideMinSpeed && gap < closing * kBotSideSeconds) danger = true;
-      break;
+  for (int side = 0; side < 2; ++side) {
+    RaycastHit hit;
+    Seen now;
+    if (Physics::BoxCast(from, half, side == 0 ? right : -right, hit, t->rotation(), kBotSideReach, mask) &&
+        hit.collider) {
+      // Reaching back beside the racer: stopping would leave it in the sweep.
+      const Aabb b = hit.collider->bounds();
+      const Vec3 e = b.extents();
+      const float depth = std::abs(forward.x) * e.x + std::abs(forward.y) * e.y + std::abs(forward.z) * e.z;
+      if (glm::dot(b.center() - t->position(), forward) - depth >= kBotSideNear) now = {hit.collider.get(), hit.distance};
     }
+    const Seen before = seen_[side];
+    if (seenCount_ > 0 && now.collider && now.collider == before.collider) {
+      const float closing = (before.gap - now.gap) / float(kFrame);
+      if (closing > kBotSideMinSpeed && now.gap < closing * kBotSideSeconds) danger = true;
+    }
+    seen_[side] = now;
   }
-  std::copy(now, now + count, seen_);
-  seenCount_ = count;
+  seenCount_ = 2;
   return danger;
 }
 

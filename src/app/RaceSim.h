@@ -130,13 +130,13 @@ class CarefulBot {
 
   bool pressed_ = false;
   double waited_ = 0.0, committed_ = 0.0;
-  /// The dangers the side look saw last frame and their gap to the line.
+  /// The nearest danger the side look saw last frame on each side, and its
+  /// gap to the racer's line (seenCount_ 0: nothing seen yet).
   struct Seen {
     const void* collider = nullptr;
     float gap = 0.0f;
   };
-  static constexpr int kSeenMax = 16;
-  Seen seen_[kSeenMax];
+  Seen seen_[2];
   int seenCount_ = 0;
 };
 
