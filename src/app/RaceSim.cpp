@@ -61,6 +61,19 @@ constexpr Vec2 kTouchPoint{540.0f, 1500.0f};
 constexpr float kBotLookAhead = 2.5f;
 constexpr double kBotPatienceSeconds = 2.0;
 constexpr double kBotCommitSeconds = 1.0;
+// Its side look: how far to each side of its line and how far ahead it
+// watches for dangers coming in, and how soon a danger must reach its line
+// to count (about the time it takes to run past a trap from where it waits).
+constexpr float kBotSideReach = 4.0f;
+constexpr float kBotSideAhead = 3.5f;
+constexpr float kBotSideSeconds = 0.8f;
+// A danger whose near side is closer ahead than this is beside the racer
+// already: stopping there would leave it inside the sweep, so it runs on.
+constexpr float kBotSideNear = 0.7f;
+// Half the width of the racer's line (the look-ahead box's half width).
+constexpr float kBotLineHalfWidth = 0.5f;
+// Slower than this sideways is standing still (a shaking part, a still trap).
+constexpr float kBotSideMinSpeed = 0.5f;
 // Off the road's rails: how far ahead it looks for ground, and how far down
 // (a step down to a lower road is ground, open water is not).
 constexpr float kBotGroundAhead = 0.6f;
@@ -516,6 +529,43 @@ class Run {
 void CarefulBot::Reset() {
   pressed_ = false;
   waited_ = committed_ = 0.0;
+  seenCount_ = 0;
+}
+
+// The look ahead only sees what is already in the racer's line; a careful
+// player also sees a wheel rolling in from the side or a swing coming down.
+// From the stretch of its line just ahead it looks out to each side for the
+// nearest danger and measures the gap against the one a frame ago: a danger
+// that closes on the line fast enough to be on it within kBotSideSeconds
+// counts as a trap ahead. Dangers that do not move (still traps at the
+// road's edge) never count, nor those already beside the racer.
+bool CarefulBot::SideDanger() {
+  Transform* t = PlayerController::Instance->transform();
+  const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+  const Vec3 right = t->right(), forward = t->forward();
+  const Vec3 from = t->position() + Up() + forward * ((kBotSideNear + kBotSideAhead) * 0.5f);
+  const Vec3 half(kBotLineHalfWidth, 1.0f, (kBotSideAhead - kBotSideNear) * 0.5f);
+  bool danger = false;
+  for (int side = 0; side < 2; ++side) {
+    RaycastHit hit;
+    Seen now;
+    if (Physics::BoxCast(from, half, side == 0 ? right : -right, hit, t->rotation(), kBotSideReach, mask) &&
+        hit.collider) {
+      // Reaching back beside the racer: stopping would leave it in the sweep.
+      const Aabb b = hit.collider->bounds();
+      const Vec3 e = b.extents();
+      const float depth = std::abs(forward.x) * e.x + std::abs(forward.y) * e.y + std::abs(forward.z) * e.z;
+      if (glm::dot(b.center() - t->position(), forward) - depth >= kBotSideNear) now = {hit.collider.get(), hit.distance};
+    }
+    const Seen before = seen_[side];
+    if (seenCount_ > 0 && now.collider && now.collider == before.collider) {
+      const float closing = (before.gap - now.gap) / float(kFrame);
+      if (closing > kBotSideMinSpeed && now.gap < closing * kBotSideSeconds) danger = true;
+    }
+    seen_[side] = now;
+  }
+  seenCount_ = 2;
+  return danger;
 }
 
 void CarefulBot::Hold(bool down) {
@@ -543,19 +593,23 @@ void CarefulBot::Frame() {
                                       GameDefine::kGroundMask)) {
       if (pressed_) Hold(false);
       waited_ = committed_ = 0.0;
+      seenCount_ = 0;
       return;
     }
   }
   if (committed_ > 0.0) {
     committed_ -= kFrame;
+    seenCount_ = 0;
     if (!pressed_) Hold(true);
     return;
   }
   Transform* t = p->transform();
   const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
+  const bool side = p->curStateAlive != StateAlive::Die && SideDanger();
   const bool trap = p->curStateAlive != StateAlive::Die &&
-                    Physics::BoxCast(t->position() + Up(), Vec3(0.5f, 1.0f, 0.5f), t->forward(), t->rotation(),
-                                     kBotLookAhead, mask);
+                    (Physics::BoxCast(t->position() + Up(), Vec3(kBotLineHalfWidth, 1.0f, 0.5f), t->forward(),
+                                      t->rotation(), kBotLookAhead, mask) ||
+                     side);
   if (!trap) {
     waited_ = 0.0;
     if (!pressed_) Hold(true);

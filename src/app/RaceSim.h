@@ -124,8 +124,20 @@ class CarefulBot {
   bool pressed() const { return pressed_; }
 
  private:
+  /// Whether a danger on the road just ahead is coming in from the side
+  /// fast enough to be on the racer's line before the racer is past it.
+  bool SideDanger();
+
   bool pressed_ = false;
   double waited_ = 0.0, committed_ = 0.0;
+  /// The nearest danger the side look saw last frame on each side, and its
+  /// gap to the racer's line (seenCount_ 0: nothing seen yet).
+  struct Seen {
+    const void* collider = nullptr;
+    float gap = 0.0f;
+  };
+  Seen seen_[2];
+  int seenCount_ = 0;
 };
 
 /// Hooks for benchmarks: called once when the race starts and after every frame of it.

@@ -150,7 +150,9 @@ std::unique_ptr<GameObject> SlidingWalls() {
     GameObject* goal = Marker(root.get(), side < 0 ? "MeetLeft" : "MeetRight", Vec3(side * 1.1f, 0.0f, 0.0f));
     wall->AddComponentWith<MoveToPoint>([&](MoveToPoint& m) {
       m.pointTarget = goal;
-      m.speed = 0.3f;
+      // Slow enough coming in that a racer already between them when they
+      // start gets out before they meet.
+      m.speed = 0.5f;
       m.speedBack = 0.5f;
       m.timeDelay = 0.85f;
       m.isStart = true;

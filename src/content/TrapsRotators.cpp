@@ -128,7 +128,9 @@ std::unique_ptr<GameObject> SwingHammer() {
     r.targetRotation = goal->transform();
     r.eas = Ease::InOutSine;
     r.speed = 1.2f;
-    r.timeDelay = 1.0f;
+    // Long enough up at a side for a racer that starts as the head leaves
+    // its line to be past before it comes down on the other lane.
+    r.timeDelay = 1.3f;
   });
   return root;
 }
@@ -152,7 +154,7 @@ std::unique_ptr<GameObject> PendulumShake() {
     s.timeRote = 1.0f;
     s.timeRoteBack = 1.0f;
     s.timeShake = 0.6f;
-    s.timeDelayRoteBack = 0.8f;
+    s.timeDelayRoteBack = 1.3f;  // up at the right: the opening of the lanes on that side
     s.strengtShake = Vec3(0, 0, 6.0f);  // a shiver of the raised hammer, not a swing
     s.timeDelayStart = 1.0f;
   });

@@ -217,7 +217,9 @@ std::unique_ptr<GameObject> BarrierGates() {
     arms.emplace_back(pivot->AddComponentWith<RotationToAngle>([&](RotationToAngle& r) {
       r.targetRotation = up->transform();
       r.speed = 0.5f;
-      r.timeDelay = 1.0f;
+      // Up (and down) a little longer than the run from the first arm to the
+      // last takes, also in the lane near the hinges, where an arm is low longest.
+      r.timeDelay = 1.2f;
       r.isPlayStart = false;  // the gates start them
     }));
   }

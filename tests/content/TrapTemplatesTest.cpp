@@ -22,6 +22,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/spline/SplineFollower.h"
 #include "world/LevelData.h"
+#include "world/MapManger.h"
+#include "racers/EnemyController.h"
+#include "racers/PlayerController.h"
 #include "world/TriggerProps.h"
 
 namespace {
@@ -104,6 +107,74 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EachTrap, ::testing::ValuesIn(ShippedTrapNam
                            for (char c : i.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return n;
                          });
+
+namespace {
+
+/// Puts the player in the AI's lane of a two-racer race and the AI in the
+/// player's, as the race starts: the player's side of the road is the other one.
+struct SwapLanes : sim::Observer {
+  void RaceStarted() override {
+    MapManger* map = MapManger::Instance.get();
+    if (!map || !map->player || map->enemies.empty() || !map->enemies[0]) return;
+    map->player->SetOffsetPosition(engine::Vec2(-0.95f, 0.0f));
+    map->enemies[0]->SetOffsetPosition(engine::Vec2(0.95f, 0.0f));
+    swapped = true;
+  }
+  bool swapped = false;
+};
+
+}  // namespace
+
+// Levels race two or three racers, so the player runs beside the centre
+// line (a two-racer race puts it at +-0.95), traps follow one another and
+// courses are turned. The careful bot gets through every moving trap in a
+// row, the AI racing with it, from either side lane, on a course along +z
+// and one along +x.
+TEST(TrapCourse, TheCarefulBotPassesEveryMovingTrapFromEitherSideLaneWithTheAiRacing) {
+  engine::Log::SetConsole(false);
+  engine::Assets::SetRoot(KORVANTA_ASSET_DIR);
+  std::string course;
+  {
+    engine::Runtime::Reset();
+    PrefabsCache::Unload();
+    content::RegisterContent();
+    const PrefabsCache* catalogue = PrefabsCache::Instance();
+    ASSERT_TRUE(catalogue);
+    for (int t : content::TrapTemplateIndices(*catalogue)) {
+      const std::string& name = catalogue->traps[size_t(t)];
+      // The ferry's crossing runs along +z only; it has its own cases above.
+      if (content::IsStillTrap(catalogue->Trap(t)) || name == "TrapFerry") continue;
+      course += (course.empty() ? "" : ",") + name;
+    }
+    engine::Runtime::Reset();
+  }
+  ASSERT_FALSE(course.empty());
+  for (uint64_t seed : {1u, 2u})
+    for (float heading : {0.0f, 90.0f})
+      for (bool left : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", heading " << heading << ", lane "
+                                          << (left ? "-0.95" : "+0.95"));
+        AssetDataCache::Unload();
+        PrefabsCache::Unload();
+        sim::Options o;
+        o.trapCourse = course;
+        o.player = sim::Policy::Bot;
+        o.seed = seed;
+        o.trapHeading = heading;
+        SwapLanes swap;
+        const sim::Result r = sim::RunLevel(o, left ? &swap : nullptr);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(swap.swapped, left);
+        const sim::RoundResult& round = r.rounds.at(0);
+        ASSERT_GE(round.racers.size(), 2u) << "the AI raced too";
+        const auto bot = std::find_if(round.racers.begin(), round.racers.end(),
+                                      [](const sim::RacerResult& x) { return x.isPlayer; });
+        ASSERT_NE(bot, round.racers.end());
+        EXPECT_GE(bot->finishTime, 0.0) << "the bot reached the finish";
+        EXPECT_EQ(bot->knockDowns, 0) << "knocked down on the course " << course;
+      }
+  engine::Log::SetConsole(true);
+}
 
 TEST(TrapCourse, LaysEveryTrapTemplateOfTheCatalogueOnce) {
   engine::Runtime::Reset();
