@@ -305,8 +305,10 @@ std::unique_ptr<GameObject> MovingPlatform(int id) {
   deck->layer(int(LayerInGame::Road));
   auto* solid = deck->AddComponent<BoxCollider>();
   solid->size(Vec3(kRoadWidth + 0.4f, 0.4f, raftLength));
+  // Racers ride as children of the boarding trigger: room for all three.
   ChildTrigger(raft, "Board", LayerInGame::ChangceParent, TagInGame::SetParent,
-               Vec3(0.0f, 0.0f, -raftLength * 0.5f + 1.0f), Vec3(kRoadWidth + 0.4f, 3.0f, 0.6f));
+               Vec3(0.0f, 0.0f, -raftLength * 0.5f + 1.0f), Vec3(kRoadWidth + 0.4f, 3.0f, 0.6f))
+      ->ReserveChildren(3);
   ChildTrigger(g.get(), "Leave", LayerInGame::ChangceParent, TagInGame::ResetParent, Vec3(0.0f, 0.0f, kTo + 1.0f));
   return g;
 }

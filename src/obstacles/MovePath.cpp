@@ -8,6 +8,11 @@
 
 namespace Tweens = engine::Tweens;
 
+void MovePath::Awake() {
+  // Room for the path made now, when the copy is made, not in the race.
+  vtMove.reserve(points.size());
+}
+
 void MovePath::Start() {
   isSetPos = false;
   if (isStart) MoveFollowPath(true);

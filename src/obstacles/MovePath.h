@@ -35,6 +35,7 @@ class MovePath : public engine::Component {
   /// Real-time pause between looping passes.
   static constexpr float kLoopRest = 1.0f;
 
+  void Awake() override;
   void Start() override;
   /// Runs one pass now; with isLoop the passes repeat.
   void MoveFollowPath(bool isLoop);

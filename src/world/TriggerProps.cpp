@@ -40,6 +40,11 @@ Transform* RacerOf(Collider* probe) {
 }
 }  // namespace
 
+void TrapChangeParent::Start() {
+  // Every racer of a race may ride at once: boarding allocates nothing.
+  if (parentSet) parentSet->gameObject()->ReserveChildren(parentSet->gameObject()->children().size() + 3);
+}
+
 void TrapChangeParent::OnTriggerEnter(Collider* other) {
   Transform* racer = RacerOf(other);
   if (!racer || !parentSet || racer->parent() == parentSet.get()) return;

@@ -31,6 +31,7 @@ class TrapChangeParent : public engine::Component {
  public:
   engine::Ref<engine::Transform> parentSet;
 
+  void Start() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void OnTriggerExit(engine::Collider* other) override;
   void VisitRefs(engine::RefVisitor& v) override { v(parentSet); }

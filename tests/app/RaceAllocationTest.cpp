@@ -11,6 +11,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "game/GameManager.h"
+#include "racers/PlayerController.h"
 #include "world/LevelData.h"
 
 namespace {
@@ -28,7 +29,11 @@ struct OrdinaryFrames final : sim::Observer {
   void Frame() override {
     if (!counting) return;
     GameManager* gm = GameManager::Instance.get();
-    if (gm && gm->stateGame == StateGame::Playing) {
+    // The player's finish frame is not an ordinary one, even where the race
+    // goes on for the others (three racers): counting ends before it.
+    PlayerController* player = PlayerController::Instance.get();
+    const bool finished = player && player->curStatePlay != StatePlay::None;
+    if (gm && gm->stateGame == StateGame::Playing && !finished) {
       allocations = engine::testing::AllocationCount();
       ++frames;
       return;
@@ -53,16 +58,16 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
   } cases[] = {
       {"level 3, the careful bot wins without a fall", 3, sim::Policy::Bot, 0},
       {"level 3, holding on runs into the hammer: knock-downs and revives", 3, sim::Policy::Hold, 1},
-      // Between them these levels lay every road piece of the catalogue
-      // (lane offsets, stairs, slides, the climbing wall, the crawl tunnel,
-      // swing bars, cling and crouch sections, sit-and-ride) but the moving
-      // raft (level 10): boarding it still allocates 3 times on its first race.
-      {"level 5: an offset trigger's lane change (it allocated 4 times)", 5, sim::Policy::Bot, -1},
+      // Shipped levels with lane changes, rides on moving pieces and carriers,
+      // movement-state pieces and most trap families between them.
+      {"level 5", 5, sim::Policy::Bot, -1},
       {"level 13", 13, sim::Policy::Bot, -1},
       {"level 15", 15, sim::Policy::Bot, -1},
       {"level 18", 18, sim::Policy::Bot, -1},
       {"level 27", 27, sim::Policy::Bot, -1},
       {"level 36", 36, sim::Policy::Bot, -1},
+      {"level 60", 60, sim::Policy::Bot, -1},
+      {"level 99", 99, sim::Policy::Bot, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

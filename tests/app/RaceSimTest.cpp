@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Unremovable.h"
 #include "app/Args.h"
 #include "app/RaceSim.h"
@@ -105,28 +107,6 @@ TEST_F(RaceSimTest, ReportsMissingLevelsAndRacesThatDoNotFinish) {
   EXPECT_EQ(stuck.error, "level 3 did not finish within 5 s of game time");
 }
 
-TEST_F(RaceSimTest, FinishingSecondPlaysTheSecondRoundAgainstTheWinner) {
-  sim::Options o;
-  o.level = 6;  // the first three-racer level, without traps (the AI's patience stays out of it)
-  o.rounds = true;
-  o.player = sim::Policy::Bot;
-  o.lateSeconds = 4;  // enough to lose to one computer racer, not to both
-  const sim::Result r = sim::RunLevel(o);
-  ASSERT_TRUE(r.ok) << r.error;
-  ASSERT_EQ(r.rounds.size(), 2u);
-  const sim::RoundResult& first = r.rounds[0];
-  ASSERT_EQ(first.racers.size(), 3u);
-  EXPECT_EQ(first.state, "Win") << "second of three still qualifies";
-  EXPECT_EQ(first.racers[0].place, 2);
-  std::string winner;
-  for (const sim::RacerResult& x : first.racers)
-    if (x.place == 1) winner = x.name;
-  const sim::RoundResult& second = r.rounds[1];
-  EXPECT_EQ(second.round, 2);
-  ASSERT_EQ(second.racers.size(), 2u) << "round 2 is one against one";
-  EXPECT_EQ(second.racers[1].name, winner) << "the opponent carries the round-1 winner's name";
-}
-
 TEST_F(RaceSimTest, StopsAtTheWallClockLimit) {
   sim::Options o;
   o.level = 1;
@@ -173,6 +153,39 @@ struct BrokenAssets : RaceSimTest {
 };
 
 }  // namespace
+
+TEST_F(BrokenAssets, FinishingSecondPlaysTheSecondRoundAgainstTheWinner) {
+  // A three-racer level with its traps taken off (the AI's patience stays
+  // out of it), whatever the shipped list has at that place.
+  nlohmann::json level = nlohmann::json::parse(ReadFile(dir / "levels/level_006.json"));
+  const nlohmann::json catalogue = nlohmann::json::parse(ReadFile(dir / "PrefabsCache.json"));
+  nlohmann::json kept = nlohmann::json::array();
+  for (const auto& t : level["traps"])
+    if (catalogue["traps"][t["idTrap"].get<size_t>()].get<std::string>().rfind("Trap", 0) != 0) kept.push_back(t);
+  level["traps"] = kept;
+  level["numCharacter"] = 3;
+  Write("levels/level_006", level.dump());
+  sim::Options o;
+  o.level = 6;
+  o.rounds = true;
+  o.player = sim::Policy::Bot;
+  o.lateSeconds = 4;  // enough to lose to one computer racer, not to both
+  const sim::Result r = sim::RunLevel(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.rounds.size(), 2u);
+  const sim::RoundResult& first = r.rounds[0];
+  ASSERT_EQ(first.racers.size(), 3u);
+  EXPECT_EQ(first.state, "Win") << "second of three still qualifies";
+  EXPECT_EQ(first.racers[0].place, 2);
+  std::string winner;
+  for (const sim::RacerResult& x : first.racers)
+    if (x.place == 1) winner = x.name;
+  const sim::RoundResult& second = r.rounds[1];
+  EXPECT_EQ(second.round, 2);
+  ASSERT_EQ(second.racers.size(), 2u) << "round 2 is one against one";
+  EXPECT_EQ(second.racers[1].name, winner) << "the opponent carries the round-1 winner's name";
+}
+
 
 TEST_F(BrokenAssets, ReportsTheFileAndFieldOfABrokenLevel) {
   std::string level = ReadFile(dir / "levels/level_002.json");

@@ -191,6 +191,8 @@ class CopyBuilder {
       made.push_back(copy.get());
       dst->components_.push_back(std::move(copy));
     }
+    // A copy keeps the room its template made for children (see ReserveChildren).
+    dst->children_.reserve(src->children_.capacity());
     for (auto& ch : src->children_) {
       if (ch->destroying_) continue;
       auto cc = Copy(ch.get(), m, made);

@@ -43,6 +43,9 @@ class GameObject final : public Object {
 
   GameObject* parent() const { return parent_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  /// Room for `count` children in all, so parenting that many later allocates
+  /// nothing; copies made from this object keep the room.
+  void ReserveChildren(size_t count) { children_.reserve(count); }
   GameObject* root();
   /// The scene the object belongs to; null for templates and detached trees.
   Scene* scene() const { return scene_; }

@@ -26,7 +26,10 @@ class MeshRenderer : public Component {
   /// Makes `m` the only material.
   void material(std::shared_ptr<Material> m);
   const std::vector<std::shared_ptr<Material>>& materials() const { return materials_; }
-  void materials(std::vector<std::shared_ptr<Material>> list) { materials_ = std::move(list); }
+  void materials(std::vector<std::shared_ptr<Material>>&& list) { materials_ = std::move(list); }
+  /// Copies into the renderer's own list, keeping its room (a trap that
+  /// changes its look every pass allocates nothing).
+  void materials(const std::vector<std::shared_ptr<Material>>& list) { materials_.assign(list.begin(), list.end()); }
   /// The material drawing sub-mesh `i` (see the header comment), or null.
   Material* MaterialFor(int subMesh) const;
 

@@ -3,6 +3,7 @@
 // waypoint. Positions are in whatever space the waypoints are given in.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -19,6 +20,13 @@ class TweenPath {
   /// A closed path also runs from the last point back to the first. Reuses
   /// the storage of earlier builds.
   void Build(const Vec3* lead, const std::vector<Vec3>& points, bool closed, int resolution);
+
+  /// Makes room for paths of up to `points` waypoints at `resolution`, so
+  /// later builds of that size allocate nothing.
+  void Reserve(size_t points, int resolution) {
+    points_.reserve(points + 2);
+    cumulative_.reserve((points + 1) * size_t(std::max(1, resolution)) + 1);
+  }
 
   /// Length of the curve in units.
   float Length() const { return cumulative_.empty() ? 0.0f : cumulative_.back(); }

@@ -83,11 +83,17 @@ double LoopsLength(const Record& r) {
 TweenSystem::TweenSystem() {
   lastGameTime_ = Time::timeAsDouble();
   lastRealTime_ = Time::unscaledTimeAsDouble();
+  WarmExtras(kWarmExtras);
 }
 
-TweenSystem::~TweenSystem() { OnReset(); }
+TweenSystem::~TweenSystem() { Clear(); }
 
 void TweenSystem::OnReset() {
+  Clear();
+  WarmExtras(kWarmExtras);
+}
+
+void TweenSystem::Clear() {
   // Nothing runs: the objects the callbacks would reach are gone. The pools
   // are emptied before the records die, so a capture's destructor that asks
   // for tweens finds an empty system.
@@ -142,16 +148,27 @@ const Record* TweenSystem::Find(uint32_t slot, uint64_t serial) const {
 
 Extra& TweenSystem::ExtraOf(Record& r) {
   if (r.extra == kNoExtra) {
-    if (!freeExtras_.empty()) {
-      r.extra = freeExtras_.back();
-      freeExtras_.pop_back();
-    } else {
-      r.extra = uint32_t(extras_.size());
-      extras_.push_back(std::make_unique<Extra>());
-      freeExtras_.reserve(extras_.capacity());
-    }
+    if (freeExtras_.empty()) WarmExtras(std::max(kWarmExtras, extras_.size()));
+    r.extra = freeExtras_.back();
+    freeExtras_.pop_back();
   }
   return *extras_[r.extra];
+}
+
+void TweenSystem::WarmExtras(size_t count) {
+  // Made in batches with room for the usual path, shake and sequence, so a
+  // race that starts one more shake or path than before allocates nothing
+  // until it needs a whole new batch.
+  extras_.reserve(extras_.size() + count);
+  freeExtras_.reserve(extras_.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    auto x = std::make_unique<Extra>();
+    x->points.reserve(kWarmPoints);
+    x->path.Reserve(kWarmPoints, kWarmResolution);
+    x->entries.reserve(8);
+    freeExtras_.push_back(uint32_t(extras_.size()));
+    extras_.push_back(std::move(x));
+  }
 }
 
 void TweenSystem::Release(uint32_t slot) {

@@ -107,6 +107,11 @@ class TweenSystem final : public System {
   uint32_t slotCount_ = 0;
   std::vector<uint32_t> free_;
   std::vector<uint32_t> active_;  // live top-level tweens in creation order
+  void Clear();
+  void WarmExtras(size_t count);
+  static constexpr size_t kWarmExtras = 32;      // the first batch of extras
+  static constexpr size_t kWarmPoints = 32;      // waypoints or shake points each keeps room for
+  static constexpr int kWarmResolution = 10;     // path table entries per segment
   std::vector<std::unique_ptr<tweening::Extra>> extras_;
   std::vector<uint32_t> freeExtras_;
   bool dirty_ = false;
