@@ -119,7 +119,13 @@ TEST_F(ProgramTest, WithoutADisplayABotRacesAndTheDataStaysAsItWas) {
 }
 
 TEST_F(ProgramTest, SimulatorSummaryGivesGameSecondsPerWallSecond) {
-  const Outcome r = Run({KORVANTA_SIM_BIN, "--all"});
+  // The shipped assets with a list of their first four levels: the whole
+  // list takes minutes under the sanitizers.
+  const fs::path assets = dir / "assets";
+  fs::copy(KORVANTA_ASSET_DIR, assets, fs::copy_options::recursive);
+  std::ofstream(assets / "AssetDataCache.json", std::ios::trunc)
+      << R"({"levels": ["levels/level_001", "levels/level_002", "levels/level_003", "levels/level_004"]})";
+  const Outcome r = Run({KORVANTA_SIM_BIN, "--all", "--assets", assets.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const size_t at = r.err.find(" s of real time: ");
   ASSERT_NE(at, std::string::npos) << r.err;

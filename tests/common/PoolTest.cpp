@@ -169,6 +169,7 @@ TEST_F(PoolTest, CopiesDyingWithTheirSceneDoNotPileUpAcrossReloads) {
   }
   EXPECT_EQ(PoolManager::CountAllSpawned(), 0) << "every copy died with its scene";
   EXPECT_LE(PoolManager::RecordSize(), 2 * 64 + 20) << "the record stays within twice its sweep size";
-  GameObject* live = PoolManager::Spawn(prefab.get(), parent);
+  // The fixture's parent went with the first reload: a holder of this scene.
+  GameObject* live = PoolManager::Spawn(prefab.get(), GameObject::Create("after"));
   EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(live))) << "live copies stay recorded through a sweep";
 }
