@@ -8,6 +8,7 @@
 #include <set>
 
 #include "PauseFixture.h"
+#include "ScreenshotWindow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -22,27 +23,13 @@ using namespace pausetest;
 
 namespace {
 
-// One hidden window for the whole program (see ScreensScreenshotTest.cpp).
-SdlPlatform* SharedWindow(std::string& why) {
-  static std::string error;
-  static SdlPlatform* window = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    return Window::Open(o, &error).release();
-  }();
-  why = error;
-  return window;
-}
-
 struct LevelScreenshot : GameFixture {
   SdlPlatform* window = nullptr;
 
   void SetUp() override {
     GameFixture::SetUp();
     std::string why;
-    window = SharedWindow(why);
+    window = screenshots::SharedWindow(why);
     if (!window) GTEST_SKIP() << why;
     if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
     // The shipped level list instead of the fixture's own.

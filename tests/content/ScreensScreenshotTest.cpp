@@ -8,6 +8,7 @@
 #include <set>
 
 #include "PauseFixture.h"
+#include "ScreenshotWindow.h"
 #include "devtools/PanelDebug.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
@@ -24,28 +25,13 @@ using GameCommon::UI::FrameShow;
 
 namespace {
 
-// One hidden window for the whole program, never torn down: unloading the
-// GL driver mid-run would hide its allocations from the leak checker.
-SdlPlatform* SharedWindow(std::string& why) {
-  static std::string error;
-  static SdlPlatform* window = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    return Window::Open(o, &error).release();
-  }();
-  why = error;
-  return window;
-}
-
 struct ScreensScreenshot : GameFixture {
   SdlPlatform* window = nullptr;
 
   void SetUp() override {
     GameFixture::SetUp();
     std::string why;
-    window = SharedWindow(why);
+    window = screenshots::SharedWindow(why);
     if (!window) GTEST_SKIP() << why;
     if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
     window->window().SyncSizes();
