@@ -664,24 +664,19 @@ const std::string& RunFolderBase() {
 }
 }  // namespace
 
-Result RunLevel(const Options& options, Observer* observer) {
-  const auto wallStart = std::chrono::steady_clock::now();
-  // The player's real data is never touched: a settings folder of the run's
-  // own. Without one the store would fall back to the player's folder, so the
-  // run stops there.
+namespace {
+// The game's launch state for a run of the simulator, in a data folder of the
+// run's own (the player's real data is never touched: without that folder the
+// store would fall back to the player's, so the run stops there). Returns the
+// folder, or empty with the reason in `why`.
+std::string BeginRun(uint64_t seed, std::string& why) {
   app::SweepStaleFolders("korvanta-sim", RunFolderBase());
   if (!RunFolderBase().empty()) app::SweepStaleFolders("korvanta-sim");
-  std::string why;
   std::string dir = app::MakeRunFolder("korvanta-sim", &why, RunFolderBase());
   if (dir.empty() && !RunFolderBase().empty()) dir = app::MakeRunFolder("korvanta-sim", &why);
-  if (dir.empty()) {
-    Result r;
-    r.level = options.level;
-    r.error = "no data folder for the run: " + why;
-    return r;
-  }
+  if (dir.empty()) return dir;
   Prefs::Open(dir);
-  // The race's events go to the run's own event log, gone with the folder.
+  // The races' events go to the run's own event log, gone with the folder.
   AnalyticsService::Initialize(dir);
   Application::Reset();
   Runtime::Reset();
@@ -689,9 +684,30 @@ Result RunLevel(const Options& options, Observer* observer) {
   // reordered by each race's draws, so it goes back to its shipped order.
   static const std::vector<std::string> launchNames = GameDefine::namesLib;
   GameDefine::namesLib = launchNames;
-  Random::InitState(options.seed);
+  Random::InitState(seed);
   // Before the level list is first read: it is checked against the registered templates.
   content::RegisterContent();
+  return dir;
+}
+
+void EndRun(const std::string& dir) {
+  Application::Reset();
+  AnalyticsService::Shutdown();
+  Prefs::Close();
+  app::RemoveFolder(dir);
+}
+}  // namespace
+
+Result RunLevel(const Options& options, Observer* observer) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  std::string why;
+  const std::string dir = BeginRun(options.seed, why);
+  if (dir.empty()) {
+    Result r;
+    r.level = options.level;
+    r.error = "no data folder for the run: " + why;
+    return r;
+  }
   Result r;
   {
     Run run(options, observer);
@@ -704,10 +720,7 @@ Result RunLevel(const Options& options, Observer* observer) {
                                                            list->levelData.back().assetName == "trap course") {
       list->levelData.pop_back();
     }
-  Application::Reset();
-  AnalyticsService::Shutdown();
-  Prefs::Close();
-  app::RemoveFolder(dir);
+  EndRun(dir);
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return r;
 }
@@ -715,22 +728,12 @@ Result RunLevel(const Options& options, Observer* observer) {
 SoakResult RunSoak(const SoakOptions& options, const std::function<void(const SoakSample&)>& progress) {
   SoakResult out;
   const auto wallStart = std::chrono::steady_clock::now();
-  app::SweepStaleFolders("korvanta-sim", RunFolderBase());
   std::string why;
-  std::string dir = app::MakeRunFolder("korvanta-sim", &why, RunFolderBase());
-  if (dir.empty() && !RunFolderBase().empty()) dir = app::MakeRunFolder("korvanta-sim", &why);
+  const std::string dir = BeginRun(options.seed, why);
   if (dir.empty()) {
     out.error = "no data folder for the run: " + why;
     return out;
   }
-  Prefs::Open(dir);
-  AnalyticsService::Initialize(dir);
-  Application::Reset();
-  Runtime::Reset();
-  static const std::vector<std::string> launchNames = GameDefine::namesLib;
-  GameDefine::namesLib = launchNames;
-  Random::InitState(options.seed);
-  content::RegisterContent();
   {
     Options o;
     o.level = options.firstLevel;
@@ -743,10 +746,7 @@ SoakResult RunSoak(const SoakOptions& options, const std::function<void(const So
     out.gameSeconds = Time::timeAsDouble();
   }
   Runtime::Reset();
-  Application::Reset();
-  AnalyticsService::Shutdown();
-  Prefs::Close();
-  app::RemoveFolder(dir);
+  EndRun(dir);
   out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return out;
 }
