@@ -23,33 +23,16 @@ using namespace pausetest;
 
 namespace {
 
-struct LevelScreenshot : GameFixture {
-  SdlPlatform* window = nullptr;
-
+struct LevelScreenshot : screenshots::RenderedGame {
   void SetUp() override {
-    GameFixture::SetUp();
-    std::string why;
-    window = screenshots::SharedWindow(why);
-    if (!window) GTEST_SKIP() << why;
-    if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
+    RenderedGame::SetUp();
+    if (IsSkipped()) return;
     // The shipped level list instead of the fixture's own.
     namespace fs = std::filesystem;
     fs::copy(std::string(KORVANTA_ASSET_DIR) + "/levels", dir + "/assets/levels",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     fs::copy_file(std::string(KORVANTA_ASSET_DIR) + "/AssetDataCache.json", dir + "/assets/AssetDataCache.json", fs::copy_options::overwrite_existing);
     AssetDataCache::Unload();
-    window->window().SyncSizes();
-    Graphics::SetAvailable(true);
-    Runtime::GetSystem<Renderer>();
-    Runtime::GetSystem<UiRenderer>();
-  }
-  void TearDown() override {
-    world.reset();
-    if (window) {
-      Texture::White()->ReleaseGl();
-      Graphics::SetAvailable(false);
-    }
-    GameFixture::TearDown();
   }
 };
 

@@ -25,30 +25,7 @@ using GameCommon::UI::FrameShow;
 
 namespace {
 
-struct ScreensScreenshot : GameFixture {
-  SdlPlatform* window = nullptr;
-
-  void SetUp() override {
-    GameFixture::SetUp();
-    std::string why;
-    window = screenshots::SharedWindow(why);
-    if (!window) GTEST_SKIP() << why;
-    if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
-    window->window().SyncSizes();
-    Graphics::SetAvailable(true);
-    Runtime::GetSystem<Renderer>();
-    Runtime::GetSystem<UiRenderer>();
-  }
-  void TearDown() override {
-    // GL objects go while the context is still current.
-    world.reset();
-    if (window) {
-      Texture::White()->ReleaseGl();
-      Graphics::SetAvailable(false);
-    }
-    GameFixture::TearDown();
-  }
-
+struct ScreensScreenshot : screenshots::RenderedGame {
   /// Draws a frame and writes it as `name`.png in the test output folder.
   void Shot(const std::string& name) {
     // Past the panels' fade-in, on real time (the pause screen stops the game clock).

@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "PauseFixture.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace screenshots {
 
@@ -23,5 +29,33 @@ inline engine::SdlPlatform* SharedWindow(std::string& why) {
   why = error;
   return window;
 }
+
+/// The real game booted headless on the shared window with the renderers on;
+/// skipped where no window or font can be had.
+struct RenderedGame : pausetest::GameFixture {
+  engine::SdlPlatform* window = nullptr;
+
+  void SetUp() override {
+    GameFixture::SetUp();
+    std::string why;
+    window = SharedWindow(why);
+    if (!window) GTEST_SKIP() << why;
+    if (!engine::FontLibrary::Instance().Default(engine::FontStyle::Bold))
+      GTEST_SKIP() << "no font found through fontconfig";
+    window->window().SyncSizes();
+    engine::Graphics::SetAvailable(true);
+    engine::Runtime::GetSystem<engine::Renderer>();
+    engine::Runtime::GetSystem<engine::UiRenderer>();
+  }
+  void TearDown() override {
+    // GL objects go while the context is still current.
+    world.reset();
+    if (window) {
+      engine::Texture::White()->ReleaseGl();
+      engine::Graphics::SetAvailable(false);
+    }
+    GameFixture::TearDown();
+  }
+};
 
 }  // namespace screenshots
