@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include "engine/net/Address.h"
 
 #include <algorithm>
 #include <atomic>
@@ -211,23 +210,7 @@ WebClient::~WebClient() {
     for (auto& j : *box) j->request->Finish(WebResult::ConnectionError, 0, "aborted", {}, {});
 }
 
-bool WebClient::IsWebAddress(const std::string& url) { return engine::IsWebAddress(url); }
-
-std::shared_ptr<WebRequest> WebClient::Get(const std::string& url, const WebRequestSettings& settings) {
-  return Instance().Send(std::make_shared<WebRequest>(url, WebRequest::Kind::Text, settings, ImageLimits{}));
-}
-
-std::shared_ptr<WebRequest> WebClient::GetTexture(const std::string& url, const ImageLimits& limits,
-                                                  WebRequestSettings settings) {
-  settings.maxBodyBytes = limits.maxBytes;
-  return Instance().Send(std::make_shared<WebRequest>(url, WebRequest::Kind::Image, settings, limits));
-}
-
-std::shared_ptr<WebRequest> WebClient::Send(std::shared_ptr<WebRequest> request) {
-  if (!IsWebAddress(request->url())) {
-    request->Finish(WebResult::ConnectionError, 0, "not an http(s) address", {}, {});
-    return request;
-  }
+void WebClient::Start(const std::shared_ptr<WebRequest>& request) {
   auto job = std::make_unique<Job>();
   job->request = request;
   job->stopping = &impl_->stopping;
@@ -237,7 +220,6 @@ std::shared_ptr<WebRequest> WebClient::Send(std::shared_ptr<WebRequest> request)
   }
   ++impl_->pending;
   curl_multi_wakeup(impl_->multi);
-  return request;
 }
 
 int WebClient::pending() const { return impl_->pending; }

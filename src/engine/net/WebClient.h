@@ -44,6 +44,8 @@ class WebClient : public System {
  private:
   struct Impl;
   std::shared_ptr<WebRequest> Send(std::shared_ptr<WebRequest> request);
+  /// Hands a checked request to this platform's transport (libcurl or fetch).
+  void Start(const std::shared_ptr<WebRequest>& request);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/net/Address.h"
 #include "engine/net/WebClient.h"
 
 namespace engine {
@@ -174,23 +173,7 @@ WebClient::~WebClient() {
   }
 }
 
-bool WebClient::IsWebAddress(const std::string& url) { return engine::IsWebAddress(url); }
-
-std::shared_ptr<WebRequest> WebClient::Get(const std::string& url, const WebRequestSettings& settings) {
-  return Instance().Send(std::make_shared<WebRequest>(url, WebRequest::Kind::Text, settings, ImageLimits{}));
-}
-
-std::shared_ptr<WebRequest> WebClient::GetTexture(const std::string& url, const ImageLimits& limits,
-                                                  WebRequestSettings settings) {
-  settings.maxBodyBytes = limits.maxBytes;
-  return Instance().Send(std::make_shared<WebRequest>(url, WebRequest::Kind::Image, settings, limits));
-}
-
-std::shared_ptr<WebRequest> WebClient::Send(std::shared_ptr<WebRequest> request) {
-  if (!IsWebAddress(request->url())) {
-    request->Finish(WebResult::ConnectionError, 0, "not an http(s) address", {}, {});
-    return request;
-  }
+void WebClient::Start(const std::shared_ptr<WebRequest>& request) {
   const int id = Impl::nextId++;
   auto job = std::make_unique<Job>();
   job->request = request;
@@ -200,7 +183,6 @@ std::shared_ptr<WebRequest> WebClient::Send(std::shared_ptr<WebRequest> request)
   const WebRequestSettings& s = request->settings();
   korvanta_fetch_start(id, request->url().c_str(), int(std::max(1L, s.connectTimeoutMs)),
                        int(std::max(1L, s.timeoutMs)), double(s.maxBodyBytes));
-  return request;
 }
 
 int WebClient::pending() const { return impl_->pending; }

@@ -246,7 +246,7 @@ void TweenSystem::Advance(uint32_t slot, double dt) {
   }
   if (!r.started && !StartRecord(slot)) return;
   r.elapsed += dt;
-  Render(slot, false);
+  RenderSlot(slot, false);
 }
 
 bool TweenSystem::StartRecord(uint32_t slot) {
@@ -323,7 +323,7 @@ void TweenSystem::KillRecord(uint32_t slot, bool complete) {
     return;
   }
   if (!r.started && !StartRecord(slot)) return;
-  Render(slot, true);
+  RenderSlot(slot, true);
 }
 
 // ---------------------------------------------------------------- values
@@ -493,7 +493,7 @@ float TweenSystem::Eased(const Record& r, int64_t loop, double local) const {
   return EaseValue(r.ease, t, r.easeParams);
 }
 
-void TweenSystem::Render(uint32_t slot, bool force) {
+void TweenSystem::RenderSlot(uint32_t slot, bool force) {
   Record& r = At(slot);
   if (r.kind == Kind::Sequence) {
     RenderSequence(slot, force);
@@ -522,7 +522,7 @@ void TweenSystem::Render(uint32_t slot, bool force) {
   if (!complete) {
     if (r.pendingComplete) {
       r.pendingComplete = false;
-      Render(slot, true);
+      RenderSlot(slot, true);
     }
     return;
   }

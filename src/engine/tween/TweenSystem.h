@@ -83,7 +83,7 @@ class TweenSystem final : public System {
   void Advance(uint32_t slot, double dt);
   bool StartRecord(uint32_t slot);
   void Setup(tweening::Record& r);
-  void Render(uint32_t slot, bool forceComplete);
+  void RenderSlot(uint32_t slot, bool forceComplete);
   void Apply(tweening::Record& r, int64_t loop, float eased, bool atEnd);
   void RenderSequence(uint32_t slot, bool forceComplete);
   bool SequenceMoveTo(uint32_t slot, double pos);

@@ -284,7 +284,7 @@ void EventSystem::Up(PointerState& p, Vec2 pos, Vec2 screen) {
   const Ref<Component> under(hit ? FindHandler<IPointerClickHandler>(hit) : nullptr);
   bool released = true;
   if (Component* press = p.press.get()) released = SendUp(press, p.data, p.id);
-  if (released && p.eligibleForClick && under && p.click == under)
+  if (released && p.eligibleForClick && under && p.click.id() == under.id())
     if (auto* c = As<IPointerClickHandler>(under)) c->OnPointerClick(p.data);
   if (p.data.dragging)
     if (auto* e = As<IEndDragHandler>(p.drag)) e->OnEndDrag(p.data);

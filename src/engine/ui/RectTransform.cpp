@@ -26,10 +26,14 @@ RectTransform* RectTransform::Find(const GameObject* go) {
   // static build, so comparing their addresses settles it; the full
   // comparison is the fallback should they ever be duplicated.
   const auto& comps = go->components();
-  for (size_t i = 1; i < comps.size(); ++i)
-    if (&typeid(*comps[i]) == &typeid(RectTransform) && comps[i]->alive()) return static_cast<RectTransform*>(comps[i].get());
-  for (size_t i = 1; i < comps.size(); ++i)
-    if (typeid(*comps[i]) == typeid(RectTransform) && comps[i]->alive()) return static_cast<RectTransform*>(comps[i].get());
+  for (size_t i = 1; i < comps.size(); ++i) {
+    const Component& c = *comps[i];
+    if (&typeid(c) == &typeid(RectTransform) && c.alive()) return static_cast<RectTransform*>(comps[i].get());
+  }
+  for (size_t i = 1; i < comps.size(); ++i) {
+    const Component& c = *comps[i];
+    if (typeid(c) == typeid(RectTransform) && c.alive()) return static_cast<RectTransform*>(comps[i].get());
+  }
   return nullptr;
 }
 
