@@ -48,9 +48,12 @@ void PoolManager::CreatePoolOn(PoolManager* m, GameObject* prefab, int size) {
   if (size <= 0) return;
   const bool wasActive = prefab->activeSelf();
   prefab->SetActive(false);
+  std::map<uint64_t, Handed> nodeMaker;
   while (int(pool.stored.size()) < size) {
     GameObject* copy = engine::Instantiate(prefab, m->gameObject());
     pool.stored.push_back(GORef(copy));
+    nodeMaker.emplace(0, Handed{});
+    pool.nodes.nodes.push_back(nodeMaker.extract(nodeMaker.begin()));
   }
   prefab->SetActive(wasActive);
 }
@@ -81,20 +84,21 @@ GameObject* PoolManager::Spawn(GameObject* prefab, GameObject* parent, const eng
     if (!obj) continue;  // destroyed while stored
     Place(obj.get(), parent, position, rotation);
     obj->SetActive(true);
-    m->Track(obj, prefab->id());
+    m->Track(obj, prefab->id(), &pool.nodes);
     return obj.get();
   }
   GameObject* copy = engine::InstantiateLocal(prefab, parent, position, rotation);
-  if (copy) m->Track(GORef(copy), prefab->id());
+  if (copy) m->Track(GORef(copy), prefab->id(), &pool.nodes);
   return copy;
 }
 
-void PoolManager::Track(const GORef& obj, uint64_t prefabId) {
-  if (spare.nodes.empty() || spawnedObjects.count(obj.id())) {
+void PoolManager::Track(const GORef& obj, uint64_t prefabId, SpareNodes* own) {
+  SpareNodes& from = own && !own->nodes.empty() ? *own : spare;
+  if (from.nodes.empty() || spawnedObjects.count(obj.id())) {
     spawnedObjects[obj.id()] = Handed{obj, prefabId};
   } else {
-    auto node = std::move(spare.nodes.back());
-    spare.nodes.pop_back();
+    auto node = std::move(from.nodes.back());
+    from.nodes.pop_back();
     node.key() = obj.id();
     node.mapped() = Handed{obj, prefabId};
     spawnedObjects.insert(std::move(node));
@@ -126,7 +130,8 @@ void PoolManager::Recycle(const GORef& obj) {
   if (pit != m->pooledObjects.end()) pit->second.stored.push_back(obj);
   auto node = m->spawnedObjects.extract(it);
   node.mapped().obj = GORef();  // a spare node keeps nothing alive
-  m->spare.nodes.push_back(std::move(node));
+  SpareNodes& to = pit != m->pooledObjects.end() ? pit->second.nodes : m->spare;
+  to.nodes.push_back(std::move(node));
   obj->transform()->SetParent(m->transform(), true);
   obj->SetActive(false);
 }

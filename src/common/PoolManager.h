@@ -173,13 +173,26 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
     std::vector<GORef> buf_;
     size_t head_ = 0, count_ = 0;
   };
-  struct Pool {
-    GORef prefab;
-    StoredRing stored;
-  };
   struct Handed {
     GORef obj;
     uint64_t prefabId;
+  };
+  // Map nodes of recycled objects, reused by later spawns: a spawn in steady
+  // play (a road mark, a coin effect) allocates nothing.
+  // A copy of the manager starts with none (nodes cannot be copied).
+  struct SpareNodes {
+    std::vector<std::map<uint64_t, Handed>::node_type> nodes;
+    SpareNodes() = default;
+    SpareNodes(const SpareNodes&) {}
+    SpareNodes& operator=(const SpareNodes&) { return *this; }
+  };
+  struct Pool {
+    GORef prefab;
+    StoredRing stored;
+    // One node per stored copy, made with the copy or kept from its last
+    // recycle: other templates spawning at a level's load cannot use them
+    // up before this one's first spawn in the race.
+    SpareNodes nodes;
   };
   static void CreatePoolOn(PoolManager* m, GameObject* prefab, int size);
   /// Records a handed-out copy. A copy destroyed while handed out stays
@@ -187,7 +200,7 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   /// the game scene die with it on every reload and are never given back, so
   /// such entries would pile up race after race: they are swept out
   /// whenever the table has doubled since the last sweep.
-  void Track(const GORef& obj, uint64_t prefabId);
+  void Track(const GORef& obj, uint64_t prefabId, SpareNodes* own = nullptr);
   void SweepDestroyed();
   static std::vector<GameObject*>& Scratch();
   template <class T>
@@ -203,15 +216,8 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   std::map<uint64_t, Handed> spawnedObjects;
   size_t sweepAt_ = kFirstSweep;
   static constexpr size_t kFirstSweep = 64;
-  // Map nodes of recycled objects, reused by later spawns: a spawn in steady
-  // play (a road mark, a coin effect) allocates nothing.
-  // A copy of the manager starts with none (nodes cannot be copied).
-  struct SpareNodes {
-    std::vector<std::map<uint64_t, Handed>::node_type> nodes;
-    SpareNodes() = default;
-    SpareNodes(const SpareNodes&) {}
-    SpareNodes& operator=(const SpareNodes&) { return *this; }
-  } spare;
+  // Nodes of recycled copies of templates without a pool.
+  SpareNodes spare;
   static inline std::vector<GORef> tempList;
 };
 

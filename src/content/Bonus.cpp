@@ -1,5 +1,6 @@
 #include "content/Bonus.h"
 
+#include "common/PoolManager.h"
 #include "content/Palette.h"
 #include "engine/assets/Templates.h"
 #include "engine/audio/AudioLibrary.h"
@@ -19,6 +20,11 @@
 using namespace engine;
 
 namespace content {
+
+namespace {
+// Effects alive at once on the densest shipped coin rows.
+constexpr int kCoinEffectCopies = 4;
+}  // namespace
 
 void RegisterBonusTemplates() {
   Templates::Register("Coin", [] {
@@ -97,6 +103,9 @@ void SetUpPlayerSounds(PlayerController* player) {
   if (!root->GetComponent<FootstepSurface>())
     root->AddComponentWith<FootstepSurface>([&](FootstepSurface& f) { f.player = player; });
   player->parCoins = Templates::Find("CoinEffect");
+  // An effect lives a second and coins lie closer than that: the copies are
+  // made now, not at the first coins of the run.
+  GameCommon::PoolManager::CreatePool(player->parCoins.get(), kCoinEffectCopies);
 }
 
 }  // namespace content

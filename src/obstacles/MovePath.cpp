@@ -10,8 +10,10 @@ namespace Tweens = engine::Tweens;
 
 void MovePath::Awake() {
   // Room for the path made now, when the copy is made, not in the race.
-  vtMove.reserve(points.size());
+  ReservePath();
 }
+
+void MovePath::ReservePath() { vtMove.reserve(points.size()); }
 
 void MovePath::Start() {
   isSetPos = false;

@@ -37,6 +37,10 @@ class MovePath : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  /// Makes room in vtMove for a pass through every marker. A copy stored
+  /// inactive in the pool wakes only on its first spawn, in the race: its
+  /// owner calls this when the pool is made.
+  void ReservePath();
   /// Runs one pass now; with isLoop the passes repeat.
   void MoveFollowPath(bool isLoop);
   /// Gives the mesh a random entry of materials.

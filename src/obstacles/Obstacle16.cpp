@@ -1,5 +1,7 @@
 #include "obstacles/Obstacle16.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,6 +19,8 @@ void Obstacle16::Start() {
     finished_ = true;
     return;
   }
+  // A period picks at most maxObj - 1 (at least one), never more than there are.
+  obj.reserve(std::min(shakerotations.size(), size_t(std::max(maxObj - 1, 1))));
   ActiveObject();
 }
 

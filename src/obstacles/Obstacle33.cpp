@@ -47,6 +47,11 @@ void Obstacle33::Awake() {
   if (!WheelOk()) return;
   // Two copies cover a wheel still rolling while the next is released.
   GameCommon::PoolManager::CreatePool(wheel.get(), 2);
+  std::vector<engine::GameObject*> stored;
+  for (engine::GameObject* copy : GameCommon::PoolManager::GetPooled(wheel.get(), stored, false)) {
+    if (!copy || copy->children().empty()) continue;
+    if (MovePath* path = copy->children().front()->GetComponent<MovePath>()) path->ReservePath();
+  }
   RotationToAngle::Awake();
 }
 

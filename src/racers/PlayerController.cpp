@@ -198,11 +198,11 @@ void PlayerController::ColliCheck(Collider* other) {
     if (parCoins) {
       if (GameObject* fx = PoolManager::Spawn(parCoins.get(), nullptr, go->transform()->position())) {
         if (auto* ps = fx->GetComponent<ParticleSystem>()) ps->Play();
-        Ref<GameObject> effect(fx);
-        // The game scene may be reloaded before the second is up: then nothing is left to recycle.
-        Tweens::DelayedCall(kCoinEffectSeconds, [effect] {
-          if (effect) PoolManager::Recycle(effect.get());
-        });
+        // The game scene may be reloaded before the second is up: then the
+        // call dies with its target and nothing is left to recycle. (A raw
+        // pointer keeps the call within the action's own storage; a Ref
+        // capture would allocate per coin.)
+        Tweens::DelayedCall(kCoinEffectSeconds, [fx] { PoolManager::Recycle(fx); }).SetTarget(fx);
       }
     }
     PoolManager::Recycle(go);

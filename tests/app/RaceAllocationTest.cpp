@@ -61,12 +61,15 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
       // Shipped levels with lane changes, rides on moving pieces and carriers,
       // movement-state pieces and most trap families between them.
       {"level 5", 5, sim::Policy::Bot, -1},
+      {"level 8, a bonus level: coin pick-ups with their sparks and sound", 8, sim::Policy::Bot, -1},
+      {"level 10", 10, sim::Policy::Bot, -1},
       {"level 13", 13, sim::Policy::Bot, -1},
       {"level 15", 15, sim::Policy::Bot, -1},
       {"level 18", 18, sim::Policy::Bot, -1},
       {"level 27", 27, sim::Policy::Bot, -1},
       {"level 36", 36, sim::Policy::Bot, -1},
       {"level 60", 60, sim::Policy::Bot, -1},
+      {"level 71, shakers picked a few at a time", 71, sim::Policy::Bot, -1},
       {"level 99", 99, sim::Policy::Bot, -1},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The object pool: reuse order, recycling, destroyed entries, bulk calls.
 #include <gtest/gtest.h>
 
+#include "../engine/render/AllocationCounter.h"
 #include "common/PoolManager.h"
 #include "engine/core/TestWorld.h"
 
@@ -172,4 +173,30 @@ TEST_F(PoolTest, CopiesDyingWithTheirSceneDoNotPileUpAcrossReloads) {
   // The fixture's parent went with the first reload: a holder of this scene.
   GameObject* live = PoolManager::Spawn(prefab.get(), GameObject::Create("after"));
   EXPECT_TRUE(PoolManager::IsSpawned(Ref<GameObject>(live))) << "live copies stay recorded through a sweep";
+}
+
+// A stored copy's spawn in play allocates nothing, even after other
+// templates' fresh copies at a level's load have used up the spare records.
+TEST_F(PoolTest, StoredCopiesKeepTheirOwnRecordNodes) {
+  if (!engine::testing::AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer owns operator new";
+  PoolManager::CreatePool(prefab.get(), 2);
+  std::unique_ptr<GameObject> other = GameObject::CreateDetached("other");
+  PoolManager::CreatePool(other.get(), 0);
+  GameObject* owner = GameObject::Create("owner");
+  // Each copy out and back once: the owner's and the runtime's lists have room.
+  GameObject* copies[2] = {PoolManager::Spawn(prefab.get(), owner), PoolManager::Spawn(prefab.get(), owner)};
+  for (GameObject* g : copies) PoolManager::Recycle(g);
+  // The load: fresh copies of the other template.
+  for (int i = 0; i < 3; ++i) PoolManager::Spawn(other.get(), parent);
+  world.Frames(1);
+
+  engine::testing::CountAllocations(true);
+  GameObject* a = PoolManager::Spawn(prefab.get(), owner);
+  GameObject* b = PoolManager::Spawn(prefab.get(), owner);
+  engine::testing::CountAllocations(false);
+  EXPECT_EQ(engine::testing::AllocationCount(), 0);
+  EXPECT_EQ(a, copies[0]);
+  EXPECT_EQ(b, copies[1]);
+  EXPECT_EQ(PoolManager::CountSpawned(prefab.get()), 2);
+  EXPECT_EQ(PoolManager::CountSpawned(other.get()), 3);
 }

@@ -190,6 +190,9 @@ void AudioSource::AppendVoices(std::vector<MixVoice>& out, double now) const {
 }
 
 void AudioSource::OnEnable() {
+  // Room for a few overlapping one-shots made at activation, not when a
+  // second one starts over the first in play (coins picked up in a row).
+  if (oneShots_.capacity() < kOneShotRoom) oneShots_.reserve(kOneShotRoom);
   EnsureRegistered();
   if (playOnAwake_ && clip_ && !isPlaying()) Play();
 }

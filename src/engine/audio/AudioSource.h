@@ -99,6 +99,8 @@ class AudioSource : public Component {
   float pitch_ = 1.0f;
   bool playOnAwake_ = true;
 
+  static constexpr size_t kOneShotRoom = 4;
+
   // Playback state.
   AudioSystem* system_ = nullptr;
   Playback main_;

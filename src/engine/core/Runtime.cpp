@@ -32,6 +32,14 @@ struct SystemEntry {
   std::unique_ptr<System> system;
 };
 
+// The lists one destroy walks; kept from one destroy to the next so that a
+// destroy in play (a coin picked up) allocates nothing. One per nesting
+// depth: a callback may destroy something else at once.
+struct DestroyLists {
+  std::vector<Ref<GameObject>> tree;
+  std::vector<Ref<Component>> comps;
+};
+
 struct State {
   // Components that are active and enabled, in activation order; null slots
   // are removed ones, squeezed out at the end of the frame.
@@ -44,9 +52,14 @@ struct State {
   std::vector<std::unique_ptr<GameObject>> graveObjects;
   std::vector<std::unique_ptr<Component>> graveComponents;
   std::vector<std::unique_ptr<CoEntry>> coroutines;
+  // Entries of ended coroutines, handed out again: a trap whose routine
+  // starts its next cycle from its last line makes no entry per cycle.
+  std::vector<std::unique_ptr<CoEntry>> spareCoroutines;
   bool coroutinesDirty = false;
   CoroutineId nextCoroutine = 1;
   std::vector<SystemEntry> systems;
+  std::vector<std::unique_ptr<DestroyLists>> destroyLists;
+  size_t destroyDepth = 0;
 };
 
 State& S() {
@@ -131,7 +144,20 @@ static void ResumeCoroutine(CoEntry& e) {
 static void CompactCoroutines() {
   auto& s = S();
   if (!s.coroutinesDirty) return;
-  std::erase_if(s.coroutines, [](const std::unique_ptr<CoEntry>& e) { return !e->h; });
+  // Keeps the running order of the rest, like erase_if, but shelves the
+  // ended entries instead of freeing them.
+  size_t kept = 0;
+  for (size_t i = 0; i < s.coroutines.size(); ++i) {
+    std::unique_ptr<CoEntry>& e = s.coroutines[i];
+    if (e->h) {
+      if (i != kept) s.coroutines[kept] = std::move(e);
+      ++kept;
+      continue;
+    }
+    *e = CoEntry{};
+    s.spareCoroutines.push_back(std::move(e));
+  }
+  s.coroutines.resize(kept);
   s.coroutinesDirty = false;
 }
 
@@ -277,14 +303,24 @@ class RuntimeDestroy {
  public:
   static void DestroyObject(GameObject* go) {
     if (go->destroying_) return;
-    std::vector<Ref<GameObject>> tree;
+    auto& s = S();
+    if (s.destroyDepth == s.destroyLists.size()) s.destroyLists.push_back(std::make_unique<DestroyLists>());
+    DestroyLists& lists = *s.destroyLists[s.destroyDepth];
+    ++s.destroyDepth;
+    Walk(go, lists.tree, lists.comps);
+    lists.tree.clear();
+    lists.comps.clear();
+    --s.destroyDepth;
+  }
+
+  static void Walk(GameObject* go, std::vector<Ref<GameObject>>& tree, std::vector<Ref<Component>>& comps) {
     CollectSubtree(go, tree);
     for (auto& r : tree) r->destroying_ = true;
     // OnDisable for everything that was enabled, parents first.
     for (auto& r : tree) {
       GameObject* g = r.get();
       if (!g) continue;
-      std::vector<Ref<Component>> comps;
+      comps.clear();
       for (auto& c : g->components_) comps.emplace_back(c.get());
       for (auto& rc : comps) {
         Component* c = rc.get();
@@ -302,7 +338,7 @@ class RuntimeDestroy {
     for (auto& r : tree) {
       GameObject* g = r.get();
       if (!g) continue;
-      std::vector<Ref<Component>> comps;
+      comps.clear();
       for (auto& c : g->components_) comps.emplace_back(c.get());
       for (auto& rc : comps) {
         Component* c = rc.get();
@@ -361,7 +397,13 @@ CoroutineId Runtime::StartCoroutine(Component* owner, Coroutine c) {
     return 0;
   }
   auto& s = S();
-  auto e = std::make_unique<CoEntry>();
+  std::unique_ptr<CoEntry> e;
+  if (s.spareCoroutines.empty()) {
+    e = std::make_unique<CoEntry>();
+  } else {
+    e = std::move(s.spareCoroutines.back());
+    s.spareCoroutines.pop_back();
+  }
   e->id = s.nextCoroutine++;
   e->owner = owner;
   e->ownerRaw = owner;
@@ -479,6 +521,7 @@ void Runtime::Reset() {
     }
   }
   s.coroutines.clear();
+  s.spareCoroutines.clear();
   scenes::DestroyAll();
   EachSystem([](System& sys) { sys.OnReset(); });
   s.systems.clear();

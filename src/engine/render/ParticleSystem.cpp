@@ -9,7 +9,11 @@
 
 namespace engine {
 
-ParticleSystem::ParticleSystem(const ParticleSystem& other) : Component(other), settings_(other.settings_) {}
+ParticleSystem::ParticleSystem(const ParticleSystem& other) : Component(other), settings_(other.settings_) {
+  // Room made with the copy: one stored inactive in a pool wakes only at its
+  // first spawn, in play.
+  particles_.reserve(size_t(std::max(0, settings_.maxParticles)));
+}
 
 void ParticleSystem::Awake() {
   rng_ = settings_.seed ? settings_.seed : 1u;

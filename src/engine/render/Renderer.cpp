@@ -118,6 +118,10 @@ void CheckGl(const char*) {}
 
 }  // namespace
 
+namespace {
+constexpr size_t kParticleSystemRoom = 64;
+}  // namespace
+
 struct Renderer::Impl {
   RenderStats stats;
   RenderSettingsState settings;
@@ -734,7 +738,11 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
+  // Effects come and go in play (a coin's sparks): their list has room for
+  // more than a level shows at once from the start.
+  impl_->particleSystems.reserve(kParticleSystemRoom);
+}
 Renderer::~Renderer() = default;
 
 void Renderer::Render() { impl_->Frame(); }

@@ -1,6 +1,7 @@
 // Coroutine waits on game and real time, and their end with their owner.
 #include <gtest/gtest.h>
 
+#include "../render/AllocationCounter.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
@@ -125,4 +126,48 @@ TEST(CoroutineTest, StopFromInsideItselfIsSafe) {
   s->StartCoroutine(s->Run());
   world.Frames(3);
   EXPECT_EQ(s->after, 1) << "it finishes the step it is in, then ends";
+}
+
+// A routine that starts its next cycle from its own last line (a trap's
+// loop) makes no entry per cycle; a reused entry answers only to its new
+// owner and id.
+TEST(CoroutineTest, EndedEntriesAreReusedForTheirNewOwnerOnly) {
+  TestWorld world;
+  struct Looper : Component {
+    int cycles = 0;
+    Coroutine Cycle() {
+      co_await NextFrame();
+      ++cycles;
+      StartCoroutine(Cycle());
+    }
+  };
+  GameObject* go = GameObject::Create("loop");
+  auto* l = go->AddComponent<Looper>();
+  l->StartCoroutine(l->Cycle());
+  world.Frames(3);
+  if (engine::testing::AllocationCountingAvailable()) {
+    engine::testing::CountAllocations(true);
+    world.Frames(20);
+    engine::testing::CountAllocations(false);
+    EXPECT_EQ(engine::testing::AllocationCount(), 0);
+  } else {
+    world.Frames(20);
+  }
+  EXPECT_EQ(l->cycles, 23);
+  EXPECT_EQ(Runtime::coroutineCount(), 1);
+
+  // The ended entry of one owner's routine goes to another's.
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  auto* wa = a->AddComponent<Waiter>();
+  auto* wb = b->AddComponent<Waiter>();
+  const CoroutineId first = wa->StartCoroutine(wa->Frames());
+  world.Frames(3);
+  EXPECT_EQ(Count(wa->log, "f2"), 1);
+  const CoroutineId second = wb->StartCoroutine(wb->RealWait(0.1));
+  EXPECT_NE(first, second);
+  wa->StopCoroutine(first);
+  wa->StopAllCoroutines();
+  world.Seconds(0.2);
+  EXPECT_EQ(Count(wb->log, "real"), 1) << "stopping the old owner or the old id leaves the new routine be";
 }

@@ -274,3 +274,63 @@ TEST_F(LifecycleTest, ComponentsQueriesAndHierarchy) {
   EXPECT_EQ(root->transform()->GetChild(0), mid->transform());
   EXPECT_EQ(root->transform()->GetChild(1), nullptr);
 }
+
+namespace {
+// Destroys `other` at once from inside its own end.
+struct Chain : Component {
+  enum class In { OnDisable, OnDestroy } in = In::OnDestroy;
+  Ref<GameObject> other;
+  void OnDisable() override {
+    if (in == In::OnDisable && other) DestroyImmediate(other.get());
+  }
+  void OnDestroy() override {
+    if (in == In::OnDestroy && other) DestroyImmediate(other.get());
+  }
+  void VisitRefs(RefVisitor& v) override { v(other); }
+};
+}  // namespace
+
+// A destroy started from inside another one's callbacks, two deep: every
+// object of the three trees ends once, parents first, and the next destroy
+// of an unrelated tree is whole too.
+TEST_F(LifecycleTest, DestroysNestedInsideDestroyCallbacks) {
+  GameObject* c = GameObject::Create("c");
+  AddProbe(GameObject::Create("c1", c), "c1");
+  GameObject* b = GameObject::Create("b");
+  AddProbe(b, "b");
+  AddProbe(GameObject::Create("b1", b), "b1");
+  b->AddComponentWith<Chain>([&](Chain& ch) {
+    ch.in = Chain::In::OnDisable;
+    ch.other = c;
+  });
+  GameObject* a = GameObject::Create("a");
+  AddProbe(a, "a");
+  GameObject* a1 = GameObject::Create("a1", a);
+  AddProbe(a1, "a1");
+  a1->AddComponentWith<Chain>([&](Chain& ch) { ch.other = b; });
+  AddProbe(GameObject::Create("a2", a), "a2");
+  world.Frames(1);
+  Take();
+
+  Ref<GameObject> refs[] = {a, a1, b, c};
+  DestroyImmediate(a);
+  for (auto& r : refs) EXPECT_FALSE(r);
+  const std::vector<std::string> ends = Take();
+  for (const char* label : {"a", "a1", "a2", "b", "b1", "c1"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), std::string(label) + ":OnDisable"), 1);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), std::string(label) + ":OnDestroy"), 1);
+  }
+  auto at = [&](const std::string& e) { return std::find(ends.begin(), ends.end(), e) - ends.begin(); };
+  EXPECT_LT(at("a:OnDisable"), at("a1:OnDisable"));
+  EXPECT_LT(at("b:OnDisable"), at("b1:OnDisable"));
+
+  GameObject* d = GameObject::Create("d");
+  AddProbe(GameObject::Create("d1", GameObject::Create("d0", d)), "d1");
+  world.Frames(1);
+  Take();
+  Ref<GameObject> rd(d);
+  DestroyImmediate(d);
+  EXPECT_FALSE(rd);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"d1:OnDisable", "d1:OnDestroy"}));
+}
