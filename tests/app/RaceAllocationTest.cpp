@@ -10,6 +10,7 @@
 #include "app/RaceSim.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/net/WebClient.h"
 #include "game/GameManager.h"
 #include "racers/PlayerController.h"
 #include "world/LevelData.h"
@@ -17,24 +18,37 @@
 namespace {
 
 /// Allocations of the frames on which the race was still being played.
+/// A frame on which a web reply came in (the connectivity check started at
+/// load, answered whenever the network answers: on a slow or loaded machine
+/// in the middle of the race) is not an ordinary one and is left out.
 struct OrdinaryFrames final : sim::Observer {
   bool counting = false;
-  long allocations = 0;
-  int frames = 0;
+  long allocations = 0, seen = 0;
+  int frames = 0, replyFrames = 0;
+  int webPending = 0;
 
   void RaceStarted() override {
     counting = true;
+    seen = 0;
+    webPending = engine::WebClient::Instance().pending();
     engine::testing::CountAllocations(true);
   }
   void Frame() override {
     if (!counting) return;
+    const long now = engine::testing::AllocationCount();
+    const long made = now - seen;
+    seen = now;
     GameManager* gm = GameManager::Instance.get();
     // The player's finish frame is not an ordinary one, even where the race
     // goes on for the others (three racers): counting ends before it.
     PlayerController* player = PlayerController::Instance.get();
     const bool finished = player && player->curStatePlay != StatePlay::None;
     if (gm && gm->stateGame == StateGame::Playing && !finished) {
-      allocations = engine::testing::AllocationCount();
+      const int pending = engine::WebClient::Instance().pending();
+      const bool reply = pending < webPending;
+      webPending = pending;
+      if (reply) ++replyFrames;
+      else allocations += made;
       ++frames;
       return;
     }
@@ -87,7 +101,8 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
     if (c.knockedDown >= 0) {
       EXPECT_EQ(r.rounds[0].racers[0].knockDowns > 0, c.knockedDown == 1) << "the case plays the frames it is about";
     }
-    EXPECT_EQ(meter.allocations, 0) << "over " << meter.frames << " racing frames";
+    EXPECT_LE(meter.replyFrames, 2) << "only the load's own requests may answer during the race";
+    EXPECT_EQ(meter.allocations, 0) << "over " << meter.frames - meter.replyFrames << " racing frames";
   }
   engine::Log::SetConsole(true);
 }
