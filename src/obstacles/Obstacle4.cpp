@@ -25,14 +25,16 @@ void Obstacle4::Start() {
 
 void Obstacle4::VisitRefs(engine::RefVisitor& v) { v(movesOb); }
 
+// One cycle after another, for as long as the trap lives.
 engine::Coroutine Obstacle4::Moves() {
-  for (const auto& o : movesOb) {
-    if (o) Tweens::MoveY(o->transform(), yEnd, 5.0f * timeMove);
-    co_await engine::WaitForSeconds(0.1);
+  for (;;) {
+    for (const auto& o : movesOb) {
+      if (o) Tweens::MoveY(o->transform(), yEnd, 5.0f * timeMove);
+      co_await engine::WaitForSeconds(0.1);
+    }
+    co_await engine::WaitForSeconds(0.2f + 5.0f * timeMove);
+    for (const auto& o : movesOb)
+      if (o) Tweens::MoveY(o->transform(), yStart, timeMove);
+    co_await delay;
   }
-  co_await engine::WaitForSeconds(0.2f + 5.0f * timeMove);
-  for (const auto& o : movesOb)
-    if (o) Tweens::MoveY(o->transform(), yStart, timeMove);
-  co_await delay;
-  StartCoroutine(Moves());
 }

@@ -26,18 +26,20 @@ void ObstacleMoveChild::Start() {
 
 void ObstacleMoveChild::VisitRefs(engine::RefVisitor& v) { v(movesOb); }
 
+// One cycle after another, for as long as the trap lives.
 engine::Coroutine ObstacleMoveChild::Moves() {
-  for (size_t i = 0; i < movesOb.size(); ++i) {
-    Move(movesOb[i].get(), vtEnd[i], timeMove);
-    co_await engine::WaitForSeconds(0.1);
+  for (;;) {
+    for (size_t i = 0; i < movesOb.size(); ++i) {
+      Move(movesOb[i].get(), vtEnd[i], timeMove);
+      co_await engine::WaitForSeconds(0.1);
+    }
+    co_await engine::WaitForSeconds(timeMove + 0.2f);
+    for (size_t i = 0; i < movesOb.size(); ++i) {
+      Move(movesOb[i].get(), vtStart[i], timeMoveBack);
+      co_await engine::WaitForSeconds(0.1);
+    }
+    co_await delay;
   }
-  co_await engine::WaitForSeconds(timeMove + 0.2f);
-  for (size_t i = 0; i < movesOb.size(); ++i) {
-    Move(movesOb[i].get(), vtStart[i], timeMoveBack);
-    co_await engine::WaitForSeconds(0.1);
-  }
-  co_await delay;
-  StartCoroutine(Moves());
 }
 
 void ObstacleMoveChild::Move(engine::GameObject* objMove, const engine::Vec3& vtPos, float timeDelay) {
