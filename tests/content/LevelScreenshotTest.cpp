@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../SanitizerBuild.h"
 #include "PauseFixture.h"
 #include "ScreenshotWindow.h"
 #include "engine/render/Graphics.h"
@@ -39,7 +40,9 @@ struct LevelScreenshot : screenshots::RenderedGame {
 }  // namespace
 
 TEST_F(LevelScreenshot, LevelsUnderWay) {
-  for (int level : {1, 20, 60, 103}) {
+  // The sanitizer build draws the first and the last of them.
+  const std::vector<int> levels = testbuild::kSanitized ? std::vector<int>{1, 103} : std::vector<int>{1, 20, 60, 103};
+  for (int level : levels) {
     SCOPED_TRACE("level " + std::to_string(level));
     if (level > 1) {
       // A fresh game per level, as a player opening the game there.

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../SanitizerBuild.h"
 #include "../racers/CourseFixture.h"
 #include "app/RaceSim.h"
 #include "content/Content.h"
@@ -149,7 +150,10 @@ TEST(TrapCourse, TheCarefulBotPassesEveryMovingTrapFromEitherSideLaneWithTheAiRa
     engine::Runtime::Reset();
   }
   ASSERT_FALSE(course.empty());
-  for (uint64_t seed : {1u, 2u})
+  // Every moving trap, both side lanes, two headings; the sanitizer build
+  // (several times slower) plays one seed of the two.
+  const std::vector<uint64_t> seeds = testbuild::kSanitized ? std::vector<uint64_t>{1} : std::vector<uint64_t>{1, 2};
+  for (uint64_t seed : seeds)
     for (float heading : {0.0f, 90.0f})
       for (bool left : {false, true}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << ", heading " << heading << ", lane "
