@@ -67,6 +67,11 @@ void SetUpCollisionMatrix() {
   // narrowphase every step.
   const int trap = int(LayerInGame::Trap);
   for (LayerInGame l : {LayerInGame::Road, LayerInGame::Trap}) Physics::IgnoreLayerCollision(trap, int(l));
+  // The racers' trigger capsules and the strike marks' triggers touch the
+  // road all the time, and no listener reacts to the road (the racers'
+  // limbs and ground probes still stand on it: those are solid).
+  const int road = int(LayerInGame::Road);
+  for (int l : {int(LayerInGame::Player), int(LayerInGame::Enemy), 0}) Physics::IgnoreLayerTriggers(road, l);
   // The player's fade probe looks for obstacles only: the roads' triangle
   // meshes and the course's own trigger pieces would cost a pair each step.
   const int fade = int(LayerInGame::PlayerCheckFade);

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -81,6 +82,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   if (!i0 || !i1) return true;
   if (i0->bodyKey && i0->bodyKey == i1->bodyKey) return false;
   const uint8_t f = i0->flags | i1->flags;
+  // A trigger is an object of its own, on its collider's layer: the pair
+  // only reports, so the trigger matrix decides (any layer of a compound).
+  auto reports = [this](const btBroadphaseProxy* trigger, const btBroadphaseProxy* other) {
+    for (uint32_t layers = uint32_t(trigger->m_collisionFilterGroup); layers; layers &= layers - 1)
+      if ((*triggerMasks)[size_t(std::countr_zero(layers))] & uint32_t(other->m_collisionFilterGroup)) return true;
+    return false;
+  };
+  if ((i0->flags & kTrigger) && !reports(p0, p1)) return false;
+  if ((i1->flags & kTrigger) && !reports(p1, p0)) return false;
   // Something must respond (a dynamic side) or report (a trigger with a body on either side).
   if (f & kDynamic) return true;
   return (f & kTrigger) && (f & kHasBody);
@@ -133,6 +143,8 @@ PhysicsWorld::Impl::Impl() {
   world->setForceUpdateAllAabbs(false);
   layerNames = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
   layerMasks.fill(0xffffffffu);
+  triggerMasks.fill(0xffffffffu);
+  filter.triggerMasks = &triggerMasks;
   // Room for a busy race up front, so a steady step never grows a list.
   overlaps.reserve(256);
   overlapsNow.reserve(256);
@@ -226,6 +238,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     if (c) s.colliders++;
   s.objectsInWorld = impl_->world->getNumCollisionObjects();
   s.overlappingPairs = int(impl_->overlaps.size());
+  s.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   s.colliderSyncs = impl_->colliderSyncs;
   return s;
 }
@@ -1308,7 +1321,8 @@ void PhysicsWorld::Impl::CollectOverlaps() {
       if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
       last0 = c0;
       last1 = c1;
-      if (!(c0->trigger || c1->trigger) || !LayersMeet(c0->layer, c1->layer)) continue;
+      if (!(c0->trigger || c1->trigger) || !LayersMeet(c0->layer, c1->layer) || !TriggersMeet(c0->layer, c1->layer))
+        continue;
       OverlapPair p;
       if (c0->id < c1->id) {
         p.a = c0->id, p.b = c1->id, p.ca = c0, p.cb = c1;

@@ -208,6 +208,7 @@ struct TriggerEvent {
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  const std::array<uint32_t, 32>* triggerMasks = nullptr;  // the world's
 };
 
 }  // namespace physics_detail
@@ -231,7 +232,8 @@ struct PhysicsWorld::Impl {
 
   // Layers.
   std::array<std::string, 32> layerNames;
-  std::array<uint32_t, 32> layerMasks;  // bit j of entry i: layers i and j meet
+  std::array<uint32_t, 32> layerMasks;    // bit j of entry i: layers i and j meet
+  std::array<uint32_t, 32> triggerMasks;  // bit j of entry i: a trigger pair of layers i and j reports
   bool queriesHitTriggers = true;
 
   // Registries in registration order; removed entries are null until compacted.
@@ -298,6 +300,7 @@ struct PhysicsWorld::Impl {
   void RefreshColliderInfo(ColliderSlot& c);
   int MaskOf(int layer) const { return int(layerMasks[size_t(layer)]); }
   bool LayersMeet(int a, int b) const { return (layerMasks[size_t(a)] >> b) & 1u; }
+  bool TriggersMeet(int a, int b) const { return (triggerMasks[size_t(a)] >> b) & 1u; }
   void ReaddAllOnLayers(uint32_t layerBits);
 
   // Sync.
