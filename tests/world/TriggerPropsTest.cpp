@@ -4,6 +4,7 @@
 
 #include "../racers/CourseFixture.h"
 #include "content/Backdrop.h"
+#include "content/Course.h"
 #include "content/TemplateKit.h"
 #include "engine/camera/Camera.h"
 #include "engine/render/Material.h"
@@ -289,6 +290,8 @@ TEST_F(FadeProbeTest, WhatStandsBetweenTheCameraAndThePlayerTurnsSeeThroughUntil
 
 TEST(HammerMarks, TheLiftingHammerMarksTheRoadEachTimeItComesDown) {
   TestWorld world;
+  // Under the game's own collision matrix, which keeps Trap parts off the road.
+  content::SetUpCollisionMatrix();
   content::RegisterCourseTemplates();
   GameObject* hammer = Instantiate(Templates::Find("TrapHammerLift"));
   ASSERT_TRUE(hammer);

@@ -243,6 +243,28 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
   return !W().LayersMeet(a, b);
 }
 
+void Physics::IgnoreLayerTriggers(int a, int b, bool ignore) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    Log::Error("IgnoreLayerTriggers: layers {} and {} must be within 0..31", a, b);
+    return;
+  }
+  auto& w = W();
+  const uint32_t ba = 1u << unsigned(b), bb = 1u << unsigned(a);
+  if (ignore) {
+    w.triggerMasks[size_t(a)] &= ~ba;
+    w.triggerMasks[size_t(b)] &= ~bb;
+  } else {
+    w.triggerMasks[size_t(a)] |= ba;
+    w.triggerMasks[size_t(b)] |= bb;
+  }
+  w.ReaddAllOnLayers(ba | bb);
+}
+
+bool Physics::GetIgnoreLayerTriggers(int a, int b) {
+  if (!ValidLayer(a) || !ValidLayer(b)) return false;
+  return !W().TriggersMeet(a, b);
+}
+
 void Physics::SyncTransforms() { W().Sync(false, 0.0f); }
 
 // ---- Rays -------------------------------------------------------------------

@@ -55,6 +55,11 @@ class Physics {
   /// Layers a and b stop (or start again) colliding and reporting triggers.
   static void IgnoreLayerCollision(int a, int b, bool ignore = true);
   static bool GetIgnoreLayerCollision(int a, int b);
+  /// Layers a and b keep colliding but stop (or start again) reporting
+  /// triggers: no trigger pair between them forms, so a trigger no one
+  /// listens to costs nothing against, say, a road's triangle meshes.
+  static void IgnoreLayerTriggers(int a, int b, bool ignore = true);
+  static bool GetIgnoreLayerTriggers(int a, int b);
 
   /// Pushes every transform change to the world now (queries do it themselves).
   static void SyncTransforms();

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -48,12 +49,13 @@ bool Walk(const GameObject* from, const GameObject* stop, Placement& out, uint64
   return reached;
 }
 
-void WalkPose(const GameObject* go, Vec3& p, Quat& q, Vec3& s, int& depth) {
+void WalkPose(const GameObject* go, Vec3& p, Quat& q, Vec3& s, int& depth, uint64_t* chain) {
   const Transform* t = go->transform();
   p = t->localPosition();
   q = t->localRotation();
   s = t->localScale();
   int d = 1;
+  uint64_t h = (1469598103934665603ull ^ uint64_t(reinterpret_cast<uintptr_t>(go))) * 1099511628211ull;
   for (const GameObject* g = go->parent(); g; g = g->parent()) {
     t = g->transform();
     const Quat& lq = t->localRotation();
@@ -65,9 +67,11 @@ void WalkPose(const GameObject* go, Vec3& p, Quat& q, Vec3& s, int& depth) {
     p = l * p + t->localPosition();
     q = lq * q;
     s = ls * s;
+    h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(g))) * 1099511628211ull;
     ++d;
   }
   depth = d;
+  if (chain) *chain = h;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -78,6 +82,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   if (!i0 || !i1) return true;
   if (i0->bodyKey && i0->bodyKey == i1->bodyKey) return false;
   const uint8_t f = i0->flags | i1->flags;
+  // A trigger is an object of its own, on its collider's layer: the pair
+  // only reports, so the trigger matrix decides (any layer of a compound).
+  auto reports = [this](const btBroadphaseProxy* trigger, const btBroadphaseProxy* other) {
+    for (uint32_t layers = uint32_t(trigger->m_collisionFilterGroup); layers; layers &= layers - 1)
+      if ((*triggerMasks)[size_t(std::countr_zero(layers))] & uint32_t(other->m_collisionFilterGroup)) return true;
+    return false;
+  };
+  if ((i0->flags & kTrigger) && !reports(p0, p1)) return false;
+  if ((i1->flags & kTrigger) && !reports(p1, p0)) return false;
   // Something must respond (a dynamic side) or report (a trigger with a body on either side).
   if (f & kDynamic) return true;
   return (f & kTrigger) && (f & kHasBody);
@@ -130,6 +143,8 @@ PhysicsWorld::Impl::Impl() {
   world->setForceUpdateAllAabbs(false);
   layerNames = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
   layerMasks.fill(0xffffffffu);
+  triggerMasks.fill(0xffffffffu);
+  filter.triggerMasks = &triggerMasks;
   // Room for a busy race up front, so a steady step never grows a list.
   overlaps.reserve(256);
   overlapsNow.reserve(256);
@@ -142,6 +157,7 @@ PhysicsWorld::Impl::Impl() {
   spareColliders.reserve(128);
   spareJoints.reserve(64);
   detaching.reserve(16);
+  spareWatchers.reserve(256);
   // Static colliders are re-read only when their transforms are written.
   Transform::TrackChanges(true);
 }
@@ -176,7 +192,8 @@ void PhysicsWorld::Impl::ClearAll() {
   spareColliders.clear();
   spareBodies.clear();
   queue.clear();
-  staticsUnder.clear();
+  watchers.clear();
+  spareWatchers.clear();
   Transform::ClearChanged();
   overlaps.clear();
   overlapsNow.clear();
@@ -221,6 +238,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     if (c) s.colliders++;
   s.objectsInWorld = impl_->world->getNumCollisionObjects();
   s.overlappingPairs = int(impl_->overlaps.size());
+  s.broadphasePairs = impl_->world->getPairCache()->getNumOverlappingPairs();
   s.colliderSyncs = impl_->colliderSyncs;
   return s;
 }
@@ -228,6 +246,8 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 // ---- Registration ----------------------------------------------------------
 
 namespace {
+
+constexpr size_t kWatcherRoom = 4;
 
 // How far back the spare lists are searched for the slot a component had
 // before: a revive returns its limbs right after taking them out, so they
@@ -253,25 +273,35 @@ std::unique_ptr<Slot> TakeSpare(std::vector<std::unique_ptr<Slot>>& spares, uint
 
 }  // namespace
 
+// A retired slot stays filed under the transforms it watched (changes
+// there pass it by), so that the component taking it back, a racer's limb
+// after a revive, finds its entries in place and allocates nothing.
 void PhysicsWorld::Impl::Retire(std::unique_ptr<BodySlot>& s) {
   std::vector<ColliderSlot*> children = std::move(s->children);
   std::vector<ColliderSlot*> attached = std::move(s->attached);
-  const uint64_t id = s->id;
+  std::vector<const Transform*> indexed = std::move(s->indexedUnder);
+  const uint64_t id = s->id, indexedChain = s->indexedChain, indexedId = s->indexedId;
   *s = BodySlot{};  // frees its Bullet objects, which are out of the world by now
   children.clear();
   attached.clear();
   s->children = std::move(children);
   s->attached = std::move(attached);
+  s->indexedUnder = std::move(indexed);
+  s->indexedChain = indexedChain;
+  s->indexedId = indexedId;
   s->id = id;
   spareBodies.push_back(std::move(s));
 }
 
 void PhysicsWorld::Impl::Retire(std::unique_ptr<ColliderSlot>& s) {
   std::vector<const Transform*> indexed = std::move(s->indexedUnder);
-  const uint64_t id = s->id;
+  const uint64_t id = s->id, indexedChain = s->indexedChain, indexedOwner = s->indexedOwner,
+                 indexedId = s->indexedId;
   *s = ColliderSlot{};
-  indexed.clear();
   s->indexedUnder = std::move(indexed);
+  s->indexedChain = indexedChain;
+  s->indexedOwner = indexedOwner;
+  s->indexedId = indexedId;
   s->id = id;
   spareColliders.push_back(std::move(s));
 }
@@ -297,7 +327,7 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   s->body->setSleepingThresholds(0.1f, 0.1f);
   Vec3 p, sc;
   Quat q;
-  WalkPose(rb->gameObject(), p, q, sc, s->depth);
+  WalkPose(rb->gameObject(), p, q, sc, s->depth, &s->chain);
   s->SetPose(p, q);
   s->scale = Abs(sc);
   const btTransform t = s->BodyTransform();
@@ -305,6 +335,10 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   s->body->setInterpolationWorldTransform(t);
   BodySlot* raw = s.get();
   bodies.push_back(std::move(s));
+  // A slot back with its own component (a revive) keeps its entries, even
+  // where the racer now rides on something: see Index.
+  if (raw->indexedUnder.empty() || raw->indexedId != raw->id) Index(*raw);
+  raw->poseDirty = raw->chain != raw->indexedChain;
   ApplyBodyConfig(*raw);
   attachAllDirty = true;
   jointsDirty = true;
@@ -355,7 +389,6 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderSlot* c) {
   QueueExitsOf(*c);
   Detach(*c);
   Unqueue(*c);
-  Unindex(*c);
   c->c->slot_.p = nullptr;
   for (auto& s : colliders)
     if (s.get() == c) Retire(s);
@@ -426,6 +459,7 @@ void PhysicsWorld::Impl::ApplyBodyConfig(BodySlot& b) {
     for (ColliderSlot* c : b.attached) {
       RefreshColliderInfo(*c);
       c->placed = false;
+      c->dirty = true;
       if (c->object) UpdateColliderMembership(*c);
     }
     if (!b.participates()) {
@@ -572,6 +606,7 @@ void PhysicsWorld::Impl::ReaddAllOnLayers(uint32_t bits) {
 // ---- Sync -------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Queue(ColliderSlot& c) {
+  c.dirty = true;
   if (c.queued) return;
   c.queued = true;
   queue.push_back(&c);
@@ -583,32 +618,93 @@ void PhysicsWorld::Impl::Unqueue(ColliderSlot& c) {
   std::erase(queue, &c);
 }
 
-void PhysicsWorld::Impl::Index(ColliderSlot& c) {
-  if (!c.indexedUnder.empty() && c.indexedChain == c.chain) return;
-  Unindex(c);
-  for (const GameObject* g = c.go; g; g = g->parent()) {
-    staticsUnder[g->transform()].push_back(&c);
-    c.indexedUnder.push_back(g->transform());
+PhysicsWorld::Impl::Watchers& PhysicsWorld::Impl::WatchersOf(const Transform* t) {
+  auto it = watchers.find(t);
+  if (it != watchers.end()) return it->second;
+  if (spareWatchers.empty()) {
+    // Room for a few more watchers, so that a pooled part's first spawn
+    // (filed under its holder's entries) seldom grows a list mid-race.
+    Watchers& w = watchers[t];
+    w.colliders.reserve(kWatcherRoom);
+    w.bodies.reserve(kWatcherRoom);
+    return w;
   }
+  auto node = std::move(spareWatchers.back());
+  spareWatchers.pop_back();
+  node.key() = t;
+  return watchers.insert(std::move(node)).position->second;
+}
+
+void PhysicsWorld::Impl::DropIfEmpty(WatcherMap::iterator it) {
+  if (!it->second.colliders.empty() || !it->second.bodies.empty()) return;
+  spareWatchers.push_back(watchers.extract(it));
+}
+
+void PhysicsWorld::Impl::Index(ColliderSlot& c) {
+  const uint64_t owner = c.body ? c.body->id : 0;
+  if (!c.indexedUnder.empty() && c.indexedChain == c.chain && c.indexedOwner == owner && c.indexedId == c.id) return;
+  Unindex(c);
+  // Above a body's object, the body's own pose carries every change.
+  const GameObject* stop = c.body ? c.body->go : nullptr;
+  const GameObject* g = c.go;
+  do {
+    WatchersOf(g->transform()).colliders.push_back(&c);
+    c.indexedUnder.push_back(g->transform());
+    g = g->parent();
+  } while (g && g != stop && c.go != stop);
   c.indexedChain = c.chain;
+  c.indexedOwner = owner;
+  c.indexedId = c.id;
 }
 
 void PhysicsWorld::Impl::Unindex(ColliderSlot& c) {
   for (const Transform* t : c.indexedUnder) {
-    auto it = staticsUnder.find(t);
-    if (it == staticsUnder.end()) continue;
-    std::erase(it->second, &c);
-    if (it->second.empty()) staticsUnder.erase(it);
+    auto it = watchers.find(t);
+    if (it == watchers.end()) continue;
+    std::erase(it->second.colliders, &c);
+    DropIfEmpty(it);
   }
   c.indexedUnder.clear();
+}
+
+// A body is filed once, as it joins. Re-filing it on a re-parent would
+// allocate in the middle of a race (a racer boarding a moving piece): until
+// it is back under the objects it was filed with, it reads its pose on every
+// sync instead, as if always dirty.
+void PhysicsWorld::Impl::Index(BodySlot& b) {
+  Unindex(b);
+  for (const GameObject* g = b.go; g; g = g->parent()) {
+    WatchersOf(g->transform()).bodies.push_back(&b);
+    b.indexedUnder.push_back(g->transform());
+  }
+  b.indexedChain = b.chain;
+  b.indexedId = b.id;
+}
+
+void PhysicsWorld::Impl::Unindex(BodySlot& b) {
+  for (const Transform* t : b.indexedUnder) {
+    auto it = watchers.find(t);
+    if (it == watchers.end()) continue;
+    std::erase(it->second.bodies, &b);
+    DropIfEmpty(it);
+  }
+  b.indexedUnder.clear();
 }
 
 void PhysicsWorld::Impl::TakeChangedTransforms() {
   for (Transform* t : Transform::Changed()) {
     if (!t) continue;
-    auto it = staticsUnder.find(t);
-    if (it == staticsUnder.end()) continue;
-    for (ColliderSlot* c : it->second) Queue(*c);
+    auto it = watchers.find(t);
+    if (it == watchers.end()) continue;
+    for (ColliderSlot* c : it->second.colliders) {
+      // One following a body is looked at with its body; a static one only if queued.
+      if (!c->c) continue;  // retired
+      if (c->body)
+        c->dirty = true;
+      else
+        Queue(*c);
+    }
+    for (BodySlot* b : it->second.bodies) b->poseDirty = true;  // retired ones too: harmless
   }
   Transform::ClearChanged();
 }
@@ -658,7 +754,9 @@ void PhysicsWorld::Impl::SyncAttached(BodySlot& b, bool forStep, int layerMask) 
   // A collider may leave the body while it syncs (re-parented elsewhere).
   for (size_t i = 0; i < b.attached.size();) {
     ColliderSlot* c = b.attached[i];
-    if (layerMask == -1 || ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u)) SyncCollider(*c, forStep);
+    // Clean, it only follows the body: a compound child not even that.
+    const bool stale = c->dirty || (!c->IsChild() && c->bodyPoseVersion != b.poseVersion);
+    if (stale && (layerMask == -1 || ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u))) SyncCollider(*c, forStep);
     if (i < b.attached.size() && b.attached[i] == c) ++i;
   }
 }
@@ -672,11 +770,18 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
   }
   Vec3 p, scale;
   Quat q;
-  WalkPose(b.go, p, q, scale, b.depth);
-  scale = Abs(scale);
-  if (scale != b.scale) {
-    b.scale = scale;
-    ++b.poseVersion;  // attached colliders re-place and re-scale
+  if (b.poseDirty || !b.poseValid) {
+    WalkPose(b.go, p, q, scale, b.depth, &b.chain);
+    b.poseDirty = b.chain != b.indexedChain;
+    scale = Abs(scale);
+    if (scale != b.scale) {
+      b.scale = scale;
+      ++b.poseVersion;  // attached colliders re-place and re-scale
+    }
+  } else {
+    // Nothing above it was written: the scene graph still reads as last time.
+    p = b.pos;
+    q = b.rot;
   }
   btRigidBody& body = *b.body;
   if (b.dynamic()) {
@@ -701,6 +806,9 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
     b.moveRotPending = false;
     b.moveApplied = true;
   }
+  // The pose taken now is not the scene graph's until the write-back (which
+  // a body out of the world does not get): read it again next time.
+  if (b.moveApplied) b.poseDirty = true;
   const bool first = !b.poseValid;
   if (first || p != b.pos || q != b.rot) {
     b.SetPose(p, q);
@@ -788,6 +896,7 @@ void PhysicsWorld::Impl::Detach(ColliderSlot& c) {
   c.childIndex = -1;
   c.body = nullptr;
   c.placed = false;
+  c.dirty = true;
   RefreshColliderInfo(c);
 }
 
@@ -795,6 +904,7 @@ void PhysicsWorld::Impl::Attach(ColliderSlot& c, BodySlot* b) {
   c.body = b;
   if (b) b->attached.push_back(&c);
   c.placed = false;
+  c.dirty = true;
   RefreshColliderInfo(c);
 }
 
@@ -876,10 +986,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& c, bool forStep) {
   ++colliderSyncs;
   SyncColliderNow(c, forStep);
-  if (!c.body)
-    Index(c);
-  else if (!c.indexedUnder.empty())
-    Unindex(c);
+  Index(c);
+  c.dirty = false;
 }
 
 void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
@@ -1165,12 +1273,16 @@ void PhysicsWorld::Impl::WriteBack() {
       t->rotation(b->rot);
     }
   }
+  // What the writes reach (colliders and bodies below) is marked now, so
+  // that the written bodies themselves can be clean again.
+  TakeChangedTransforms();
   // Remember the poses as the scene graph now reads them, so that only a
   // later change by code counts as a teleport.
   for (BodySlot* b : writeOrder) {
     Vec3 p, scale;
     Quat q;
-    WalkPose(b->go, p, q, scale, b->depth);
+    WalkPose(b->go, p, q, scale, b->depth, &b->chain);
+    b->poseDirty = b->chain != b->indexedChain;
     b->SetPose(p, q);
     if (!b->dynamic()) {
       b->stepPos = p;
@@ -1209,7 +1321,8 @@ void PhysicsWorld::Impl::CollectOverlaps() {
       if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
       last0 = c0;
       last1 = c1;
-      if (!(c0->trigger || c1->trigger) || !LayersMeet(c0->layer, c1->layer)) continue;
+      if (!(c0->trigger || c1->trigger) || !LayersMeet(c0->layer, c1->layer) || !TriggersMeet(c0->layer, c1->layer))
+        continue;
       OverlapPair p;
       if (c0->id < c1->id) {
         p.a = c0->id, p.b = c1->id, p.ca = c0, p.cb = c1;

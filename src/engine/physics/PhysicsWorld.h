@@ -66,6 +66,7 @@ class PhysicsWorld final : public System {
     int colliders = 0;         // enabled colliders
     int objectsInWorld = 0;    // Bullet collision objects taking part
     int overlappingPairs = 0;  // trigger overlaps after the last step
+    int broadphasePairs = 0;   // pairs the narrowphase looks at each step
     /// Colliders looked at by syncs so far: static colliders that did not
     /// move are not, so a step's share follows what moves.
     uint64_t colliderSyncs = 0;

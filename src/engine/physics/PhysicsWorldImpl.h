@@ -45,8 +45,9 @@ struct Placement {
 /// `chain` fingerprints the objects walked, so a re-parent shows up.
 bool Walk(const GameObject* from, const GameObject* stop, Placement& out, uint64_t& chain, int& depth);
 /// World position, rotation and lossy scale only: cheaper than Walk (no
-/// matrix for the object itself, none at all for a root object).
-void WalkPose(const GameObject* go, Vec3& p, Quat& q, Vec3& s, int& depth);
+/// matrix for the object itself, none at all for a root object). `chain`,
+/// if given, fingerprints the objects walked as Walk's does.
+void WalkPose(const GameObject* go, Vec3& p, Quat& q, Vec3& s, int& depth, uint64_t* chain = nullptr);
 
 enum ObjFlags : uint8_t {
   kDynamic = 1,   // moved by the solver
@@ -107,6 +108,13 @@ struct BodySlot {
   Quat moveRot = Identity();
   bool moveApplied = false;  // a kinematic move ran this step: write the pose back
   uint32_t syncStamp = 0;    // last sync that took its pose
+  // Set when a transform from the object up to the root has been written
+  // since the pose was last read: a clean body need not walk its hierarchy.
+  bool poseDirty = true;
+  uint64_t chain = 0;  // fingerprint of the objects from its own up to the root
+  std::vector<const Transform*> indexedUnder;
+  uint64_t indexedChain = 0;
+  uint64_t indexedId = 0;  // the body it was filed for (slots are reused)
 
   bool dynamic() const { return !kinematic; }
   /// Takes part in the world in any way (a kinematic body that does not detect collisions does not).
@@ -153,9 +161,16 @@ struct ColliderSlot {
   bool rebuild = false;  // drop every Bullet object and attach again
   bool queued = false;   // waits in the world's list for the next sync
   // A static collider is found through every transform it hangs from (its
-  // own and its ancestors'), so that a write to any of them reaches it.
+  // own and its ancestors'), so that a write to any of them reaches it; one
+  // that follows a body through its own and those below the body's object.
   std::vector<const Transform*> indexedUnder;
   uint64_t indexedChain = 0;
+  uint64_t indexedOwner = 0;  // id of the body it was indexed for (0: static)
+  uint64_t indexedId = 0;     // the collider it was indexed for (slots are reused)
+  // Something it depends on may have changed since its last sync (a
+  // transform it is indexed under, a setting, its attachment): a clean
+  // collider following a body needs a sync only when the body's pose moved.
+  bool dirty = true;
 
   /// Part of its body's compound (a solid primitive on a rigidbody).
   bool IsChild() const { return body && !trigger && kind != Collider::Kind::Mesh; }
@@ -193,6 +208,7 @@ struct TriggerEvent {
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  const std::array<uint32_t, 32>* triggerMasks = nullptr;  // the world's
 };
 
 }  // namespace physics_detail
@@ -216,7 +232,8 @@ struct PhysicsWorld::Impl {
 
   // Layers.
   std::array<std::string, 32> layerNames;
-  std::array<uint32_t, 32> layerMasks;  // bit j of entry i: layers i and j meet
+  std::array<uint32_t, 32> layerMasks;    // bit j of entry i: layers i and j meet
+  std::array<uint32_t, 32> triggerMasks;  // bit j of entry i: a trigger pair of layers i and j reports
   bool queriesHitTriggers = true;
 
   // Registries in registration order; removed entries are null until compacted.
@@ -236,7 +253,19 @@ struct PhysicsWorld::Impl {
   // new ones, ones whose settings changed, static ones whose transform (or an
   // ancestor's) was written. Unmoved static colliders cost nothing per step.
   std::vector<ColliderSlot*> queue;
-  std::unordered_map<const Transform*, std::vector<ColliderSlot*>> staticsUnder;
+  /// Who reads a transform: colliders (static or following a body) and
+  /// bodies whose placement depends on it.
+  struct Watchers {
+    std::vector<ColliderSlot*> colliders;
+    std::vector<BodySlot*> bodies;
+  };
+  using WatcherMap = std::unordered_map<const Transform*, Watchers>;
+  WatcherMap watchers;
+  // Entries no one watches any more, lists and all: a pooled trap part that
+  // comes back in another's slot is filed again without allocating.
+  std::vector<WatcherMap::node_type> spareWatchers;
+  Watchers& WatchersOf(const Transform* t);
+  void DropIfEmpty(WatcherMap::iterator it);
   uint64_t colliderSyncs = 0;  // SyncCollider calls so far
   bool attachAllDirty = false;
   bool jointsDirty = false;
@@ -271,15 +300,21 @@ struct PhysicsWorld::Impl {
   void RefreshColliderInfo(ColliderSlot& c);
   int MaskOf(int layer) const { return int(layerMasks[size_t(layer)]); }
   bool LayersMeet(int a, int b) const { return (layerMasks[size_t(a)] >> b) & 1u; }
+  bool TriggersMeet(int a, int b) const { return (triggerMasks[size_t(a)] >> b) & 1u; }
   void ReaddAllOnLayers(uint32_t layerBits);
 
   // Sync.
   void Queue(ColliderSlot& c);
   void Unqueue(ColliderSlot& c);
-  /// Files a static collider under its transform and every ancestor's.
+  /// Files a static collider under its transform and every ancestor's; one
+  /// that follows a body under its own and those between it and the body.
   void Index(ColliderSlot& c);
   void Unindex(ColliderSlot& c);
-  /// Queues the static colliders below every transform written since the last sync.
+  /// Files a body under its transform and every ancestor's.
+  void Index(BodySlot& b);
+  void Unindex(BodySlot& b);
+  /// Queues the static colliders below every transform written since the
+  /// last sync, and marks the bodies and their colliders there dirty.
   void TakeChangedTransforms();
   /// Pushes scene-graph changes to Bullet. A query passes its layer mask:
   /// only colliders on those layers (and their bodies) need to be current.

@@ -77,6 +77,86 @@ TEST_F(SyncCostTest, UnmovedStaticCollidersCostNothingPerStepWhateverTheCourseSi
   }
 }
 
+/// A trap as the course templates make them: a kinematic body whose
+/// trigger sits on a child object.
+GameObject* MakeTrap(const std::string& name, const Vec3& pos, GameObject* parent = nullptr) {
+  GameObject* trap = GameObject::Create(name, parent);
+  trap->transform()->position(pos);
+  trap->AddComponentWith<Rigidbody>([](Rigidbody& rb) { rb.isKinematic(true); });
+  GameObject* blade = GameObject::Create(name + "-blade", trap);
+  blade->layer(kTrap);
+  blade->AddComponentWith<BoxCollider>([](BoxCollider& c) { c.isTrigger(true); });
+  return trap;
+}
+
+TEST_F(SyncCostTest, StillBodiesCostNothingPerStepNorPerCast) {
+  for (int i = 0; i < 10; ++i) MakeTrap("trap" + std::to_string(i), Vec3(0, 1, 10.0f * float(i)));
+  MakeTrap("piston", Vec3(5, 1, 0))->AddComponent<Mover>();
+  GameObject* racer = MakeBox("racer", Vec3(-5, 1, 0), Body::Kinematic, true, kRacer);
+  racer->AddComponent<Mover>();
+  Steps(world, 2);
+  const uint64_t before = Syncs();
+  Steps(world, 10);
+  EXPECT_EQ(Syncs() - before, 20u) << "the racer's collider and the piston's, once a step";
+  const uint64_t beforeCasts = Syncs();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Physics::Raycast(Vec3(0, 5, 30), Vec3(0, -1, 0), 10.0f, 1 << kTrap));
+  EXPECT_EQ(Syncs(), beforeCasts) << "nothing moved between the casts";
+}
+
+TEST_F(SyncCostTest, BodiesAndTheirCollidersChangedByCodeAreFoundAtTheirNewPlace) {
+  // Each way code can move a kinematic trap whose trigger is on a child
+  // object: the cast before the next step and the trigger at that step both
+  // see it where it now is.
+  struct Parts {
+    GameObject *trap, *blade, *holder, *dest;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TestWorld& w, const Parts& p)> move;
+  };
+  const Case cases[] = {
+      {"body's position", [](TestWorld&, const Parts& p) { p.trap->transform()->position(Vec3(20, 0, 0)); }},
+      {"parent's position", [](TestWorld&, const Parts& p) { p.holder->transform()->localPosition(Vec3(20, 0, 0)); }},
+      {"parent's rotation",
+       [](TestWorld&, const Parts& p) {
+         // Half a turn about y carries the trap from 10 left of the holder to 10 right of it.
+         p.trap->transform()->localPosition(Vec3(-10, 0, 0));
+         p.holder->transform()->position(Vec3(10, 0, 0));
+         p.holder->transform()->localRotation(Euler(Vec3(0, 180, 0)));
+       }},
+      {"the trigger's own object", [](TestWorld&, const Parts& p) { p.blade->transform()->position(Vec3(20, 0, 0)); }},
+      {"scaled", [](TestWorld&, const Parts& p) { p.trap->transform()->localScale(Vec3(50, 1, 1)); }},
+      {"re-parented", [](TestWorld&, const Parts& p) { p.trap->transform()->SetParent(p.dest->transform(), false); }},
+      {"re-parented, then its new parent moved",
+       [](TestWorld& w, const Parts& p) {
+         p.dest->transform()->position(Vec3(0, 0, -30));
+         p.trap->transform()->SetParent(p.dest->transform(), false);
+         Steps(w, 3);
+         p.dest->transform()->position(Vec3(20, 0, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    GameObject* holder = GameObject::Create("holder");
+    GameObject* trap = MakeTrap("trap", Vec3(0), holder);
+    GameObject* dest = GameObject::Create("dest");
+    dest->transform()->position(Vec3(20, 0, 0));
+    GameObject* racer = MakeBox("racer", Vec3(20, 0, 0), Body::Static, false, kRacer, Vec3(0.5f));
+    auto* seen = racer->AddComponent<Counter>();
+    Steps(w, 3);
+    ASSERT_EQ(seen->enters, 0);
+    EXPECT_FALSE(Physics::Raycast(Vec3(20, 5, 0), Vec3(0, -1, 0), 10.0f, 1 << kTrap));
+
+    c.move(w, Parts{trap, trap->transform()->GetChild(0)->gameObject(), holder, dest});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(20, 5, 0), Vec3(0, -1, 0), hit, 10.0f, 1 << kTrap));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "trap-blade");
+    Steps(w, 1);
+    EXPECT_EQ(seen->enters, 1);
+  }
+}
+
 TEST_F(SyncCostTest, StaticCollidersChangedByCodeAreFoundAtTheirNewPlace) {
   // Each way code can move a static trap: the cast before the next step and
   // the trigger at that step both see it where it now is.

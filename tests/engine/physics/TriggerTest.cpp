@@ -7,28 +7,38 @@ using namespace physics_test;
 
 namespace {
 
+enum class Ignore { None, Collision, Triggers };
+
 struct PairCase {
   const char* why;
   Body a;
   bool aTrigger;
   Body b;
   bool bTrigger;
-  bool ignoreLayers;
+  Ignore ignore;
   bool reports;
 };
 
+constexpr Ignore kNone = Ignore::None;
+
 const PairCase kPairCases[] = {
-    {"dynamic body meets a static trigger", Body::Dynamic, false, Body::Static, true, false, true},
+    {"dynamic body meets a static trigger", Body::Dynamic, false, Body::Static, true, kNone, true},
     {"kinematic trigger meets kinematic trigger (racer against moving trap)", Body::Kinematic, true, Body::Kinematic,
-     true, false, true},
-    {"kinematic solid meets kinematic trigger", Body::Kinematic, false, Body::Kinematic, true, false, true},
-    {"kinematic trigger meets a static solid", Body::Kinematic, true, Body::Static, false, false, true},
-    {"dynamic trigger meets a static trigger", Body::Dynamic, true, Body::Static, true, false, true},
-    {"static trigger against static solid: no rigidbody", Body::Static, true, Body::Static, false, false, false},
-    {"static trigger against static trigger", Body::Static, true, Body::Static, true, false, false},
-    {"kinematic solid against static solid: no trigger", Body::Kinematic, false, Body::Static, false, false, false},
-    {"dynamic against static trigger on ignored layers", Body::Dynamic, false, Body::Static, true, true, false},
-    {"kinematic triggers on ignored layers", Body::Kinematic, true, Body::Kinematic, true, true, false},
+     true, kNone, true},
+    {"kinematic solid meets kinematic trigger", Body::Kinematic, false, Body::Kinematic, true, kNone, true},
+    {"kinematic trigger meets a static solid", Body::Kinematic, true, Body::Static, false, kNone, true},
+    {"dynamic trigger meets a static trigger", Body::Dynamic, true, Body::Static, true, kNone, true},
+    {"static trigger against static solid: no rigidbody", Body::Static, true, Body::Static, false, kNone, false},
+    {"static trigger against static trigger", Body::Static, true, Body::Static, true, kNone, false},
+    {"kinematic solid against static solid: no trigger", Body::Kinematic, false, Body::Static, false, kNone, false},
+    {"dynamic against static trigger on ignored layers", Body::Dynamic, false, Body::Static, true, Ignore::Collision,
+     false},
+    {"kinematic triggers on ignored layers", Body::Kinematic, true, Body::Kinematic, true, Ignore::Collision, false},
+    {"kinematic trigger against a static solid, triggers ignored", Body::Kinematic, true, Body::Static, false,
+     Ignore::Triggers, false},
+    {"dynamic body against a static trigger, triggers ignored", Body::Dynamic, false, Body::Static, true,
+     Ignore::Triggers, false},
+    {"kinematic triggers, triggers ignored", Body::Kinematic, true, Body::Kinematic, true, Ignore::Triggers, false},
 };
 
 class TriggerPairs : public ::testing::TestWithParam<PairCase> {};
@@ -39,7 +49,8 @@ TEST_P(TriggerPairs, ReportEnterAndExitOnceOrNever) {
   const PairCase& pc = GetParam();
   TestWorld world;
   std::vector<std::string> log;
-  if (pc.ignoreLayers) Physics::IgnoreLayerCollision(8, 9);
+  if (pc.ignore == Ignore::Collision) Physics::IgnoreLayerCollision(8, 9);
+  if (pc.ignore == Ignore::Triggers) Physics::IgnoreLayerTriggers(9, 8);
   GameObject* a = MakeBox("a", Vec3(-5, 0, 0), pc.a, pc.aTrigger, 8);
   GameObject* b = MakeBox("b", Vec3(0, 0, 0), pc.b, pc.bTrigger, 9);
   Record(a, log);
@@ -123,6 +134,25 @@ TEST_F(TriggerTest, LayerChangedAtRunTimeEndsAndRestoresTheOverlap) {
   EXPECT_EQ(Take(log), (std::vector<std::string>{"trap-racer", "racer-trap"}));
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
   Physics::IgnoreLayerCollision(9, 8, false);
+  Steps(world, 1);
+  EXPECT_EQ(Take(log), (std::vector<std::string>{"trap+racer", "racer+trap"}));
+}
+
+TEST_F(TriggerTest, IgnoredTriggersBetweenLayersEndTheOverlapButNotTheContacts) {
+  ASSERT_EQ(PhysicsWorld::Get().stats().broadphasePairs, 1);
+  Physics::IgnoreLayerTriggers(8, 9);
+  Steps(world, 1);
+  EXPECT_EQ(Take(log), (std::vector<std::string>{"trap-racer", "racer-trap"}));
+  EXPECT_EQ(PhysicsWorld::Get().stats().broadphasePairs, 0) << "the pair is not even looked at";
+  EXPECT_TRUE(Physics::GetIgnoreLayerTriggers(9, 8));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 8));
+  // A solid body on one layer still lands on a floor of the other.
+  MakeBox("floor", Vec3(10, -0.5f, 0), Body::Static, false, 9, Vec3(4, 1, 4));
+  GameObject* crate = MakeBox("crate", Vec3(10, 2, 0), Body::Dynamic, false, 8);
+  crate->GetComponent<Rigidbody>()->useGravity(true);
+  world.Seconds(3.0);
+  EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+  Physics::IgnoreLayerTriggers(9, 8, false);
   Steps(world, 1);
   EXPECT_EQ(Take(log), (std::vector<std::string>{"trap+racer", "racer+trap"}));
 }
