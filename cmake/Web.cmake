@@ -8,6 +8,12 @@ if(NOT EXISTS "${_lib}/libsqlite3.a" OR NOT EXISTS "${_lib}/libLinearMath.a")
   message(FATAL_ERROR "No web libraries under ${KORVANTA_WEB_DEPS}: run scripts/web-deps (make web does)")
 endif()
 
+# -O2, not CMake's -O3: the release link's wasm-opt pass took 52 s at -O3
+# and 15 s at -O2, and the module came out 2 % smaller.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-O2 -DNDEBUG")
+endforeach()
+
 # Shaders in GLSL ES 3.00, GL through emscripten's GLES3 headers.
 add_compile_definitions(KORVANTA_GLES)
 # <coroutine> for emscripten's older C++ library (see the header).
