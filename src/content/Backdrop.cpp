@@ -69,6 +69,7 @@ Backdrop BuildBackdrop(const std::string& themeAsset) {
     t.skybox = skybox;
     t.water = waterMat;
     t.tranDeco = decorations->transform();
+    t.tranWater = water->transform();
   });
   return b;
 }

@@ -45,10 +45,11 @@ void RegisterBonusTemplates() {
     g->AddComponentWith<ParticleSystem>([](ParticleSystem& p) {
       ParticleSettings& s = p.settings();
       s.emissionRate = 0.0f;
+      s.burstOnPlay = 16;
       s.lifetime = 0.6f;
       s.startSpeed = 3.0f;
-      s.startSize = 0.18f;
-      s.endSize = 0.05f;
+      s.startSize = 0.3f;
+      s.endSize = 0.08f;
       s.startColor = palette::kAccent;
       s.spreadAngle = 180.0f;
       s.maxParticles = 24;

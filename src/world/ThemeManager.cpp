@@ -1,6 +1,7 @@
 #include "world/ThemeManager.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "common/PoolManager.h"
@@ -25,6 +26,7 @@ void ThemeManager::VisitRefs(RefVisitor& v) {
   v(tranRoad);
   v(skybox);
   v(tranDeco);
+  v(tranWater);
 }
 
 bool ThemeManager::ThemeInRange() const { return data && curTheme >= 0 && curTheme < int(data->themeInfos.size()); }
@@ -58,6 +60,7 @@ void ThemeManager::LoadTheme() {
   }
   curThemeInfo = data->themeInfos[size_t(curTheme)];
   GetAllRoad();
+  SinkWaterUnderCourse();
   if (curThemeInfo.matSky) {
     if (skybox)
       skybox->material(curThemeInfo.matSky);
@@ -101,7 +104,8 @@ void ThemeManager::LoadDeco() {
       continue;
     }
     GameCommon::PoolManager::CreatePool(tpl, 0);
-    DecoId* deco = GameCommon::PoolManager::Spawn(prefab, tranDeco->gameObject(), info.position);
+    DecoId* deco =
+        GameCommon::PoolManager::Spawn(prefab, tranDeco->gameObject(), info.position + Vec3(0.0f, decoDrop_, 0.0f));
     if (!deco) continue;
     deco->transform()->localScale(info.scale);
     deco->transform()->eulerAngles(info.rotate);
@@ -110,20 +114,42 @@ void ThemeManager::LoadDeco() {
   KeepCourseClear();
 }
 
+std::vector<Vec3> ThemeManager::CoursePoints() const {
+  std::vector<Vec3> course;
+  if (!tranRoad) return course;
+  std::vector<SplinePath*> paths;
+  tranRoad->gameObject()->GetComponentsInChildren<SplinePath>(paths, false);
+  for (SplinePath* p : paths) {
+    const int n = std::max(2, int(std::ceil(p->Length() / 2.0)) + 1);
+    for (int i = 0; i < n; ++i) course.push_back(p->Evaluate(double(i) / double(n - 1)).position);
+  }
+  return course;
+}
+
+void ThemeManager::SinkWaterUnderCourse() {
+  // Courses climb and descend; one that goes down a slide or a ramp below
+  // the water's height would run under water. The layout goes down with the
+  // water so islands, mountains and balloons keep their place above it.
+  decoDrop_ = 0.0f;
+  if (!tranWater) return;
+  if (!waterHeightKnown_) {
+    waterHeight_ = tranWater->position().y;
+    waterHeightKnown_ = true;
+  }
+  float lowest = std::numeric_limits<float>::infinity();
+  for (const Vec3& p : CoursePoints()) lowest = std::min(lowest, p.y);
+  const float height = std::isfinite(lowest) ? std::min(waterHeight_, lowest - kWaterBelowCourse) : waterHeight_;
+  decoDrop_ = height - waterHeight_;
+  const Vec3 at = tranWater->position();
+  tranWater->position(Vec3(at.x, height, at.z));
+}
+
 void ThemeManager::KeepCourseClear() {
   // Layouts are authored once for every course, so a piece may land where a
   // course passes: it is pushed straight away from the nearest road point.
   if (!tranRoad || !tranDeco) return;
   std::vector<Vec2> course;
-  std::vector<SplinePath*> paths;
-  tranRoad->gameObject()->GetComponentsInChildren<SplinePath>(paths, false);
-  for (SplinePath* p : paths) {
-    const int n = std::max(2, int(std::ceil(p->Length() / 2.0)) + 1);
-    for (int i = 0; i < n; ++i) {
-      const Vec3 at = p->Evaluate(double(i) / double(n - 1)).position;
-      course.emplace_back(at.x, at.z);
-    }
-  }
+  for (const Vec3& at : CoursePoints()) course.emplace_back(at.x, at.z);
   if (course.empty()) return;
   std::vector<DecoId*> laid;
   tranDeco->gameObject()->GetComponentsInChildren<DecoId>(laid, false);

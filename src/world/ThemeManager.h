@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/Singleton.h"
 #include "engine/core/GameObject.h"
@@ -34,11 +35,16 @@ class ThemeManager : public GameCommon::SingletonBind<ThemeManager> {
   DecoData curDecoData;
   /// The container of the decorations.
   engine::Ref<engine::Transform> tranDeco;
+  /// The water surface; none: the water is left where it is.
+  engine::Ref<engine::Transform> tranWater;
 
   /// Clearance kept between a decoration's footprint and a road's edge, world units.
   static constexpr float kCourseClearance = 6.0f;
   /// Half the widest road piece, rails included.
   static constexpr float kRoadHalfWidth = 2.5f;
+  /// Least drop from the lowest point of the course to the water, world units
+  /// (a course laid at height 0 over the scene's water 2 m below).
+  static constexpr float kWaterBelowCourse = 2.0f;
 
   void Start() override;
   void VisitRefs(engine::RefVisitor& v) override;
@@ -62,5 +68,13 @@ class ThemeManager : public GameCommon::SingletonBind<ThemeManager> {
  private:
   /// Moves decorations that would stand on a road out sideways until clear.
   void KeepCourseClear();
+  /// Lowers the water (and the layout with it) under a course that descends
+  /// below the scene's water height; never raises it above that height.
+  void SinkWaterUnderCourse();
+  /// Points every 2 m along every laid road.
+  std::vector<engine::Vec3> CoursePoints() const;
+  float waterHeight_ = 0.0f;  // the scene's own water height, taken at the first load
+  bool waterHeightKnown_ = false;
+  float decoDrop_ = 0.0f;  // how far the water was lowered: the layout goes down as far
   bool ThemeInRange() const;
 };

@@ -191,3 +191,38 @@ TEST_F(ThemeTest, ShippedThemesCoverEveryLayoutAndMissingDataKeepsTheDefaultLook
   EXPECT_TRUE(t->skybox->material());
   EXPECT_TRUE(Laid(t).empty());
 }
+
+TEST_F(ThemeTest, TheWaterAndTheLayoutGoDownUnderACourseThatDescendsBelowTheWater) {
+  Write("Low", R"({"themeInfos":[)" + Theme("[1,1,1,1]", "[3]") + R"(],"decoInGame":)" +
+                   Layouts(R"([{"id":0,"position":[80,10,0]}])") + "}");
+  const int low = AddLevel(R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},
+    "target":{"position":[0,-6,58]},"roadFollows":[{"idRoad":0,"position":[0,0,0]},{"idRoad":0,"position":[0,-6,30]}]})");
+  struct Case {
+    const char* why;
+    int level;
+    float water;  // where the water lies
+  } cases[] = {
+      {"a course at height 0 keeps the scene's water", level, -2.0f},
+      {"a course down to -6 has the water 2 m under it", low, -8.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Fresh();
+    level = c.level;
+    ThemeManager* t = Load("Low");
+    ASSERT_TRUE(t && t->tranWater);
+    float lowest = 1e9f;
+    std::vector<SplinePath*> roads;
+    t->tranRoad->gameObject()->GetComponentsInChildren<SplinePath>(roads, false);
+    for (SplinePath* p : roads)
+      for (double u = 0; u <= 1.0; u += 0.01) lowest = std::min(lowest, p->Evaluate(u).position.y);
+    EXPECT_NEAR(t->tranWater->position().y, c.water, 0.05f);
+    EXPECT_GE(lowest - t->tranWater->position().y, ThemeManager::kWaterBelowCourse - 0.05f) << "no road under water";
+    auto laid = Laid(t);
+    ASSERT_EQ(laid.size(), 1u);
+    EXPECT_NEAR(laid[0]->transform()->position().y, 10.0f + (c.water + 2.0f), 0.01f) << "the balloon keeps its height above the water";
+    t->LoadTheme();
+    EXPECT_NEAR(t->tranWater->position().y, c.water, 0.05f) << "a second application does not lower it again";
+    EXPECT_NEAR(Laid(t)[0]->transform()->position().y, 10.0f + (c.water + 2.0f), 0.01f);
+  }
+}

@@ -21,7 +21,10 @@ void ParticleSystem::Awake() {
   if (settings_.playOnAwake) Play();
 }
 
-void ParticleSystem::Play() { playing_ = true; }
+void ParticleSystem::Play() {
+  playing_ = true;
+  if (settings_.burstOnPlay > 0) Burst(settings_.burstOnPlay);
+}
 
 void ParticleSystem::Stop() {
   playing_ = false;

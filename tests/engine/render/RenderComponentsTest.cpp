@@ -126,6 +126,26 @@ TEST(ParticleSystem, EmitsAtItsRateWhilePlayingInGameTime) {
   EXPECT_FLOAT_EQ(copy->GetComponent<ParticleSystem>()->settings().emissionRate, 30.0f);
 }
 
+TEST(ParticleSystem, APickUpSparkBurstsEachTimeItStartsPlaying) {
+  TestWorld world;
+  ParticleSettings s;
+  s.emissionRate = 0.0f;
+  s.burstOnPlay = 12;
+  s.lifetime = 0.5f;
+  s.playOnAwake = false;
+  ParticleSystem* ps = MakeParticles(s);
+  world.Seconds(0.1);
+  EXPECT_EQ(ps->particleCount(), 0) << "nothing before it plays";
+  ps->Play();
+  EXPECT_EQ(ps->particleCount(), 12);
+  world.Seconds(0.2);
+  EXPECT_EQ(ps->particleCount(), 12) << "a burst, not a stream";
+  world.Seconds(0.4);
+  EXPECT_EQ(ps->particleCount(), 0);
+  ps->Play();  // a pooled copy played again
+  EXPECT_EQ(ps->particleCount(), 12);
+}
+
 // --- Blob shadows -----------------------------------------------------------
 
 TEST(BlobShadow, ShrinksAndFadesWithHeightAndFollowsTheProbe) {
