@@ -220,22 +220,31 @@ void Physics::gravity(const Vec3& g) { PhysicsWorld::Get().gravity(g); }
 bool Physics::queriesHitTriggers() { return W().queriesHitTriggers; }
 void Physics::queriesHitTriggers(bool on) { W().queriesHitTriggers = on; }
 
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+namespace {
+// Sets or clears the pair (a, b) in one of the world's symmetric layer
+// matrices. Pairs are filtered when they form: objects on the two layers
+// join the broadphase again.
+void SetLayerPair(std::array<uint32_t, 32> PhysicsWorld::Impl::*matrix, const char* what, int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) {
-    Log::Error("IgnoreLayerCollision: layers {} and {} must be within 0..31", a, b);
+    Log::Error("{}: layers {} and {} must be within 0..31", what, a, b);
     return;
   }
   auto& w = W();
+  auto& masks = w.*matrix;
   const uint32_t ba = 1u << unsigned(b), bb = 1u << unsigned(a);
   if (ignore) {
-    w.layerMasks[size_t(a)] &= ~ba;
-    w.layerMasks[size_t(b)] &= ~bb;
+    masks[size_t(a)] &= ~ba;
+    masks[size_t(b)] &= ~bb;
   } else {
-    w.layerMasks[size_t(a)] |= ba;
-    w.layerMasks[size_t(b)] |= bb;
+    masks[size_t(a)] |= ba;
+    masks[size_t(b)] |= bb;
   }
-  // Pairs are filtered when they form: objects on these layers join again.
   w.ReaddAllOnLayers(ba | bb);
+}
+}  // namespace
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  SetLayerPair(&PhysicsWorld::Impl::layerMasks, "IgnoreLayerCollision", a, b, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
@@ -244,20 +253,7 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
 }
 
 void Physics::IgnoreLayerTriggers(int a, int b, bool ignore) {
-  if (!ValidLayer(a) || !ValidLayer(b)) {
-    Log::Error("IgnoreLayerTriggers: layers {} and {} must be within 0..31", a, b);
-    return;
-  }
-  auto& w = W();
-  const uint32_t ba = 1u << unsigned(b), bb = 1u << unsigned(a);
-  if (ignore) {
-    w.triggerMasks[size_t(a)] &= ~ba;
-    w.triggerMasks[size_t(b)] &= ~bb;
-  } else {
-    w.triggerMasks[size_t(a)] |= ba;
-    w.triggerMasks[size_t(b)] |= bb;
-  }
-  w.ReaddAllOnLayers(ba | bb);
+  SetLayerPair(&PhysicsWorld::Impl::triggerMasks, "IgnoreLayerTriggers", a, b, ignore);
 }
 
 bool Physics::GetIgnoreLayerTriggers(int a, int b) {
