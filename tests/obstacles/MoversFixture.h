@@ -1,4 +1,4 @@
-// Shared helpers of the mover tests: a world stepped in millisecond frames,
+// Shared helpers of the mover tests: a world stepped in millisecond frames
 // and a trace of when a watched value leaves and reaches its two ends.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MillisecondWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TestWorld.h"
 #include "engine/core/Time.h"
@@ -47,30 +48,16 @@ struct Trace {
   }
 };
 
-struct MoversWorld : ::testing::Test {
-  static constexpr double kDt = 0.001;
+struct MoversWorld : MillisecondWorld {
   static constexpr float kEps = 1e-4f;
   // The default ease creeps up on its goal: a coarse threshold would see
   // an arrival milliseconds early.
   static constexpr float kTraceEps = 2e-6f;
-  engine::TestWorld world;
-  double now = 0.0;
-
-  void TearDown() override { engine::Time::timeScale(1.0f); }
 
   static engine::GameObject* Obj(const std::string& name, Vec3 pos, engine::GameObject* parent = nullptr) {
     engine::GameObject* g = engine::GameObject::Create(name, parent);
     g->transform()->position(pos);
     return g;
-  }
-
-  void Run(double seconds) {
-    const int n = int(seconds / kDt + 0.5);
-    for (int i = 0; i < n; ++i) Step();
-  }
-  void Step() {
-    world.Frames(1, kDt);
-    now += kDt;
   }
 
   /// Runs `seconds`, noting every frame at which the probe left or reached an end.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MillisecondWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TestWorld.h"
 #include "engine/core/Time.h"
@@ -39,15 +40,10 @@ struct Trace {
   std::vector<double> leaveStart, arriveStart, arriveGoal, leaveGoal;
 };
 
-struct RotatorsWorld : ::testing::Test {
-  static constexpr double kDt = 0.001;
+struct RotatorsWorld : MillisecondWorld {
   // Delayed calls and tweens each begin on the frame after they are made,
   // so a chain of phases may run a few frames late.
   static constexpr double kTol = 0.006;
-  engine::TestWorld world;
-  double now = 0.0;
-
-  void TearDown() override { engine::Time::timeScale(1.0f); }
 
   static engine::GameObject* Obj(const std::string& name, Vec3 euler = Vec3(0.0f), Vec3 pos = Vec3(0.0f),
                                  engine::GameObject* parent = nullptr) {
@@ -55,15 +51,6 @@ struct RotatorsWorld : ::testing::Test {
     g->transform()->position(pos);
     g->transform()->eulerAngles(euler);
     return g;
-  }
-
-  void Run(double seconds) {
-    const int n = int(seconds / kDt + 0.5);
-    for (int i = 0; i < n; ++i) Step();
-  }
-  void Step() {
-    world.Frames(1, kDt);
-    now += kDt;
   }
 
   /// Runs `seconds`, noting the frames at which `angle()` left or reached

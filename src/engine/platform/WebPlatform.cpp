@@ -105,6 +105,26 @@ EM_BOOL OnContextLost(int, const void*, void*) {
   return EM_TRUE;
 }
 
+// Every browser event the game listens to, on the canvas `c` or the window;
+// with `on` false the same listeners come off again.
+void Listen(const char* c, bool on) {
+  const auto key = on ? OnKey : nullptr;
+  const auto mouse = on ? OnMouse : nullptr;
+  const auto touch = on ? OnTouch : nullptr;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
+  emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, mouse);
+  emscripten_set_mousemove_callback(c, nullptr, EM_TRUE, mouse);
+  // A release outside the canvas still ends the hold.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, mouse);
+  emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, touch);
+  emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, touch);
+  emscripten_set_touchend_callback(c, nullptr, EM_TRUE, touch);
+  emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, touch);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on ? OnVisibility : nullptr);
+  emscripten_set_webglcontextlost_callback(c, nullptr, EM_TRUE, on ? OnContextLost : nullptr);
+}
+
 // clang-format off
 EM_JS(void, korvanta_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
@@ -148,36 +168,14 @@ std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::s
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-  const char* c = canvas.c_str();
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-  emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, OnMouse);
-  emscripten_set_mousemove_callback(c, nullptr, EM_TRUE, OnMouse);
-  // A release outside the canvas still ends the hold.
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnMouse);
-  emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, OnTouch);
-  emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, OnTouch);
-  emscripten_set_touchend_callback(c, nullptr, EM_TRUE, OnTouch);
-  emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, OnTouch);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
-  emscripten_set_webglcontextlost_callback(c, nullptr, EM_TRUE, OnContextLost);
+  Listen(canvas.c_str(), true);
   p->overlay_ = std::make_unique<FrameTimeOverlay>();
   return p;
 }
 
 WebPlatform::~WebPlatform() {
   overlay_.reset();
-  const char* c = canvas_.c_str();
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchend_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+  Listen(canvas_.c_str(), false);
   Graphics::SetAvailable(false);
   if (context_ > 0) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
   if (g_platform == this) g_platform = nullptr;
