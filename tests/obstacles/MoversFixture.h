@@ -1,5 +1,4 @@
-// Shared helpers of the mover tests: a world stepped in millisecond frames
-// and a trace of when a watched value leaves and reaches its two ends.
+// Shared helpers of the mover tests: the watched values and the mover world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,24 +28,7 @@ inline Probe PositionProbe(engine::GameObject* g, Vec3 start, Vec3 goal) {
   return {[g] { return g->transform()->position(); }, start, goal};
 }
 
-/// Times (seconds since recording began) at which the value left or reached an end.
-struct Trace {
-  std::vector<double> leaveStart, arriveStart, arriveGoal, leaveGoal;
-
-  /// First time in `v` at or after `from`, or -1.
-  static double After(const std::vector<double>& v, double from) {
-    for (double t : v)
-      if (t >= from - 1e-9) return t;
-    return -1.0;
-  }
-  /// Last time in `v` before `until`, or -1.
-  static double Before(const std::vector<double>& v, double until) {
-    double r = -1.0;
-    for (double t : v)
-      if (t < until) r = t;
-    return r;
-  }
-};
+using ::Trace;
 
 struct MoversWorld : MillisecondWorld {
   static constexpr float kEps = 1e-4f;
@@ -62,24 +44,8 @@ struct MoversWorld : MillisecondWorld {
 
   /// Runs `seconds`, noting every frame at which the probe left or reached an end.
   Trace Record(const Probe& p, double seconds) {
-    Trace tr;
-    const double begin = now;
     auto at = [](Vec3 a, Vec3 b) { return glm::distance(a, b) < kTraceEps; };
-    bool atStart = at(p.value(), p.start), atGoal = at(p.value(), p.goal);
-    const int n = int(seconds / kDt + 0.5);
-    for (int i = 0; i < n; ++i) {
-      Step();
-      const Vec3 v = p.value();
-      const bool s = at(v, p.start), g = at(v, p.goal);
-      const double t = now - begin;
-      if (atStart && !s) tr.leaveStart.push_back(t);
-      if (!atStart && s) tr.arriveStart.push_back(t);
-      if (!atGoal && g) tr.arriveGoal.push_back(t);
-      if (atGoal && !g) tr.leaveGoal.push_back(t);
-      atStart = s;
-      atGoal = g;
-    }
-    return tr;
+    return Watch(seconds, [&] { return at(p.value(), p.start); }, [&] { return at(p.value(), p.goal); });
   }
 
   static bool Near(Vec3 a, Vec3 b) { return glm::distance(a, b) < kEps; }

@@ -1,6 +1,4 @@
-// Shared helpers of the rotator tests: a world stepped in millisecond frames,
-// angle comparisons, and a trace of when a watched angle leaves and reaches
-// its two ends.
+// Shared helpers of the rotator tests: angle comparisons and the rotator world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,11 +32,7 @@ inline float AngleBetween(const engine::Quat& a, const engine::Quat& b) {
   return glm::degrees(2.0f * std::acos(dot));
 }
 
-/// Times, in seconds since recording began, at which an angle left or
-/// reached the start or the goal of its swing.
-struct Trace {
-  std::vector<double> leaveStart, arriveStart, arriveGoal, leaveGoal;
-};
+using ::Trace;
 
 struct RotatorsWorld : MillisecondWorld {
   // Delayed calls and tweens each begin on the frame after they are made,
@@ -56,24 +50,8 @@ struct RotatorsWorld : MillisecondWorld {
   /// Runs `seconds`, noting the frames at which `angle()` left or reached
   /// `start` or `goal` (degrees, compared modulo 360).
   Trace Record(const std::function<float()>& angle, float start, float goal, double seconds) {
-    Trace tr;
-    const double begin = now;
     auto at = [](float a, float b) { return std::fabs(AngleDiff(a, b)) < 1e-3f; };
-    bool atStart = at(angle(), start), atGoal = at(angle(), goal);
-    const int n = int(seconds / kDt + 0.5);
-    for (int i = 0; i < n; ++i) {
-      Step();
-      const float v = angle();
-      const bool s = at(v, start), g = at(v, goal);
-      const double t = now - begin;
-      if (atStart && !s) tr.leaveStart.push_back(t);
-      if (!atStart && s) tr.arriveStart.push_back(t);
-      if (!atGoal && g) tr.arriveGoal.push_back(t);
-      if (atGoal && !g) tr.leaveGoal.push_back(t);
-      atStart = s;
-      atGoal = g;
-    }
-    return tr;
+    return Watch(seconds, [&] { return at(angle(), start); }, [&] { return at(angle(), goal); });
   }
 };
 
