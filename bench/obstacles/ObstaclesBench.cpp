@@ -10,29 +10,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "../AllocationCounter.h"
 #include "app/RaceSim.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "world/LevelData.h"
-
-namespace {
-size_t g_allocations = 0;
-bool g_counting = false;
-}  // namespace
-
-// The global allocator, counted while a race is measured.
-__attribute__((noinline)) void* operator new(size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t n) { return operator new(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -49,8 +33,8 @@ struct StepMeter final : sim::Observer {
   void RaceStarted() override {
     running = true;
     startGame = engine::Time::timeAsDouble();
-    allocStart = g_allocations;
-    g_counting = true;
+    allocStart = benchalloc::Count();
+    benchalloc::Counting(true);
     last = Clock::now();
   }
   void Frame() override {
@@ -64,13 +48,13 @@ struct StepMeter final : sim::Observer {
     }
     wallSeconds += std::chrono::duration<double>(now - last).count();
     gameSeconds = engine::Time::timeAsDouble() - startGame;
-    allocs = g_allocations - allocStart;
+    allocs = benchalloc::Count() - allocStart;
     ++frames;
     last = Clock::now();  // the meter's own work stays out
   }
   void Stop() {
     running = false;
-    g_counting = false;
+    benchalloc::Counting(false);
   }
 };
 

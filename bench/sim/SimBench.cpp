@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../AllocationCounter.h"
 #include "app/RaceSim.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Time.h"
@@ -32,8 +33,6 @@
 #include "world/LevelData.h"
 
 namespace {
-size_t g_allocations = 0;
-bool g_counting = false;
 bool g_tracing = false;
 bool g_inTrace = false;
 constexpr int kTraceDepth = 20;
@@ -53,29 +52,6 @@ __attribute__((noinline)) void Trace() {
 }
 }  // namespace
 
-// Counting replacements of the global allocator. Kept out of line so the
-// compiler does not pair an inlined malloc with a free it believes mismatched.
-__attribute__((noinline)) void* operator new(size_t n) {
-  if (g_counting) {
-    ++g_allocations;
-    if (g_tracing) Trace();
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t n) { return operator new(n); }
-__attribute__((noinline)) void* operator new(size_t n, std::align_val_t a) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::aligned_alloc(size_t(a), (n + size_t(a) - 1) / size_t(a) * size_t(a))) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -94,14 +70,14 @@ struct RaceMeter final : sim::Observer {
     running = true;
     startGame = engine::Time::timeAsDouble();
     startWall = Clock::now();
-    frameStart = g_allocations;
+    frameStart = benchalloc::Count();
     traceStart = g_traceCount;
-    g_counting = true;
+    benchalloc::Counting(true);
   }
   void Frame() override {
     if (!running) return;
-    const size_t inFrame = g_allocations - frameStart;
-    frameStart = g_allocations;
+    const size_t inFrame = benchalloc::Count() - frameStart;
+    frameStart = benchalloc::Count();
     GameManager* gm = GameManager::Instance.get();
     if (gm && gm->stateGame == StateGame::Playing) {
       ordinaryAllocs += inFrame;
@@ -109,7 +85,7 @@ struct RaceMeter final : sim::Observer {
       traceStart = g_traceCount;
       return;
     }
-    g_counting = false;
+    benchalloc::Counting(false);
     running = false;
     finishAllocs += inFrame;
     ++finishFrames;
@@ -323,6 +299,7 @@ BENCHMARK(BM_FullRaceLongCourse)->Args({40, 1})->Args({40, 0})->Unit(benchmark::
 int main(int argc, char** argv) {
   const char* trace = std::getenv("KORVANTA_ALLOC_TRACE");
   g_tracing = trace && *trace == '1';
+  benchalloc::OnCount(g_tracing ? Trace : nullptr);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,29 +6,13 @@
 #include <new>
 #include <vector>
 
+#include "../AllocationCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/Tweens.h"
-
-namespace {
-size_t g_allocations = 0;
-}  // namespace
-
-// Counting replacements of the global allocator. Kept out of line so the
-// compiler does not pair an inlined malloc with a free it believes mismatched.
-__attribute__((noinline)) void* operator new(size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t n) { return operator new(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -82,12 +66,13 @@ void RunFrames(benchmark::State& state, Mix mix) {
   // size (the re-arming calls all coincide every 18 frames).
   const int warmup = 60;
   for (int i = 0; i < warmup; ++i) Runtime::Frame(Time::kHeadlessFrame);
+  benchalloc::Counting(true);
   size_t allocations = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    const size_t before = g_allocations;
+    const size_t before = benchalloc::Count();
     Runtime::Frame(Time::kHeadlessFrame);
-    allocations += g_allocations - before;
+    allocations += benchalloc::Count() - before;
     ++frames;
   }
   state.counters["tweens"] = double(Runtime::GetSystem<TweenSystem>().activeCount());
