@@ -33,6 +33,11 @@ struct Piece {
   int racers;
 };
 
+// Test output names the piece, not the struct's bytes.
+[[maybe_unused]] void PrintTo(const Piece& p, std::ostream* os) {
+  *os << p.name << " (" << p.racers << " racers" << (*p.seen ? std::string(", seen ") + p.seen : std::string()) << ")";
+}
+
 // Which states every racer passed through, and whether the player rode or changed lane.
 struct Watch : sim::Observer {
   std::set<std::string> player, enemies;
