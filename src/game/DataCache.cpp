@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
 using engine::Prefs;
@@ -29,9 +30,9 @@ int DataCache::TotalCoins() { return Prefs::GetInt(kTotalCoins, 0); }
 void DataCache::TotalCoins(int v) { Prefs::SetInt(kTotalCoins, v); }
 
 int DataCache::AddCoins(int amount) {
-  const int total = std::max(SaturatingAdd(TotalCoins(), amount), 0);
-  TotalCoins(total);
-  return total;
+  // An addition rather than a write of the sum: coins earned before the save
+  // could be read still go onto the saved total once it can.
+  return Prefs::AddInt(kTotalCoins, amount, 0, std::numeric_limits<int>::max());
 }
 
 int DataCache::SaturatingAdd(int a, int b) {
@@ -61,6 +62,14 @@ void DataCache::SetStateSkin(int id, StateSkin state) {
 
 void DataCache::SetUpFirstPlay() {
   if (Prefs::GetInt(kTheFirstPlay, 0) != 0) return;
+  // A save that is there but cannot be read yet is not a first play: the
+  // defaults below only stand in for this run, and the store never lets
+  // them replace a value the save holds.
+  if (Prefs::Store().unread())
+    engine::Log::Info("DataCache: the saved progress cannot be read yet; playing on first-play values until it can");
+  // All or nothing: a save holding the marker without the rest would never
+  // get its starting items and volumes.
+  Prefs::Group together;
   Prefs::SetInt(kTheFirstPlay, 1);
   SetStateSkin(0, StateSkin::select);
   SetStateSkin(31, StateSkin::select);

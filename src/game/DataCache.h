@@ -41,7 +41,7 @@ class DataCache : public engine::Component {
   /// Adds `amount` to the coin total in one write and returns the new total,
   /// held to 0..the largest int the store holds (a reward never wraps the
   /// total, and never leaves it below 0). Spending callers check first that
-  /// the player can pay.
+  /// the player can pay, and spend through here too (a negative amount).
   static int AddCoins(int amount);
   static bool RemovedAds();
   static void RemovedAds(bool v);

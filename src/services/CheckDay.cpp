@@ -37,6 +37,9 @@ std::string CheckDay::Today() {
 }
 
 void CheckDay::LoadData() {
+  // The day and its count move together: a new day with yesterday's count
+  // would cap today's videos.
+  Prefs::Group together;
   const std::string today = Today();
   if (Prefs::GetInt(firstCheckDay, 0) == 0) {
     LastDayPlay(today);

@@ -135,6 +135,9 @@ bool DailyRewards::ClaimPrize() {
     return false;
   }
   const int today = LocalDayNumber(Now());
+  // The claim and what its listeners pay for it are saved together: a kill
+  // between them would keep the day claimed and the reward unpaid.
+  engine::Prefs::Group together;
   engine::Prefs::SetString(kClaimKey, std::to_string(day) + "," + DateText(today));
   claim_ = Claim{day, today};
   onClaimPrize(day);

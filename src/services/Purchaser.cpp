@@ -127,6 +127,7 @@ bool Purchaser::RestorePurchasesMethod() {
 }
 
 void Purchaser::SetDataProduct() {
+  engine::Prefs::Group together;
   for (const IAPProduct& p : keysData_.ListProduct) engine::Prefs::SetInt(p.key, CheckBuyProduct(p.key) ? 1 : 0);
 }
 
@@ -164,9 +165,12 @@ PurchaseProcessingResult Purchaser::ProcessPurchase(const PurchaseEventArgs& e) 
   // key), and before answering: a purchase delivered again after an
   // interrupted run, or one for another product than the last request,
   // is still the player's.
-  engine::Prefs::SetInt(id, 1);
-  if (const IAPProduct* listed = Listed(id); listed && listed->tag == IapProductTag::removeAds)
-    DataCache::RemovedAds(true);
+  {
+    engine::Prefs::Group together;
+    engine::Prefs::SetInt(id, 1);
+    if (const IAPProduct* listed = Listed(id); listed && listed->tag == IapProductTag::removeAds)
+      DataCache::RemovedAds(true);
+  }
   if (completeAction && !requestAnswered_ && id == idProduct) {
     requestAnswered_ = true;
     completeAction();

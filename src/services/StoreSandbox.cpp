@@ -224,9 +224,12 @@ void StoreSandbox::Answer(const std::string& id, SandboxOutcome outcome) {
     return;
   }
   // Paid: the transaction is on record before anyone hears of it.
-  const int serial = engine::Prefs::GetInt(kSerialKey, 0) + 1;
-  engine::Prefs::SetInt(kSerialKey, serial);
-  engine::Prefs::SetString(Key(kPendingPrefix, id), "sandbox-" + std::to_string(serial));
+  {
+    engine::Prefs::Group together;
+    const int serial = engine::Prefs::GetInt(kSerialKey, 0) + 1;
+    engine::Prefs::SetInt(kSerialKey, serial);
+    engine::Prefs::SetString(Key(kPendingPrefix, id), "sandbox-" + std::to_string(serial));
+  }
   Deliver(id);
 }
 
@@ -245,10 +248,13 @@ void StoreSandbox::Deliver(const std::string& id) {
 
 void StoreSandbox::Finish(Product& p) {
   const std::string& id = p.definition.id;
-  // Owned first: a kill between the two writes leaves the purchase pending,
-  // so it is delivered again, never lost.
-  if (p.definition.type != ProductType::Consumable) engine::Prefs::SetInt(Key(kOwnedPrefix, id), 1);
-  engine::Prefs::DeleteKey(Key(kPendingPrefix, id));
+  // Owned and no longer pending in one save. (Owned first all the same: a
+  // store that cannot group writes leaves it pending, delivered again.)
+  {
+    engine::Prefs::Group together;
+    if (p.definition.type != ProductType::Consumable) engine::Prefs::SetInt(Key(kOwnedPrefix, id), 1);
+    engine::Prefs::DeleteKey(Key(kPendingPrefix, id));
+  }
   if (p.definition.type == ProductType::Consumable) {
     p.hasReceipt = false;
     p.receipt.clear();

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/prefs/Prefs.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
@@ -48,6 +49,7 @@ void SettingPanel::SetUpValueSlide() {
 
 void SettingPanel::Hide() {
   FrameBase::Hide();
+  engine::Prefs::Group together;
   if (slMusic) DataCache::VolumBackGround(slMusic->value());
   if (slSound) DataCache::VolumExfect(slSound->value());
 }

@@ -5,6 +5,7 @@
 #include "common/PoolManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
@@ -72,14 +73,20 @@ void ButtonShop::OnButtonShop() {
   if (!data) return;
   if (shopPanel) shopPanel->ReviewButton(data, this);
   // A locked item waits for Buy; the item in use is only previewed.
-  if (DataCache::GetStateSkin(data->id) == StateSkin::open) SetSkinSellect(false);
+  if (DataCache::GetStateSkin(data->id) != StateSkin::open) return;
+  // The new item in use and the one it replaces are saved together.
+  engine::Prefs::Group together;
+  SetSkinSellect(false);
 }
 
 void ButtonShop::BuyItem() {
   if (!data || DataCache::GetStateSkin(data->id) != StateSkin::block) return;
   const int coins = DataCache::TotalCoins();
   if (coins < data->price) return;
-  DataCache::TotalCoins(coins - data->price);
+  // Paid, owned, worn and the replaced item put back, all in one save: a
+  // kill in between must never take the coins without the item.
+  engine::Prefs::Group together;
+  DataCache::AddCoins(-data->price);
   SetSkinSellect(true);
 }
 

@@ -7,6 +7,7 @@
 #include "common/PoolManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -41,6 +42,8 @@ void ThemeManager::RandomTheme() {
     Log::Error("ThemeManager: no theme data; the scene keeps its own sky, water and roads");
     return;
   }
+  // The theme and its decoration layout are saved as one choice.
+  engine::Prefs::Group together;
   DataCache::CurrentTheme(Random::Range(0, int(data->themeInfos.size())));
   const auto& decos = data->themeInfos[size_t(DataCache::CurrentTheme())].decoRandom;
   if (!decos.empty()) DataCache::CurrentDeco(int(decos[size_t(Random::Range(0, int(decos.size())))]));

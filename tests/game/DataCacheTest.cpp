@@ -1,9 +1,11 @@
 // The player data store: first-play defaults, encodings, and surviving a restart.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <limits>
 
+#include "../KillAtWrite.h"
 #include "engine/prefs/Prefs.h"
 #include "game/DataCache.h"
 
@@ -106,4 +108,52 @@ TEST_F(DataCacheTest, SumsOnStoredIntsSaturate) {
     EXPECT_EQ(DataCache::AddCoins(r.amount), r.want) << r.why;
     EXPECT_EQ(Prefs::GetInt("TOTALCOINS"), r.want) << r.why;
   }
+}
+
+// A kill anywhere in the first launch's set-up leaves either a save that
+// sets up again at the next launch or one with every default: never the
+// marker without the starting items and volumes.
+TEST_F(DataCacheTest, FirstPlayIsSavedWholeOrNotAtAll) {
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir, [] { DataCache::SetUpFirstPlay(); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.count("THEFIRSTPLAY"), 1u);
+  EXPECT_EQ(o.after.size(), 7u) << kill_test::Describe(o.after);
+}
+
+// The save is there but the store cannot read it yet (another process keeps
+// it locked): first play must not take it for a fresh install.
+TEST_F(DataCacheTest, ASaveThatCannotBeReadYetKeepsItsProgress) {
+  DataCache::SetUpFirstPlay();
+  DataCache::CurrentLevel(4);
+  DataCache::TotalCoins(1234);
+  DataCache::NamePlayer("Ada");
+  DataCache::VolumExfect(0.0f);
+  Prefs::Close();
+
+  // An exclusive lock keeps even readers out, as a process recovering the
+  // file would.
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/prefs.db").c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM settings", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(Prefs::Open(dir));
+  ASSERT_TRUE(Prefs::Store().unread());
+  DataCache::SetUpFirstPlay();
+  // The run plays on stand-in values meanwhile, and earns.
+  EXPECT_EQ(DataCache::NamePlayer(), "Player");
+  DataCache::AddCoins(100);
+  DataCache::CurrentLevel(1);
+  DataCache::SetStateSkin(7, StateSkin::open);
+
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  ASSERT_TRUE(Prefs::Flush());
+  EXPECT_FALSE(Prefs::Store().unread());
+  Restart();
+  EXPECT_EQ(DataCache::TotalCoins(), 1334) << "the saved coins and what the run earned";
+  EXPECT_EQ(DataCache::CurrentLevel(), 4) << "a level written over an unread save is not the player's";
+  EXPECT_EQ(DataCache::NamePlayer(), "Ada");
+  EXPECT_EQ(DataCache::VolumExfect(), 0.0f) << "no first-play default over a saved value";
+  EXPECT_EQ(DataCache::GetStateSkin(7), StateSkin::open) << "a key the save never held takes the run's value";
 }

@@ -5,6 +5,7 @@
 // loads and engine resets, as they outlive launches.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -39,12 +40,26 @@ class Prefs {
   static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
   static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
   static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+  static int AddInt(std::string_view key, int delta, int lo = INT_MIN, int hi = INT_MAX) {
+    return Store().AddInt(key, delta, lo, hi);
+  }
   static bool HasKey(std::string_view key) { return Store().HasKey(key); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static void Save() { Store().Save(); }
   /// See SettingsStore::Flush: true when nothing is held back from the file.
   static bool Flush() { return Store().Flush(); }
+
+  /// Writes made while a Group lives reach the file together (see
+  /// SettingsStore::BeginGroup): every change that spans several keys is
+  /// made inside one, so a kill never leaves half of it saved.
+  class Group {
+   public:
+    Group() { Store().BeginGroup(); }
+    ~Group() { Store().EndGroup(); }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+  };
 };
 
 }  // namespace engine

@@ -11,9 +11,15 @@
 //   changes reach the file together in one transaction, with the same result
 //   as making them one by one in order. One error is logged when holding
 //   starts.
-// - A store whose file could not be opened at Open keeps working in memory
-//   and keeps trying the file; once it opens, the saved values show through
-//   and this run's changes are written over them (the run's changes win).
+// - A run never writes over a save it has not read. A file that can be read
+//   but not written (a full disk, a read-only folder) is opened read-only:
+//   the saved values show, and this run's changes are held and later written
+//   over them. A file that cannot even be read leaves the store in memory,
+//   trying it again later; changes made meanwhile were made without seeing
+//   the saved values, so once the file opens they fill in only keys it does
+//   not hold, and only additions (AddInt) are applied to saved values.
+// - Writes made inside a Group reach the file in one transaction: after a
+//   kill at any moment the file holds all of them or none.
 // - While the file keeps refusing, retries wait a few milliseconds at most
 //   and back off, so a stuck file does not stall every frame that writes; a
 //   write to a file that was fine waits out a briefly busy file as before.
@@ -22,6 +28,7 @@
 // Main thread only; other processes may open the same file safely.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -54,14 +61,24 @@ class SettingsStore {
   /// Until the next Open, reads give defaults and writes are dropped.
   void Close();
 
-  /// True when a file backs the store (false when closed or in memory); some
-  /// changes may still be held in memory, see pendingWrites().
+  /// True when a file backs the store and takes writes (false when closed,
+  /// in memory or read-only); some changes may still be held in memory, see
+  /// pendingWrites().
   bool persistent() const;
+  /// True while a save file is there that the store could not read: what it
+  /// reads are this run's values and defaults, not the player's.
+  bool unread() const;
+  /// True when every change so far is in the file.
+  bool saving() const;
+  /// Why the file does not take changes now (empty while saving()).
+  const std::string& problem() const;
   /// The database file, empty unless persistent.
   const std::string& path() const;
 
   /// A missing key, or a key holding another type, reads as `def`. An
-  /// integer stored beyond the int range reads as the nearest int.
+  /// integer stored beyond the int range reads as the nearest int; a number
+  /// stored as text (a hand edit) reads as that number. A value that cannot
+  /// be read as its type reads as `def`, and one line names the key.
   int GetInt(std::string_view key, int def = 0) const;
   float GetFloat(std::string_view key, float def = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view def = {}) const;
@@ -72,6 +89,11 @@ class SettingsStore {
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
+
+  /// Adds `delta` to the int under `key` (missing: 0), held to [lo, hi],
+  /// and returns the new value. Unlike a SetInt of a sum, an addition made
+  /// before the file could be read is applied to the saved value.
+  int AddInt(std::string_view key, int delta, int lo = INT_MIN, int hi = INT_MAX);
 
   /// True if the key holds a value of any type.
   bool HasKey(std::string_view key) const;
@@ -87,6 +109,24 @@ class SettingsStore {
   /// Changes held in memory that the file has not taken yet (a DeleteAll
   /// counts as one; several writes to one key count once).
   size_t pendingWrites() const;
+
+  /// Starts a group of writes; groups nest, and the outermost EndGroup
+  /// writes the whole group in one transaction (or holds it whole in memory
+  /// when the file refuses it). Reads inside the group see its writes.
+  void BeginGroup();
+  void EndGroup();
+
+  /// A group for one scope.
+  class Group {
+   public:
+    explicit Group(SettingsStore& store) : store_(&store) { store_->BeginGroup(); }
+    ~Group() { store_->EndGroup(); }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+   private:
+    SettingsStore* store_;
+  };
 
  private:
   struct Impl;

@@ -253,7 +253,7 @@ TEST_F(RefusedWrites, ALockTakenAfterOpenHoldsChangesUntilTheFileIsFree) {
   EXPECT_TRUE(FilesStartingWith(dir, "prefs.db.damaged-").empty());
 }
 
-TEST_F(RefusedWrites, ALockHeldAtOpenLeavesTheFileToBeOpenedLater) {
+TEST_F(RefusedWrites, ALockHeldAtOpenLeavesTheSaveAsItIsUntilItCanBeRead) {
   SaveProgress(dir);
   if (HasFatalFailure()) return;
   // Exclusive locking mode keeps even readers out, as a process in the
@@ -266,34 +266,41 @@ TEST_F(RefusedWrites, ALockHeldAtOpenLeavesTheFileToBeOpenedLater) {
   SettingsStore s;
   EXPECT_FALSE(s.Open(dir));
   EXPECT_FALSE(s.persistent());
+  EXPECT_TRUE(s.unread());
+  EXPECT_FALSE(s.saving());
   EXPECT_EQ(Errors(cap), 1);
+  EXPECT_NE(cap.texts().front().find("cannot read"), std::string::npos) << cap.texts().front();
 
-  // The run's changes, in order: the last one for a key wins, and a
-  // DeleteAll drops what came before it, saved values included.
-  s.SetInt("level", 4);
-  s.SetInt("coins", 40);
+  // The run's changes, made without the saved values: what they replace is
+  // unknown, so a saved value is never replaced by one, nor deleted; keys the
+  // save does not hold take the run's value, and additions go onto the
+  // saved value.
+  s.SetInt("junk", 9);
   s.DeleteAll();
-  s.SetInt("coins", 41);
-  s.DeleteKey("level");
+  s.SetInt("level", 4);
+  EXPECT_EQ(s.AddInt("coins", 30), 30);
+  s.DeleteKey("skin");
   s.SetString("title", "rookie");
-  EXPECT_EQ(s.GetInt("coins"), 41);
-  EXPECT_FALSE(s.HasKey("level"));
+  EXPECT_EQ(s.GetInt("level"), 4);
   EXPECT_FALSE(s.HasKey("skin"));
+  EXPECT_FALSE(s.HasKey("junk"));
 
   lock.Release();
   // Reads try the file again too (once the back-off allows).
   ASSERT_TRUE(WaitFor([&] { return s.HasKey("title") && s.persistent(); }));
+  EXPECT_FALSE(s.unread());
   EXPECT_EQ(s.path(), file);
   EXPECT_EQ(s.pendingWrites(), 0u);
-  EXPECT_EQ(s.GetInt("coins"), 41);
-  EXPECT_FALSE(s.HasKey("level"));
-  EXPECT_FALSE(s.HasKey("skin"));
-  EXPECT_FALSE(s.HasKey("name"));
+  EXPECT_EQ(s.GetInt("coins"), 40);
+  EXPECT_EQ(s.GetInt("level"), 3);
+  EXPECT_EQ(s.GetInt("skin"), 1);
+  EXPECT_EQ(s.GetString("name"), "Ada");
   EXPECT_EQ(s.GetString("title"), "rookie");
+  EXPECT_FALSE(s.HasKey("junk"));
   EXPECT_EQ(Errors(cap), 1);
   s.Close();
-  EXPECT_EQ(OnDisk(file, "coins"), 41);
-  EXPECT_EQ(OnDisk(file, "skin"), std::nullopt);
+  EXPECT_EQ(OnDisk(file, "coins"), 40);
+  EXPECT_EQ(OnDisk(file, "level"), 3);
   EXPECT_EQ(QuickCheck(file), "ok");
 }
 
@@ -305,6 +312,7 @@ TEST_F(RefusedWrites, SavedValuesShowThroughOnceALateFileOpens) {
   SettingsStore s;
   EXPECT_FALSE(s.Open(dir));
   s.SetInt("coins", 99);
+  s.AddInt("coins", 5);
   s.SetFloat("volume", 0.25f);
   lock.Release();
   EXPECT_TRUE(s.Flush());
@@ -312,9 +320,9 @@ TEST_F(RefusedWrites, SavedValuesShowThroughOnceALateFileOpens) {
   // The player's saved values first, then what this run changed over them.
   EXPECT_EQ(s.GetString("name"), "Ada");
   EXPECT_EQ(s.GetInt("level"), 3);
-  EXPECT_EQ(s.GetInt("coins"), 99);
+  EXPECT_EQ(s.GetInt("coins"), 15);
   EXPECT_EQ(s.GetFloat("volume"), 0.25f);
-  EXPECT_EQ(OnDisk(file, "coins"), 99);
+  EXPECT_EQ(OnDisk(file, "coins"), 15);
 }
 
 TEST_F(RefusedWrites, AFullDiskHoldsChangesAndDamagesNothing) {
@@ -362,6 +370,117 @@ TEST_F(RefusedWrites, AFullDiskHoldsChangesAndDamagesNothing) {
   EXPECT_EQ(QuickCheck(db), "ok");
   EXPECT_EQ(OnDisk(db, "coins"), 77);
   EXPECT_TRUE(FilesStartingWith(mnt, "prefs.db.damaged-").empty());
+}
+
+// Both ways a launch can find the save unwritable: the save still shows as
+// it is, the log says why in words a player's support can act on, and once
+// the folder takes writes again the save holds the saved progress plus what
+// this run did.
+enum class Unwritable { FullDisk, ReadOnlyFolder };
+
+struct AtLaunch : RefusedWrites, ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(AtLaunch, TheSaveShowsAndTakesTheRunOnTopOnceWritable) {
+  const bool full = GetParam() == Unwritable::FullDisk;
+  const std::string mnt = dir + "/mnt";
+  std::optional<ScratchMount> scratch;
+  std::string where = dir + "/data";
+  // Root writes through permission bits, so as root the folder is made
+  // read-only by remounting; anyone else gets a folder without write bits.
+  if (full || geteuid() == 0) {
+    scratch.emplace(mnt, "256k");
+    if (!scratch->mounted()) GTEST_SKIP() << "no small filesystem: " << scratch->why();
+    where = mnt;
+  }
+  SaveProgress(where);
+  if (HasFatalFailure()) return;
+  auto blocked = [&](bool on) {
+    if (full) {
+      if (!on) return fs::remove(where + "/filler");
+      FillUp(where + "/filler");
+      return true;
+    }
+    if (scratch) return scratch->ReadOnly(on);
+    return chmod(where.c_str(), on ? 0555 : 0755) == 0;
+  };
+  ASSERT_TRUE(blocked(true));
+
+  LogCapture cap;
+  SettingsStore s;
+  EXPECT_FALSE(s.Open(where));
+  EXPECT_FALSE(s.unread()) << "the file can be read";
+  EXPECT_FALSE(s.saving());
+  EXPECT_FALSE(s.persistent());
+  ASSERT_EQ(Errors(cap), 1);
+  const std::string line = cap.texts().front();
+  EXPECT_NE(line.find(full ? "the disk is full" : geteuid() == 0 ? "read-only" : "cannot be written"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.find("integrity check"), std::string::npos) << line;
+  EXPECT_EQ(s.problem().empty(), false);
+
+  EXPECT_EQ(s.GetString("name"), "Ada");
+  EXPECT_EQ(s.GetInt("level"), 3);
+  EXPECT_EQ(s.GetInt("coins"), 10);
+  s.AddInt("coins", 100);
+  s.SetInt("level", s.GetInt("level") + 1);
+  s.SetString("title", "rookie");
+  EXPECT_EQ(s.GetInt("coins"), 110);
+  EXPECT_FALSE(s.Flush());
+  EXPECT_EQ(Errors(cap), 1);
+
+  ASSERT_TRUE(blocked(false));
+  EXPECT_TRUE(s.Flush());
+  EXPECT_TRUE(s.persistent());
+  EXPECT_TRUE(s.saving());
+  s.Close();
+  ASSERT_TRUE(s.Open(where));
+  EXPECT_EQ(s.GetString("name"), "Ada");
+  EXPECT_EQ(s.GetInt("coins"), 110);
+  EXPECT_EQ(s.GetInt("level"), 4);
+  EXPECT_EQ(s.GetInt("skin"), 1);
+  EXPECT_EQ(s.GetString("title"), "rookie");
+  EXPECT_EQ(QuickCheck(where + "/prefs.db"), "ok");
+  EXPECT_TRUE(FilesStartingWith(where, "prefs.db.damaged-").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AtLaunch, ::testing::Values(Unwritable::FullDisk, Unwritable::ReadOnlyFolder),
+                         [](const auto& info) {
+                           return std::string(info.param == Unwritable::FullDisk ? "FullDisk" : "ReadOnlyFolder");
+                         });
+
+// A save whose write-ahead log still holds changes (the last run was killed)
+// cannot be read from the main file alone; where the log's index cannot be
+// made either, the save is left unread rather than read out of date.
+TEST_F(RefusedWrites, ALogWithChangesIsNeverSkippedWhenReading) {
+  const std::string mnt = dir + "/mnt";
+  ScratchMount scratch(mnt, "1m");
+  if (!scratch.mounted()) GTEST_SKIP() << "no read-only case: " << scratch.why();
+  SaveProgress(mnt);
+  if (HasFatalFailure()) return;
+  // A writer killed with its last change only in the log.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open((mnt + "/prefs.db").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE settings SET value = 55 WHERE key = 'coins'", nullptr,
+                 nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fs::remove(mnt + "/prefs.db-shm");
+  ASSERT_GT(fs::file_size(mnt + "/prefs.db-wal"), 0u);
+  ASSERT_TRUE(scratch.ReadOnly(true));
+
+  SettingsStore s;
+  EXPECT_FALSE(s.Open(mnt));
+  EXPECT_TRUE(s.unread());
+  EXPECT_EQ(s.GetInt("coins", -1), -1) << "not the main file's out-of-date 10";
+  s.AddInt("coins", 5);
+  ASSERT_TRUE(scratch.ReadOnly(false));
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(s.GetInt("coins"), 60);
 }
 
 TEST_F(RefusedWrites, AReadOnlyFolderIsTriedAgainOnceWritable) {

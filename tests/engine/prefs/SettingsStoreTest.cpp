@@ -191,6 +191,133 @@ TEST_F(SettingsStoreTest, IntegersBeyondTheIntRangeReadAsTheNearestInt) {
   for (const auto& c : cases) EXPECT_EQ(s.GetInt(c.key, 7), c.want) << c.key << " stored as " << c.stored;
 }
 
+// Values as a hand edit with sqlite3 leaves them: `UPDATE settings SET
+// value = '102'` keeps the key's type and stores text. A number written as
+// text reads as that number; anything else reads as the default, with one
+// line naming the key (once, however often it is read).
+TEST_F(SettingsStoreTest, HandEditedValuesReadAsTheirNumberOrAreNamed) {
+  const struct {
+    const char* key;
+    const char* type;
+    const char* sql;  // the stored value, as SQL
+    int wantInt;
+    float wantFloat;
+    const char* wantString;
+    bool named;
+  } cases[] = {
+      {"level.text", "int", "'102'", 102, -1.0f, "-", false},
+      {"level.spaced", "int", "' -7 '", -7, -1.0f, "-", false},
+      {"level.plus", "int", "'+5'", 5, -1.0f, "-", false},
+      {"level.wide", "int", "'99999999999'", INT_MAX, -1.0f, "-", false},
+      {"level.real", "int", "12.0", 12, -1.0f, "-", false},
+      {"level.word", "int", "'lots'", -1, -1.0f, "-", true},
+      {"level.fraction", "int", "'2.5'", -1, -1.0f, "-", true},
+      {"level.empty", "int", "''", -1, -1.0f, "-", true},
+      {"level.blob", "int", "x'0102'", -1, -1.0f, "-", true},
+      {"level.null", "int", "NULL", -1, -1.0f, "-", true},
+      {"volume.text", "float", "'0.25'", -1, 0.25f, "-", false},
+      {"volume.int", "float", "1", -1, 1.0f, "-", false},
+      {"volume.word", "float", "'loud'", -1, -1.0f, "-", true},
+      {"name.number", "string", "42", -1, -1.0f, "42", false},
+      {"name.blob", "string", "x'00'", -1, -1.0f, "-", true},
+  };
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(dir));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const auto& c : cases) {
+    const std::string sql =
+        std::string("INSERT INTO settings VALUES ('") + c.key + "', '" + c.type + "', " + c.sql + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  sqlite3_close(db);
+
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  LogCapture cap;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    cap.Clear();
+    const std::string type = c.type;
+    for (int twice = 0; twice < 2; ++twice) {
+      if (type == "int") {
+        EXPECT_EQ(s.GetInt(c.key, -1), c.wantInt);
+      } else if (type == "float") {
+        EXPECT_EQ(s.GetFloat(c.key, -1.0f), c.wantFloat);
+      } else {
+        EXPECT_EQ(s.GetString(c.key, "-"), c.wantString);
+      }
+    }
+    ASSERT_EQ(cap.lines().size(), c.named ? 1u : 0u);
+    if (c.named) {
+      EXPECT_NE(cap.texts().front().find(std::string("'") + c.key + "'"), std::string::npos);
+    }
+  }
+}
+
+// Writes that belong together reach the file in one transaction; reads see
+// them at once; groups nest; a group the file refuses is held whole.
+TEST_F(SettingsStoreTest, AGroupReachesTheFileWhole) {
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(dir));
+  s.SetInt("coins", 1000);
+  auto onDisk = [&](const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+  };
+  {
+    SettingsStore::Group outer(s);
+    EXPECT_EQ(s.AddInt("coins", -600), 400);
+    {
+      SettingsStore::Group inner(s);
+      s.SetInt("skin5", 2);
+      s.SetInt("skin0", 1);
+    }
+    EXPECT_EQ(onDisk("skin5"), -1) << "the inner group ends inside the outer one";
+    EXPECT_EQ(s.GetInt("coins"), 400);
+    EXPECT_EQ(s.GetInt("skin5"), 2);
+    EXPECT_EQ(onDisk("coins"), 1000);
+    EXPECT_EQ(s.pendingWrites(), 3u);
+  }
+  EXPECT_EQ(onDisk("coins"), 400);
+  EXPECT_EQ(onDisk("skin5"), 2);
+  EXPECT_EQ(s.pendingWrites(), 0u);
+  EXPECT_TRUE(s.saving());
+
+  // Another process holding the write lock: the group is kept whole in
+  // memory and goes in whole once the file is free.
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture cap;
+  {
+    SettingsStore::Group g(s);
+    s.SetInt("coins", 100);
+    s.DeleteKey("skin0");
+  }
+  EXPECT_EQ(ErrorCount(cap), 1);
+  EXPECT_FALSE(s.saving());
+  EXPECT_EQ(s.GetInt("coins"), 100);
+  EXPECT_FALSE(s.HasKey("skin0"));
+  EXPECT_EQ(onDisk("coins"), 400);
+  EXPECT_EQ(onDisk("skin0"), 1);
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(onDisk("coins"), 100);
+  EXPECT_EQ(onDisk("skin0"), -1);
+}
+
 TEST_F(SettingsStoreTest, DeleteKeyAndDeleteAllAreDurable) {
   SettingsStore s;
   ASSERT_TRUE(s.Open(dir));
