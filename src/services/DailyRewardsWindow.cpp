@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Sprite.h"
 #include "game/GameDefine.h"
 #include "services/DailyReward.h"
@@ -170,6 +171,8 @@ void DailyRewardsWindow::OnInitialize(bool ok) {
 
 void DailyRewardsWindow::OnClaimButton() {
   if (!dailyRewards) return;
+  // The claim, its payment and the next day's reminder are saved together.
+  engine::Prefs::Group together;
   if (!dailyRewards->ClaimPrize()) return;
   readyToClaim = false;
   UpdateUI();

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 
 namespace GameCommon::GameNotify {
 
@@ -108,6 +109,9 @@ void GameNotify::RegisterNofity(const std::string& title, const std::string& con
     Log::Info("Notification not scheduled: no notification manager is running");
     return;
   }
+  // The old reminder goes and the new one comes in one save: a kill between
+  // them would leave none.
+  engine::Prefs::Group together;
   NotifyManager::instance->SendNotiRewardAndroidDaily(title, content);
 }
 

@@ -242,6 +242,9 @@ void StoreSandbox::Deliver(const std::string& id) {
   p->receipt = nlohmann::json{{"Store", "StoreSandbox"}, {"TransactionID", txn}, {"Payload", id}}.dump();
   PurchaseEventArgs e;
   e.purchasedProduct = p;
+  // What the game records of the purchase and the store's own completion
+  // are saved together: a kill between them cannot leave one without the other.
+  engine::Prefs::Group together;
   if (listener_->ProcessPurchase(e) == PurchaseProcessingResult::Complete)
     if (Product* done = products_.WithID(id)) Finish(*done);
 }

@@ -3,6 +3,7 @@
 // the volumes and the music, and the quit question.
 #include <cmath>
 
+#include "../KillAtWrite.h"
 #include "PauseFixture.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
@@ -158,6 +159,20 @@ TEST_F(PauseTest, TheInterstitialCounterPacesLeavingThePauseScreen) {
     EXPECT_TRUE(Shown(ui().homePanel.get()));
     world->Seconds(3.0);  // the next advert loads
   }
+}
+
+// Both volumes are stored together when the settings screen closes.
+TEST_F(PauseTest, ClosingTheSettingsSavesBothVolumesOrNeither) {
+  Boot();
+  SettingPanel& settings = *ui().settingPanel;
+  Tap(ui().homePanel->btnSetting.get());
+  ASSERT_TRUE(Shown(&settings));
+  Drag(settings.slMusic.get(), 0.0f);
+  Drag(settings.slSound.get(), 1.0f);
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir + "/data", [&] { Tap(settings.btnClose.get()); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.at("VOLUMBAVKGROUND"), "float 0.0");
+  EXPECT_EQ(o.after.at("VOLUMEXFECT"), "float 1.0");
 }
 
 TEST_F(PauseTest, SettingsMoveTheMusicAtOnceAndStoreBothVolumesOnClose) {

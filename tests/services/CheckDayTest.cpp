@@ -1,5 +1,6 @@
 // The daily reward-video count: recorded on the first start, kept through a
 // quit on the same day, reset on a new day, lost when the app is killed.
+#include "../KillAtWrite.h"
 #include "AdFixture.h"
 
 using namespace adtest;
@@ -76,6 +77,19 @@ TEST_F(CheckDayTest, SaveBeforeLoadKeepsTheStoredCount) {
   Fresh();
   CheckDay::SaveData();
   EXPECT_EQ(Prefs::GetInt("countInDay"), 4);
+}
+
+// A new day's date and its count of 0 are saved together: a kill between
+// them would carry yesterday's count into today and cap its videos.
+TEST_F(CheckDayTest, ANewDayIsSavedWholeOrNotAtAll) {
+  CheckDay::LoadData();
+  CheckDay::NumInDay = 4;
+  CheckDay::SaveData();
+  SetDay(25);
+  Fresh();
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir + "/prefs", [] { CheckDay::LoadData(); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.at("countInDay"), "int 0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../KillAtWrite.h"
 #include "LocalHttpServer.h"
 #include "WallClockFixture.h"
 #include "content/Content.h"
@@ -199,6 +200,19 @@ TEST_F(DailyRewardTest, ClaimPaysTheDaysAmountOnceShowsThePopupAndSchedulesTheRe
   EXPECT_EQ(scheduled[0].notification.fireTime, now + 24h);
   world->Frames(2);
   EXPECT_EQ(s.window->textTimeLeft->text(), "Next reward in 14:00:00");
+}
+
+// A kill at any moment of a claim leaves the day unclaimed and unpaid, or
+// claimed, paid and reminded: never claimed without the coins.
+TEST_F(DailyRewardTest, AClaimIsSavedWholeOrNotAtAll) {
+  Prefs::SetString(DailyRewards::kClaimKey, "3,2026-12-23");
+  DataCache::TotalCoins(1000);
+  Screens s(*world);
+  ASSERT_TRUE(s.window->readyToClaim);
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir, [&] { s.window->buttonClaim->Press(); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.at("TOTALCOINS"), "int " + std::to_string(1000 + kAmounts[3]));
+  EXPECT_EQ(o.after.at(DailyRewards::kClaimKey), "string '4,2026-12-24'");
 }
 
 TEST_F(DailyRewardTest, ClaimsOnTwoDaysLeaveOneReminderDueADayAfterTheSecond) {

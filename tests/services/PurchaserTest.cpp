@@ -4,6 +4,7 @@
 // recorded state as the settings store holds it.
 #include <unistd.h>
 
+#include "../KillAtWrite.h"
 #include "PurchaseFixture.h"
 #include "content/Content.h"
 #include "engine/core/Scene.h"
@@ -160,6 +161,33 @@ TEST_F(PurchaseFixture, APurchaseInterruptedBeforeItIsCompletedComesAgainAtTheNe
   log.Clear();
   Start();
   EXPECT_EQ(log.CountContaining("ProcessPurchase"), 0) << "completed purchases are not delivered again";
+}
+
+// A purchase delivered at launch (left pending by a run killed before it was
+// completed) is recorded whole: the product, the remove-ads flag and the
+// store's completion, or none of them and it comes again.
+TEST_F(PurchaseFixture, ADeliveredPurchaseIsSavedWholeOrNotAtAll) {
+  world.reset();
+  Prefs::Close();
+  EXPECT_EXIT(
+      {
+        Prefs::Open(dir);
+        TestWorld w;
+        Purchaser* p = Start(false);
+        w.Seconds(0.2);
+        p->BuyProduct(kRemoveAds, [] { _exit(7); }, {}, {});
+        w.Seconds(1.0);
+        _exit(1);
+      },
+      ::testing::ExitedWithCode(7), "");
+  ASSERT_TRUE(Prefs::Open(dir));
+  world = std::make_unique<TestWorld>();
+  ASSERT_TRUE(Pending(kRemoveAds));
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir, [&] { Start(); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.at(kRemoveAds), "int 1");
+  EXPECT_EQ(o.after.at("REMOVEDADS"), "int 1");
+  EXPECT_EQ(o.after.count(std::string(StoreSandbox::kPendingPrefix) + kRemoveAds), 0u);
 }
 
 // The player pays on the store's sheet after the game let go of the store

@@ -3,6 +3,7 @@
 // video, driven by taps at the buttons' places on screen.
 #include <algorithm>
 
+#include "../KillAtWrite.h"
 #include "../content/PauseFixture.h"
 #include "common/PoolManager.h"
 #include "engine/core/Random.h"
@@ -97,6 +98,31 @@ TEST_F(ShopRules, BuyingWithExactlyThePriceSelectsTheItemAndOpensThePreviousOne)
   TapCard(ButtonOf(1, character.id));
   EXPECT_EQ(DataCache::GetStateSkin(bought.id), StateSkin::open);
   EXPECT_EQ(Selected(TypeSkin::Skin), &character);
+}
+
+// A kill at any moment of a purchase or a change of item leaves the coins,
+// the new item and the one it replaced as they were, or all changed.
+TEST_F(ShopRules, APurchaseAndAChangeOfItemAreSavedWholeOrNotAtAll) {
+  Boot();
+  const SkinInfo& bought = data().skinInfos.at(1);
+  const SkinInfo& owned = data().skinInfos.at(2);
+  DataCache::TotalCoins(1000);
+  DataCache::SetStateSkin(owned.id, StateSkin::open);
+  OpenShop();
+  TapCard(ButtonOf(0, bought.id));
+  ASSERT_TRUE(Shown(shop().btnBuy.get()));
+  const std::string data = dir + "/data";
+
+  const kill_test::Outcome buy = kill_test::KillAtEveryWrite(data, [&] { Tap(shop().btnBuy.get()); });
+  kill_test::ExpectAllOrNothing(buy);
+  EXPECT_EQ(buy.after.at("TOTALCOINS"), "int " + std::to_string(1000 - bought.price));
+  EXPECT_EQ(buy.after.at(DataCache::StateSkinKey(bought.id)), "int 2");
+  EXPECT_EQ(buy.after.at(DataCache::StateSkinKey(kStartSkin)), "int 1");
+
+  const kill_test::Outcome choose = kill_test::KillAtEveryWrite(data, [&] { TapCard(ButtonOf(0, owned.id)); });
+  kill_test::ExpectAllOrNothing(choose);
+  EXPECT_EQ(choose.after.at(DataCache::StateSkinKey(owned.id)), "int 2");
+  EXPECT_EQ(choose.after.at(DataCache::StateSkinKey(kStartSkin)), "int 1");
 }
 
 TEST_F(ShopRules, AClickSelectsAnOwnedItemAndOnlyPreviewsTheOneInUse) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../KillAtWrite.h"
 #include "../racers/CourseFixture.h"
 #include "content/Backdrop.h"
 #include "engine/assets/Templates.h"
@@ -110,6 +111,20 @@ TEST_F(ThemeTest, ThemeAndLayoutAreDrawnAtRandomAndStored) {
     seen.insert({t->curTheme, t->curDeco});
   }
   EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 0}, {0, 3}, {1, 5}}));
+}
+
+// A theme drawn with the layout of another would be stored half changed.
+TEST_F(ThemeTest, TheDrawnThemeIsSavedWithItsLayoutOrNotAtAll) {
+  Write("Two", R"({"themeInfos":[)" + Theme("[1,0,0,1]", "[0,3]") + "," + Theme("[0,1,0,1]", "[5]") +
+                   R"(],"decoInGame":)" + Layouts("[]") + "}");
+  DataCache::CurrentTheme(7);
+  DataCache::CurrentDeco(9);
+  Random::InitState(3);
+  const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir + "/data", [] { content::BuildBackdrop("Two"); });
+  kill_test::ExpectAllOrNothing(o);
+  EXPECT_EQ(o.after.size(), 2u) << kill_test::Describe(o.after);
+  EXPECT_NE(o.after.at("CURRENTTHEME"), "int 7");
+  EXPECT_NE(o.after.at("CURRENTDECO"), "int 9");
 }
 
 TEST_F(ThemeTest, RoadsTakeTheThemesRoadMaterials) {
