@@ -73,6 +73,27 @@ struct PurchaseFixture : ::testing::Test {
     ASSERT_TRUE(engine::Prefs::Open(dir));
     world = std::make_unique<engine::TestWorld>();
   }
+  /// A run killed while the game records a remove-ads purchase, before the
+  /// store hears Complete. The run is a child process that opens the file
+  /// itself (a connection never crosses a fork); the store and a fresh
+  /// world are open again afterwards.
+  void KillInsideAPurchase() {
+    world.reset();
+    engine::Prefs::Close();
+    EXPECT_EXIT(
+        {
+          engine::Prefs::Open(dir);
+          engine::TestWorld w;
+          Purchaser* p = Start(false);
+          w.Seconds(0.2);
+          p->BuyProduct(kRemoveAds, [] { _exit(7); }, {}, {});
+          w.Seconds(1.0);
+          _exit(1);
+        },
+        ::testing::ExitedWithCode(7), "");
+    ASSERT_TRUE(engine::Prefs::Open(dir));
+    world = std::make_unique<engine::TestWorld>();
+  }
   static bool Pending(const std::string& id) {
     return engine::Prefs::HasKey(std::string(StoreSandbox::kPendingPrefix) + id);
   }

@@ -132,21 +132,8 @@ TEST_F(PurchaseFixture, AFailedInitialisationIsLoggedAndNeverRetriedInTheRun) {
 // Complete: the next start delivers it again, it stays recorded once, and
 // then it is complete for good.
 TEST_F(PurchaseFixture, APurchaseInterruptedBeforeItIsCompletedComesAgainAtTheNextStart) {
-  world.reset();
-  Prefs::Close();  // the child opens the file itself; a connection never crosses a fork
-  EXPECT_EXIT(
-      {
-        Prefs::Open(dir);
-        TestWorld w;
-        Purchaser* p = Start(false);
-        w.Seconds(0.2);
-        p->BuyProduct(kRemoveAds, [] { _exit(7); }, {}, {});
-        w.Seconds(1.0);
-        _exit(1);
-      },
-      ::testing::ExitedWithCode(7), "");
-  ASSERT_TRUE(Prefs::Open(dir));
-  world = std::make_unique<TestWorld>();
+  KillInsideAPurchase();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(Pending(kRemoveAds)) << "the store still waits for the game to complete it";
 
   LogCapture log;
@@ -167,21 +154,8 @@ TEST_F(PurchaseFixture, APurchaseInterruptedBeforeItIsCompletedComesAgainAtTheNe
 // completed) is recorded whole: the product, the remove-ads flag and the
 // store's completion, or none of them and it comes again.
 TEST_F(PurchaseFixture, ADeliveredPurchaseIsSavedWholeOrNotAtAll) {
-  world.reset();
-  Prefs::Close();
-  EXPECT_EXIT(
-      {
-        Prefs::Open(dir);
-        TestWorld w;
-        Purchaser* p = Start(false);
-        w.Seconds(0.2);
-        p->BuyProduct(kRemoveAds, [] { _exit(7); }, {}, {});
-        w.Seconds(1.0);
-        _exit(1);
-      },
-      ::testing::ExitedWithCode(7), "");
-  ASSERT_TRUE(Prefs::Open(dir));
-  world = std::make_unique<TestWorld>();
+  KillInsideAPurchase();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(Pending(kRemoveAds));
   const kill_test::Outcome o = kill_test::KillAtEveryWrite(dir, [&] { Start(); });
   kill_test::ExpectAllOrNothing(o);
