@@ -23,15 +23,15 @@ GameArgs ParseGameArgs(const std::vector<std::string>& args) {
     } else if (a == "--frames") {
       if (cl.Number(1, limits::kMaxFrames, n)) g.frames = n;
     } else if (a == "--screenshot") {
-      cl.Value(g.screenshot);
+      cl.Path("a file name", g.screenshot);
     } else if (a == "--level") {
       if (cl.Number(1, limits::kMaxLevel, n)) g.level = int(n);
     } else if (a == "--play") {
       g.pressPlay = true;
     } else if (a == "--data") {
-      cl.Value(g.dataDir);
+      cl.Path("a folder", g.dataDir);
     } else if (a == "--assets") {
-      cl.Value(g.assetsDir);
+      cl.Path("a folder", g.assetsDir);
     } else if (a == "--seed") {
       if (cl.Number(0, limits::kMaxSeed, n)) {
         g.seed = uint64_t(n);
@@ -88,7 +88,7 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
     } else if (a == "--wall") {
       if (cl.Number(1, limits::kMaxSeconds, n)) o.wallSeconds = double(n);
     } else if (a == "--assets") {
-      cl.Value(s.assetsDir);
+      cl.Path("a folder", s.assetsDir);
     } else if (a == "--verbose") {
       s.verbose = true;
     } else {
@@ -115,6 +115,17 @@ std::string CheckAssetFolder(const std::string& dir) {
   if (!std::filesystem::is_directory(dir, ec)) return "--assets: '" + dir + "' is not a folder";
   if (!std::filesystem::is_regular_file(list, ec))
     return "--assets: '" + dir + "' holds no level list (" + list.string() + ")";
+  return {};
+}
+
+std::string CheckGenerateFolder(const std::string& out, const std::string& shipped) {
+  std::error_code ec;
+  if (!std::filesystem::exists(out, ec)) return {};
+  if (!std::filesystem::is_directory(out, ec)) return "--out: '" + out + "' is not a folder";
+  // The same folder by another spelling (a trailing slash, "..", a link).
+  if (std::filesystem::equivalent(out, shipped, ec))
+    return "--out: '" + out + "' is the build's own asset folder (" + shipped +
+           "); leave out --out to rebuild the shipped levels there";
   return {};
 }
 
@@ -147,7 +158,8 @@ std::string GameUsage() {
       "  --help             show this text\n"
       "\n"
       "Exit status: 0 on success; 1 when a screenshot or the bot race failed; 2 for a\n"
-      "bad command line, a level past the list or an asset folder without a list.\n",
+      "bad command line (an empty FILE or DIR too), a level past the list or an\n"
+      "asset folder without a list.\n",
       limits::kMaxFrames, limits::kMaxSeed);
 }
 
@@ -202,7 +214,7 @@ std::string SimUsage() {
       "\n"
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
       "does not finish within a limit, or a --traps run logged an error line; 2 for\n"
-      "a bad command line or an asset folder without a level list.\n",
+      "a bad command line (an empty DIR too) or an asset folder without a level list.\n",
       limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeconds, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
       sim::Options{}.wallSeconds);
 }

@@ -1,6 +1,7 @@
-// What the two programs read from their command lines, and the readers that
-// turn argv into it. A reader never ends the process: it fills in `error`
-// (the program prints it and exits with status 2) or sets `help`.
+// What the game and the simulator read from their command lines, the readers
+// that turn argv into it, and the folder checks the level tool shares. A
+// reader never ends the process: it fills in `error` (the program prints it
+// and exits with status 2) or sets `help`.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +60,12 @@ std::string SimUsage();
 
 /// Checks that `dir` holds a level list; empty when it does, else the message.
 std::string CheckAssetFolder(const std::string& dir);
+
+/// Checks the folder `korvanta-levels generate --out` writes a level list to;
+/// empty when it may, else the message. Refused: something that is not a
+/// folder, and `shipped` (the build's own asset folder) under any spelling,
+/// whose list `generate` without --out rebuilds on purpose. A folder that does
+/// not exist yet is fine (the tool makes it).
+std::string CheckGenerateFolder(const std::string& out, const std::string& shipped);
 
 }  // namespace app

@@ -1,5 +1,6 @@
-// The options reader both programs share: walks the arguments, hands out
-// values and whole numbers checked against their range, and keeps the first
+// The options reader the programs share: walks the arguments, hands out
+// values, file and folder names that are not empty and whole numbers checked
+// against their range, and keeps the first
 // problem instead of ending the process, so the programs (and the tests) decide
 // what a bad command line does.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -29,6 +31,18 @@ class CommandLine {
   bool Value(std::string& out) {
     if (i_ + 1 >= args_.size()) return Fail(arg_ + " needs a value");
     out = args_[++i_];
+    return true;
+  }
+
+  /// The file or folder name after the current option; `what` names it in
+  /// the message ("a folder"). An empty name is refused: a program given
+  /// one would quietly use its default place instead.
+  bool Path(const char* what, std::string& out) {
+    const std::string option = arg_;
+    std::string v;
+    if (!Value(v)) return false;
+    if (v.empty()) return Fail(option + " needs " + what + ", not an empty value");
+    out = std::move(v);
     return true;
   }
 

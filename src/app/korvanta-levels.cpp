@@ -49,9 +49,14 @@ usage:
       bot does not reach the target or the race lasts under 15 s or over
       120 s of game time. --table writes the summary table (Markdown).
   korvanta-levels generate [--count N] [--seed S] [--out DIR]
-      Writes N levels (default 103) to DIR/levels/level_NNN.json and the
-      level list DIR/AssetDataCache.json (DIR: the asset folder), built from
-      the templates of the loaded catalogue. The same seed gives the same files.
+      Writes N levels (default 103) to levels/level_NNN.json and their list
+      to AssetDataCache.json, built from the templates of the loaded
+      catalogue; the same seed gives the same files. Without --out they go
+      to the asset folder in use: --assets DIR, else the build's assets/
+      (which rebuilds the shipped levels). --out DIR writes them to DIR
+      instead, which must not be the build's assets/ under any name (leave
+      out --out for that); DIR is made when missing, and in one that exists
+      those files are replaced and nothing else is touched.
 
   korvanta-levels pieces
       Lists the road pieces and traps of the catalogue as the generator sees them.
@@ -59,6 +64,9 @@ usage:
 options:
   --assets DIR   the asset folder to use (default: the build's assets/)
   --help         this text
+
+A file or folder option given an empty value is refused (exit 2), as is
+any other bad command line.
 )";
 
 void Say(const std::string& msg) { std::fprintf(stderr, "korvanta-levels: %s\n", sim::Printable(msg).c_str()); }
@@ -376,10 +384,10 @@ int main(int argc, char** argv) {
     const std::string& a = cl.arg();
     int64_t n = 0;
     if (a == "--help" || a == "-h") help = true;
-    else if (a == "--assets") cl.Value(assets);
+    else if (a == "--assets") cl.Path("a folder", assets);
     else if (a == "--all") all = true;
-    else if (a == "--table") cl.Value(tablePath);
-    else if (a == "--out") cl.Value(out);
+    else if (a == "--table") cl.Path("a file name", tablePath);
+    else if (a == "--out") cl.Path("a folder", out);
     else if (a == "--count") cl.Number(1, int64_t(LevelLimits::kMaxLevels), count);
     else if (a == "--jobs") cl.Number(1, 256, jobs);
     else if (a == "--seed") cl.Number(0, app::limits::kMaxSeed, seed);
@@ -407,6 +415,13 @@ int main(int argc, char** argv) {
   if (command == "play" && all == !numbers.empty()) {
     Say("play takes --all or level numbers (try --help)");
     return 2;
+  }
+  // Before anything is loaded: a refused --out must leave every folder as it was.
+  if (command == "generate" && !out.empty()) {
+    if (const std::string bad = app::CheckGenerateFolder(out, KORVANTA_ASSET_DIR); !bad.empty()) {
+      Say(bad);
+      return 2;
+    }
   }
   if (!assets.empty()) {
     if (const std::string bad = app::CheckAssetFolder(assets); !bad.empty() && command != "generate") {

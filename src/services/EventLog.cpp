@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/DamagedFile.h"
 
 namespace {
@@ -126,11 +127,16 @@ bool EventLog::Open(const std::string& dir, int maxEvents, int busyTimeoutMs, st
     int rc = impl_->Connect(file, busyTimeoutMs, problem);
     if (rc != SQLITE_OK && (IsDamage(rc) || rc == SQLITE_NOTADB)) {
       const std::string first = problem;
-      std::string moved, why;
-      if (engine::MoveDamagedAside(file, moved, why))
+      std::string moved, moveError;
+      if (engine::MoveDamagedAside(file, moved, moveError)) {
+        // As the settings store does: whoever finds a .damaged- file beside
+        // the log can tell from the game's log when and why it was put there.
+        engine::Log::Error("analytics: {} was damaged ({}); moved it to {} and started an empty event log", file,
+                           first, moved);
         rc = impl_->Connect(file, busyTimeoutMs, problem);
-      else
-        problem = first + "; could not move the damaged file aside: " + why;
+      } else {
+        problem = first + "; could not move the damaged file aside: " + moveError;
+      }
     }
     if (rc == SQLITE_OK) return true;
     problem = file + ": " + problem;

@@ -1,6 +1,7 @@
 // The command-line readers of both programs: every numeric option is range
-// checked as a 64-bit value, bad lines give a message (never a silent cut),
-// and the display decision taken from the environment.
+// checked as a 64-bit value, bad lines give a message (never a silent cut or
+// a quiet default for an empty name), the level tool's check of where it
+// writes, and the display decision taken from the environment.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ TEST(GameArgs, ChecksEveryNumberAndOption) {
       {"the first problem is kept", Line({"--frames", "-1", "--bogus"}), "--frames must be from 1 to 1000000000, not -1"},
       {"a screenshot cannot be headless", Line({"--headless", "--screenshot", "a.png"}),
        "--screenshot needs a window; leave out --headless"},
+      // An empty name would quietly mean the default place (or no screenshot).
+      {"an empty data folder", Line({"--data", ""}), "--data needs a folder, not an empty value"},
+      {"an empty asset folder", Line({"--assets", ""}), "--assets needs a folder, not an empty value"},
+      {"an empty screenshot file", Line({"--headless", "--screenshot", ""}),
+       "--screenshot needs a file name, not an empty value"},
+      {"a folder name that is only a blank is still a name", Line({"--data", " "}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -86,6 +93,7 @@ TEST(SimArgs, ChecksEveryNumberAndOption) {
       {"a turned trap course", Line({"--traps", "all", "--heading", "90"}), ""},
       {"a turned level", Line({"--level", "1", "--heading", "90"}), "--heading turns the --traps course only"},
       {"a heading past a turn", Line({"--traps", "all", "--heading", "360"}), "--heading must be from 0 to 359, not 360"},
+      {"an empty asset folder", Line({"--all", "--assets", ""}), "--assets needs a folder, not an empty value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -116,6 +124,40 @@ TEST(AssetFolder, RefusesAFolderWithoutTheLevelList) {
   EXPECT_EQ(app::CheckAssetFolder(dir.string()), "");
   EXPECT_EQ(app::CheckAssetFolder(KORVANTA_ASSET_DIR), "");
   fs::remove_all(dir);
+}
+
+TEST(GenerateFolder, RefusesTheShippedFolderByAnyNameAndWhatIsNoFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KORVANTA_TEST_TMP) / ("generate-check-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path shipped = root / "assets";
+  fs::create_directories(shipped / "levels");
+  fs::create_directories(root / "copy");
+  std::ofstream(root / "file") << "x";
+  fs::create_directory_symlink(shipped, root / "link");
+  const std::string refused = "is the build's own asset folder (" + shipped.string() + ")";
+  const struct {
+    const char* why;
+    fs::path out;
+    std::string error;  // a part of the message; empty: accepted
+  } cases[] = {
+      {"the shipped folder", shipped, refused},
+      {"with a trailing slash", shipped.string() + "/", refused},
+      {"through a dot and a parent", shipped / "levels" / ".." / ".", refused},
+      {"through a link", root / "link", refused},
+      {"relative to the working folder", fs::relative(shipped), refused},
+      {"another folder", root / "copy", ""},
+      {"a folder inside it: nothing shipped has those names", shipped / "levels", ""},
+      {"a folder to be made", root / "new" / "deeper", ""},
+      {"a plain file", root / "file", "'" + (root / "file").string() + "' is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string got = app::CheckGenerateFolder(c.out.string(), shipped.string());
+    if (c.error.empty()) EXPECT_EQ(got, "");
+    else EXPECT_NE(got.find(c.error), std::string::npos) << got;
+  }
+  fs::remove_all(root);
 }
 
 TEST(Display, DecidedFromTheEnvironment) {

@@ -1,5 +1,6 @@
-// The two programs run as a player or CI would run them: bad command lines end
-// with status 2 and leave the player's data alone, and korvanta without a
+// The programs run as a player or CI would run them: bad command lines end
+// with status 2 and leave the player's data (and every folder) alone, the
+// level tool writes its list where it is told to, and korvanta without a
 // display plays its bot race and returns instead of opening an invisible window.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -80,25 +81,70 @@ struct ProgramTest : ::testing::Test {
 }  // namespace
 
 TEST_F(ProgramTest, BadCommandLinesEndWithStatusTwo) {
-  fs::create_directories(dir / "empty");
+  const fs::path empty = dir / "empty";
+  fs::create_directories(empty);
   const std::string data = (dir / "data").string();
+  // The level tool's runs look for their data in a folder without any, so
+  // one that took a bad line would end early (status 1) with nothing written.
+  const std::string noAssets = "KORVANTA_ASSETS=" + empty.string();
   struct {
     std::vector<std::string> args;
     std::string message;
+    std::vector<std::string> env = {};  // besides the test's PATH and home
   } cases[] = {
       {{KORVANTA_BIN, "--frames", "-5", "--data", data}, "--frames must be from 1 to 1000000000, not -5"},
       {{KORVANTA_BIN, "--level", "4294967297", "--data", data}, "--level must be from 1 to 1000000, not 4294967297"},
       {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data}, "--level 999: the level list holds 103 playable levels"},
-      {{KORVANTA_BIN, "--headless", "--assets", (dir / "empty").string(), "--data", data}, "holds no level list"},
+      {{KORVANTA_BIN, "--headless", "--assets", empty.string(), "--data", data}, "holds no level list"},
+      // An empty name must not stand for the default place.
+      {{KORVANTA_BIN, "--headless", "--frames", "1", "--data", ""}, "--data needs a folder, not an empty value"},
+      {{KORVANTA_BIN, "--headless", "--frames", "1", "--assets", "", "--data", data},
+       "--assets needs a folder, not an empty value"},
+      {{KORVANTA_BIN, "--headless", "--frames", "1", "--screenshot", "", "--data", data},
+       "--screenshot needs a file name, not an empty value"},
       {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "36000000"}, "--limit must be from 1 to 86400, not 36000000"},
-      {{KORVANTA_SIM_BIN, "--all", "--assets", (dir / "empty").string()}, "holds no level list"},
+      {{KORVANTA_SIM_BIN, "--all", "--assets", empty.string()}, "holds no level list"},
+      {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "1", "--assets", ""}, "--assets needs a folder, not an empty value"},
+      {{KORVANTA_LEVELS_BIN, "--assets", "", "pieces"}, "--assets needs a folder, not an empty value", {noAssets}},
+      {{KORVANTA_LEVELS_BIN, "validate", "--table", ""}, "--table needs a file name, not an empty value", {noAssets}},
+      {{KORVANTA_LEVELS_BIN, "generate", "--count", "1", "--out", ""}, "--out needs a folder, not an empty value",
+       {noAssets}},
+      // The build's own assets by another name; the tool would write the list there.
+      {{KORVANTA_LEVELS_BIN, "generate", "--count", "1", "--out", KORVANTA_ASSET_DIR "/levels/.."},
+       "is the build's own asset folder", {noAssets}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
-    const Outcome r = Run(c.args);
+    std::string line = fs::path(c.args[0]).filename().string();
+    for (size_t i = 1; i < c.args.size(); ++i) line += " '" + c.args[i] + "'";
+    SCOPED_TRACE(line);
+    fs::remove_all(data);
+    fs::remove_all(dir / "home" / "korvanta");
+    const Outcome r = Run(c.args, c.env);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(data)) << "the player's data folder is never opened";
+    EXPECT_FALSE(fs::exists(dir / "home" / "korvanta")) << "nor the default one";
+    EXPECT_TRUE(fs::is_empty(empty)) << "nothing is written";
+  }
+}
+
+TEST_F(ProgramTest, TheLevelToolWritesALevelListWhereItIsToldTo) {
+  // Into the asset folder in use when no --out is given (how the shipped
+  // list is rebuilt), else into the --out folder, made when missing.
+  const fs::path assets = dir / "assets", out = dir / "out" / "new";
+  fs::copy(KORVANTA_ASSET_DIR, assets, fs::copy_options::recursive);
+  const std::string listed = R"("levels/level_001",)";
+  for (const auto& [args, folder] : {std::pair{std::vector<std::string>{"--assets", assets.string()}, assets},
+                                     std::pair{std::vector<std::string>{"--out", out.string()}, out}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> line = {KORVANTA_LEVELS_BIN, "generate", "--count", "2", "--seed", "3"};
+    line.insert(line.end(), args.begin(), args.end());
+    const Outcome r = Run(line, {"KORVANTA_ASSETS=" + assets.string()}, 60);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string list = Slurp(folder / "AssetDataCache.json");
+    EXPECT_NE(list.find(listed), std::string::npos) << list;
+    EXPECT_EQ(list.find("level_003"), std::string::npos) << list;
+    EXPECT_TRUE(fs::is_regular_file(folder / "levels" / "level_002.json"));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "AnalyticsTestDir.h"
 #include "engine/core/Log.h"
@@ -55,19 +57,71 @@ TEST_F(Analytics, EventsWaitWhileAnotherConnectionHoldsTheFileAndKeepTheirOrder)
   EXPECT_EQ(Names(*AnalyticsService::Log()), (std::vector<std::string>{"first", "second", "third", "fourth"}));
 }
 
-TEST_F(Analytics, ADamagedLogIsMovedAsideAndAFreshOneStarted) {
-  {
-    std::ofstream junk(fs::path(dir) / EventLog::kFileName, std::ios::binary);
-    junk << std::string(8192, 'x');
+namespace {
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST_F(Analytics, ADamagedLogIsMovedAsideWithAnErrorLineAndAFreshOneStarted) {
+  const fs::path file = fs::path(dir) / EventLog::kFileName;
+  struct Damage {
+    const char* why;
+    void (*make)(const fs::path&);
+    // A database that opens is switched to WAL before its table is found
+    // to be someone else's, so only its contents survive the move.
+    bool intact;
+  } cases[] = {
+      {"bytes that are no database",
+       [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(8192, 'x'); }, true},
+      {"someone else's database with a table of that name",
+       [](const fs::path& f) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE events (what TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+       },
+       false},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.why);
+    AnalyticsService::Shutdown();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.make(file);
+    if (HasFatalFailure()) return;
+    const std::string original = Bytes(file);
+
+    engine::LogCapture capture;
+    ASSERT_TRUE(AnalyticsService::Initialize(dir));
+    AnalyticsService::LogEvent("after");
+    EXPECT_EQ(Names(*AnalyticsService::Log()), std::vector<std::string>{"after"});
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("events.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos)
+        aside.push_back(e.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    if (c.intact) {
+      EXPECT_TRUE(Bytes(aside[0]) == original) << "the damaged file is kept as it was";
+    }
+
+    // One error line, in the settings store's shape: the file, why, where it went.
+    std::vector<std::string> errors;
+    for (const auto& l : capture.lines())
+      if (l.level == engine::LogLevel::Error) errors.push_back(l.text);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(capture.texts());
+    EXPECT_EQ(errors[0].rfind("analytics: " + file.string() + " was damaged (", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("); moved it to " + aside[0].string() + " and started an empty event log"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
   }
-  engine::LogCapture capture;
-  ASSERT_TRUE(AnalyticsService::Initialize(dir));
-  AnalyticsService::LogEvent("after");
-  EXPECT_EQ(Names(*AnalyticsService::Log()), std::vector<std::string>{"after"});
-  int aside = 0;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("events.db.damaged-", 0) == 0 && fs::file_size(e.path()) == 8192) ++aside;
-  EXPECT_EQ(aside, 1) << "the damaged file is kept as it was";
 }
 
 TEST_F(Analytics, AServiceThatCannotStartLogsOneErrorAndTheGameGoesOn) {
