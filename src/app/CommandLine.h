@@ -1,8 +1,7 @@
 // The options reader the programs share: walks the arguments, hands out
 // values, file and folder names that are not empty and whole numbers checked
-// against their range, and keeps the first
-// problem instead of ending the process, so the programs (and the tests) decide
-// what a bad command line does.
+// against their range, and keeps the first problem instead of ending the
+// process, so the programs (and the tests) decide what a bad command line does.
 #pragma once
 
 #include <cctype>
