@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "racers/CharacterProgress.h"
+#include "ui/SaveNotice.h"
 #include "ui/Screens.h"
 
 using namespace engine;
@@ -140,6 +141,31 @@ HomePanel* BuildHome(GameObject* parent) {
     h.txtCoins = coins.value;
     h.animLogo = pulse;
     h.imgIconNotice = badge;
+  });
+}
+
+SaveNotice* BuildSaveNotice(GameObject* parent) {
+  GameObject* g = UiFactory::CreateObject("SaveNotice", parent);
+  RectTransform::Of(g)->Stretch();
+  // Under the top bar's coin counter and buttons, clear of the logo; a warm
+  // warning colour that reads over every sky, and dark ink on it.
+  constexpr Vec4 kWarning(1.0f, 0.8f, 0.2f, 0.97f);
+  Image* strip = UiFactory::CreateImage(g, "Strip", "panel", Vec2(1000, 124), kWarning);
+  strip->raycastTarget(false);
+  Pin(strip->gameObject(), Edge::Top, Vec2(0, -168));
+  Text* title = style::Label(strip->gameObject(), "Title", SaveNotice::kCannotSave, 42.0f, Vec2(940, 56),
+                             palette::kInk);
+  title->raycastTarget(false);
+  Place(title->gameObject(), Vec2(0, 24));
+  Text* detail = style::Label(strip->gameObject(), "Detail", SaveNotice::kCannotSaveDetail, 34.0f, Vec2(940, 46),
+                              palette::kInk, TextAnchor::MiddleCenter, FontStyle::Regular);
+  detail->raycastTarget(false);
+  Place(detail->gameObject(), Vec2(0, -28));
+  strip->gameObject()->SetActive(false);
+  return g->AddComponentWith<SaveNotice>([&](SaveNotice& n) {
+    n.strip = strip->gameObject();
+    n.txtTitle = title;
+    n.txtDetail = detail;
   });
 }
 

@@ -11,6 +11,7 @@ class FrameBase;
 class HomePanel;
 class CountDownPanel;
 class InGamePanel;
+class SaveNotice;
 
 namespace content {
 
@@ -21,5 +22,7 @@ InGamePanel* BuildInGame(engine::GameObject* parent);
 GameCommon::UI::FrameBase* BuildHowToPlay(engine::GameObject* parent);
 /// Binds the home screen's how-to-play button (its start-up leaves it unbound).
 void BindHowToPlay(HomePanel* home);
+/// The strip that says, over every screen, that progress is not being saved.
+SaveNotice* BuildSaveNotice(engine::GameObject* parent);
 
 }  // namespace content

@@ -108,6 +108,8 @@ void BuildStartScene(Scene&) {
   // Notices answer whatever screen is up (a reward on a result screen, the
   // end of content over the calendar): they draw, and take taps, above all.
   notice->transform()->SetAsLastSibling();
+  // Above even the notices: it takes no taps, and says what no popup may hide.
+  BuildSaveNotice(root);
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;

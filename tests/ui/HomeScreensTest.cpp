@@ -1,6 +1,7 @@
 // The home, count-down and in-game screens on the real start scene, driven
 // by taps at the buttons' places on screen.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "services/DailyReward.h"
 #include "services/Purchaser.h"
 #include "ui/ResultPanels.h"
+#include "ui/SaveNotice.h"
 #include "ui/Screens.h"
 #include "ui/ShopPanel.h"
 #include "world/MapManger.h"
@@ -134,6 +136,46 @@ TEST_F(HomeScreensTest, EveryHomeButtonLeadsToItsScreenAndBack) {
     EXPECT_TRUE(Up(&home()));
   }
   EXPECT_EQ(ui().noticePanel->txtContent->text(), "Internet not available, Check your internet and comeback later.");
+}
+
+// The player is told, over every screen, while progress is not being
+// saved: a save another process keeps locked at launch cannot be read, and
+// a write the file refuses later is held in memory. Each time, the strip
+// goes once the file takes the run's changes.
+TEST_F(HomeScreensTest, AStripSaysWhileProgressIsNotBeingSaved) {
+  DataCache::TotalCoins(1234);
+  Prefs::Close();
+  const std::string file = dir + "/data/prefs.db";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM settings", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  Prefs::Open(dir + "/data");
+  Boot();
+  auto* notice = FindObjectOfType<SaveNotice>();
+  ASSERT_TRUE(notice);
+  world->Seconds(1.0);
+  ASSERT_TRUE(notice->shown());
+  EXPECT_EQ(notice->txtTitle->text(), SaveNotice::kCannotRead);
+  EXPECT_FALSE(notice->txtTitle->raycastTarget());
+  sqlite3_close(other);
+  ASSERT_TRUE(Prefs::Flush());
+  world->Seconds(1.0);
+  EXPECT_FALSE(notice->shown());
+  EXPECT_EQ(DataCache::TotalCoins(), 1234);
+
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  DataCache::AddCoins(100);
+  world->Seconds(1.0);
+  ASSERT_TRUE(notice->shown());
+  EXPECT_EQ(notice->txtTitle->text(), SaveNotice::kCannotSave);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(Prefs::Flush());
+  world->Seconds(1.0);
+  EXPECT_FALSE(notice->shown());
 }
 
 TEST_F(HomeScreensTest, ShopClosedLeavesTheHomeTextsAsTheyWere) {

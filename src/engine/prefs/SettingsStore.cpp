@@ -935,6 +935,12 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Flush() { return impl_ && impl_->groupDepth == 0 && impl_->Retry(true, kBusyTimeoutMs); }
 
+bool SettingsStore::Poll() {
+  if (!impl_ || !impl_->open || impl_->groupDepth > 0) return saving();
+  if (!saving()) impl_->Retry(false, kRetryWaitMs);
+  return saving();
+}
+
 void SettingsStore::Save() { Flush(); }
 
 size_t SettingsStore::pendingWrites() const { return impl_ ? impl_->HeldCount() : 0; }

@@ -104,6 +104,10 @@ class SettingsStore {
   /// out a busy file as a normal write does. True when nothing is held back
   /// from a file; false when closed or with no file to write to.
   bool Flush();
+  /// Tries the file again if the back-off allows, waiting a frame's worth at
+  /// most: for a caller that watches saving() without writing. True while
+  /// saving().
+  bool Poll();
   /// The same as Flush, for callers that expect a flush point.
   void Save();
   /// Changes held in memory that the file has not taken yet (a DeleteAll
