@@ -167,6 +167,7 @@ PurchaseProcessingResult Purchaser::ProcessPurchase(const PurchaseEventArgs& e) 
   engine::Prefs::SetInt(id, 1);
   if (const IAPProduct* listed = Listed(id); listed && listed->tag == IapProductTag::removeAds)
     DataCache::RemovedAds(true);
+  onPurchaseRecorded(id);
   if (completeAction && !requestAnswered_ && id == idProduct) {
     requestAnswered_ = true;
     completeAction();
