@@ -91,15 +91,17 @@ void AdmodAdvertisement::RequestBanner(net::AdPosition adPosition) {
 void AdmodAdvertisement::ShowBanner(net::AdPosition adPosition) { RequestBanner(adPosition); }
 void AdmodAdvertisement::RemoveBanner() { bannerView.reset(); }
 
-void AdmodAdvertisement::ShowInterstitial(engine::Action closeAction) {
+void AdmodAdvertisement::ShowInterstitial(engine::Action closeAction, engine::Action failedToShow) {
   if (!interstitial || !interstitial->IsLoaded()) return;
   closeInterstial = std::move(closeAction);
+  failInterstitial = std::move(failedToShow);
   interstitial->Show();
 }
 
-void AdmodAdvertisement::ShowVideoReward(engine::Action complete) {
+void AdmodAdvertisement::ShowVideoReward(engine::Action complete, engine::Action failedToShow) {
   if (!rewardedAd || !rewardedAd->IsLoaded()) return;
   completeVideoReward = std::move(complete);
+  failVideoReward = std::move(failedToShow);
   rewardedAd->Show();
 }
 
@@ -124,13 +126,22 @@ void AdmodAdvertisement::HandleOnAdLoaded() {
   Observe("HandleOnAdLoaded");
   Log::Info("HandleAdLoaded event received");
   RequestInterstitial();
+  failInterstitial = nullptr;
   engine::Invoke(std::exchange(closeInterstial, nullptr));
 }
 
+// A failure handler given with the show takes the request over (it passes
+// the completion on to another network, or runs it): the completion held
+// here is dropped, so it still runs exactly once.
 void AdmodAdvertisement::HandleInterstitialFailedToShow(const std::string& message) {
   Observe("HandleInterstitialFailedToShow");
   Log::Info("HandleInterstitialFailedToShow event received with message: {}", message);
   RequestInterstitial();
+  if (engine::Action failed = std::exchange(failInterstitial, nullptr)) {
+    closeInterstial = nullptr;
+    failed();
+    return;
+  }
   engine::Invoke(std::exchange(closeInterstial, nullptr));
 }
 
@@ -152,6 +163,10 @@ void AdmodAdvertisement::HandleRewardedAdOpening() {
 void AdmodAdvertisement::HandleRewardedAdFailedToShow(const std::string& message) {
   Observe("HandleRewardedAdFailedToShow");
   Log::Info("HandleRewardedAdFailedToShow event received with message: {}", message);
+  if (engine::Action failed = std::exchange(failVideoReward, nullptr)) {
+    completeVideoReward = nullptr;
+    failed();
+  }
 }
 
 void AdmodAdvertisement::HandleUserEarnedReward() {
@@ -163,6 +178,7 @@ void AdmodAdvertisement::HandleUserEarnedReward() {
 void AdmodAdvertisement::HandleRewardedAdClosed() {
   Observe("HandleRewardedAdClosed");
   Log::Info("HandleRewardedAdClosed event received");
+  failVideoReward = nullptr;
   RequestVideoReward();
 }
 

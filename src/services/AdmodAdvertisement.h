@@ -63,6 +63,11 @@ class AdmodAdvertisement : public SingletonBindAlive<AdmodAdvertisement> {
   std::unique_ptr<AdSandbox::first::BannerView> bannerView;
   engine::Action completeVideoReward;
   engine::Action closeInterstial;
+  /// What runs instead of the completion when the shown ad fails to show
+  /// (the orchestrator's fallback to the next network); empty: nothing for a
+  /// rewarded ad, the completion for an interstitial.
+  engine::Action failVideoReward;
+  engine::Action failInterstitial;
   AdsData adsData;
 
   /// Called at the start of each handler with its name, on the thread the
@@ -73,11 +78,13 @@ class AdmodAdvertisement : public SingletonBindAlive<AdmodAdvertisement> {
   void ShowBanner(AdSandbox::first::AdPosition adPosition);
   void RemoveBanner();
   /// Shows the loaded interstitial; `closeAction` runs once it is over
-  /// (watched, closed early or failed to show). Nothing if none is loaded.
-  void ShowInterstitial(engine::Action closeAction);
+  /// (watched or closed early), and when it fails to show unless
+  /// `failedToShow` is given, which then runs instead. Nothing if none is loaded.
+  void ShowInterstitial(engine::Action closeAction, engine::Action failedToShow = nullptr);
   /// Shows the loaded rewarded ad; `complete` runs only when the reward is
-  /// earned. Nothing if none is loaded.
-  void ShowVideoReward(engine::Action complete);
+  /// earned, `failedToShow` (if given) when the ad fails to show. Nothing if
+  /// none is loaded.
+  void ShowVideoReward(engine::Action complete, engine::Action failedToShow = nullptr);
   bool checkHasInterstitial();
   bool checkHasVideo();
   bool CheckLimitVideo();

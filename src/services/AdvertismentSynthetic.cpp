@@ -1,5 +1,8 @@
 #include "services/AdvertismentSynthetic.h"
 
+#include <memory>
+#include <vector>
+
 #include "services/AdmodAdvertisement.h"
 #include "services/VideoAdvertisement.h"
 
@@ -7,60 +10,82 @@ namespace GameCommon::GameAdvertisment {
 
 namespace {
 
-// Tries the preferred network, then the other; false when neither took it.
-template <class First, class Second>
-TypeAds Serve(TypeAds preferred, First tryFirst, Second trySecond) {
-  if (preferred == TypeAds::VideoAds) {
-    if (trySecond()) return TypeAds::VideoAds;
-    if (tryFirst()) return TypeAds::Admob;
-  } else if (preferred == TypeAds::Admob) {
-    if (tryFirst()) return TypeAds::Admob;
-    if (trySecond()) return TypeAds::VideoAds;
+enum class Kind { Video, Interstitial };
+
+// One request on its way from network to network.
+struct Request {
+  Kind kind;
+  engine::Action complete;     // the video watched to its reward, or the interstitial over
+  engine::Action nothingShown;  // no network could show it
+};
+
+bool Ready(Kind kind, TypeAds network) {
+  if (network == TypeAds::Admob) {
+    AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
+    return admob && (kind == Kind::Video ? admob->checkHasVideo() : admob->checkHasInterstitial());
   }
+  VideoAdvertisement* video = VideoAdvertisement::Instance();
+  return video && (kind == Kind::Video ? video->CheckHasVideoReward() : video->CheckHasInterstitial());
+}
+
+void Show(const Request& r, TypeAds network, engine::Action failedToShow) {
+  if (network == TypeAds::Admob) {
+    AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
+    if (r.kind == Kind::Video) admob->ShowVideoReward(r.complete, std::move(failedToShow));
+    else admob->ShowInterstitial(r.complete, std::move(failedToShow));
+  } else {
+    VideoAdvertisement* video = VideoAdvertisement::Instance();
+    if (r.kind == Kind::Video) video->ShowVideoReward(r.complete, std::move(failedToShow));
+    else video->ShowInterstitial(r.complete, std::move(failedToShow));
+  }
+}
+
+// Offers the request to the networks in `order`: the first that is ready
+// shows it. An advert that then fails to show is treated like a network
+// without one: the request goes on to the networks after it (the first
+// network reports the failure on the frame after the show, the second before
+// Show returns), and when none is left `nothingShown` runs. Returns the
+// network showing the advert now, Null when none is.
+TypeAds Offer(const std::shared_ptr<const Request>& r, std::vector<TypeAds> order) {
+  while (!order.empty()) {
+    const TypeAds network = order.front();
+    order.erase(order.begin());
+    if (!Ready(r->kind, network)) continue;
+    struct Attempt {
+      bool inShowCall = true;
+      TypeAds showing;
+    };
+    auto attempt = std::make_shared<Attempt>(Attempt{true, network});
+    Show(*r, network, [r, order, attempt] {
+      const TypeAds next = Offer(r, order);
+      if (attempt->inShowCall) attempt->showing = next;
+    });
+    attempt->inShowCall = false;
+    return attempt->showing;
+  }
+  engine::Invoke(r->nothingShown);
   return TypeAds::Null;
+}
+
+// The preferred network first, the other one second; Null offers to none.
+std::vector<TypeAds> Order(TypeAds preferred) {
+  if (preferred == TypeAds::Admob) return {TypeAds::Admob, TypeAds::VideoAds};
+  if (preferred == TypeAds::VideoAds) return {TypeAds::VideoAds, TypeAds::Admob};
+  return {};
 }
 
 }  // namespace
 
 TypeAds AdvertismentSynthetic::ShowVideoReward(TypeAds typeAds, engine::Action actionComplete,
                                                engine::Action adsNotAvailable) {
-  const TypeAds served = Serve(
-      typeAds,
-      [&] {
-        AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
-        if (!admob || !admob->checkHasVideo()) return false;
-        admob->ShowVideoReward(actionComplete);
-        return true;
-      },
-      [&] {
-        VideoAdvertisement* video = VideoAdvertisement::Instance();
-        if (!video || !video->CheckHasVideoReward()) return false;
-        video->rewardCompleteAction = actionComplete;
-        video->ShowRewardedAd();
-        return true;
-      });
-  if (served == TypeAds::Null) engine::Invoke(adsNotAvailable);
-  return served;
+  auto r = std::make_shared<const Request>(Request{Kind::Video, std::move(actionComplete), std::move(adsNotAvailable)});
+  return Offer(r, Order(typeAds));
 }
 
 TypeAds AdvertismentSynthetic::ShowInterstitial(TypeAds typeAds, engine::Action actionComplete) {
-  const TypeAds served = Serve(
-      typeAds,
-      [&] {
-        AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
-        if (!admob || !admob->checkHasInterstitial()) return false;
-        admob->ShowInterstitial(actionComplete);
-        return true;
-      },
-      [&] {
-        VideoAdvertisement* video = VideoAdvertisement::Instance();
-        if (!video || !video->CheckHasInterstitial()) return false;
-        video->callBackInterstitial = actionComplete;
-        video->ShowInterstitialAd();
-        return true;
-      });
-  if (served == TypeAds::Null) engine::Invoke(actionComplete);
-  return served;
+  // The caller always moves on: with no interstitial shown the completion runs by itself.
+  auto r = std::make_shared<const Request>(Request{Kind::Interstitial, actionComplete, actionComplete});
+  return Offer(r, Order(typeAds));
 }
 
 bool AdvertismentSynthetic::CheckHasVideo() {

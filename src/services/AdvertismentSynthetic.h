@@ -1,6 +1,7 @@
 // The one entry point the screens use for advertising. The caller names the
-// network it prefers; the other one is the fallback; the return value says
-// which network took the request (Null: none could).
+// network it prefers; the other one is the fallback, for a network with no
+// advert ready as for one whose advert fails to show; the return value says
+// which network is showing the advert when the call returns (Null: none).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -12,10 +13,13 @@ namespace GameCommon::GameAdvertisment {
 class AdvertismentSynthetic : public engine::Component {
  public:
   /// `actionComplete` runs later, once the video was watched to its reward;
-  /// `adsNotAvailable` (may be empty) runs at once when no network has one.
+  /// `adsNotAvailable` (may be empty) runs when no network could show one:
+  /// at once when none has one ready, or later when the video that was
+  /// shown failed and no other network had one.
   static TypeAds ShowVideoReward(TypeAds typeAds, engine::Action actionComplete, engine::Action adsNotAvailable);
-  /// `actionComplete` runs exactly once: after the interstitial, or at once
-  /// (before the call returns) when no network has one.
+  /// `actionComplete` runs exactly once: after the interstitial, or when no
+  /// network could show one (at once, before the call returns, when none has
+  /// one ready).
   static TypeAds ShowInterstitial(TypeAds typeAds, engine::Action actionComplete);
   /// Either network has a reward video ready (the first is asked first).
   static bool CheckHasVideo();

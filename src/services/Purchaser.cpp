@@ -171,6 +171,7 @@ PurchaseProcessingResult Purchaser::ProcessPurchase(const PurchaseEventArgs& e) 
     if (const IAPProduct* listed = Listed(id); listed && listed->tag == IapProductTag::removeAds)
       DataCache::RemovedAds(true);
   }
+  onPurchaseRecorded(id);
   if (completeAction && !requestAnswered_ && id == idProduct) {
     requestAnswered_ = true;
     completeAction();

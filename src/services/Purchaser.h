@@ -37,6 +37,11 @@ class Purchaser : public SingletonBindAlive<Purchaser>, public IStoreListener {
   static inline std::shared_ptr<IExtensionProvider> m_StoreExtensionProvider;
   engine::Action completeAction;
   engine::Action failAction;
+  /// Raised with the product's identifier once a delivered purchase is
+  /// recorded (its keys written), whoever asked for it or none: screens that
+  /// show what the player owns follow the recorded state from here, also
+  /// for a purchase the store completes while they are up.
+  engine::Event<const std::string&> onPurchaseRecorded;
 
   /// The platform this build runs on; tests may set another.
   static inline RuntimePlatform platform =

@@ -30,13 +30,15 @@ bool VideoAdvertisement::CheckReady(const std::string& placement) {
 bool VideoAdvertisement::CheckHasVideoReward() { return CheckReady(adsData.placementVideoReward); }
 bool VideoAdvertisement::CheckHasInterstitial() { return CheckReady(adsData.placementVideo); }
 
-void VideoAdvertisement::ShowVideoReward(engine::Action completeAction) {
+void VideoAdvertisement::ShowVideoReward(engine::Action completeAction, engine::Action failedToShow) {
   rewardCompleteAction = std::move(completeAction);
+  rewardFailedAction = std::move(failedToShow);
   ShowRewardedAd();
 }
 
-void VideoAdvertisement::ShowInterstitial(engine::Action completeAction) {
+void VideoAdvertisement::ShowInterstitial(engine::Action completeAction, engine::Action failedToShow) {
   callBackInterstitial = std::move(completeAction);
+  interstitialFailedAction = std::move(failedToShow);
   ShowInterstitialAd();
 }
 
@@ -64,10 +66,19 @@ void VideoAdvertisement::ShowInterstitialAd() {
                            }});
 }
 
-// A completion is taken out before it runs, so it runs at most once.
+// A completion is taken out before it runs, so it runs at most once. A
+// failure handler given with the show takes a failed request over (it passes
+// the completion on to another network): the completion held here is dropped.
 void VideoAdvertisement::HandleRewardShowResult(net::ShowResult result) {
+  engine::Action failed = std::exchange(rewardFailedAction, nullptr);
   switch (result) {
-    case net::ShowResult::Failed: Log::Error("The ad failed to be shown."); break;
+    case net::ShowResult::Failed:
+      Log::Error("The ad failed to be shown.");
+      if (failed) {
+        rewardCompleteAction = nullptr;
+        failed();
+      }
+      break;
     case net::ShowResult::Skipped: Log::Info("The ad was skipped before reaching the end."); break;
     case net::ShowResult::Finished:
       Log::Info("The ad was successfully shown.");
@@ -78,13 +89,20 @@ void VideoAdvertisement::HandleRewardShowResult(net::ShowResult result) {
 }
 
 // An interstitial is over whether it was watched, skipped or could not be
-// shown at all: the caller's completion runs in every case, so the screen
-// that asked for it always moves on.
+// shown at all: the caller's completion runs in every case (for a failed
+// show through the failure handler, when one was given), so the screen that
+// asked for it always moves on.
 void VideoAdvertisement::HandleVideoShowResult(net::ShowResult result) {
+  engine::Action failed = std::exchange(interstitialFailedAction, nullptr);
   switch (result) {
     case net::ShowResult::Failed: Log::Error("The ad failed to be shown."); break;
     case net::ShowResult::Skipped: Log::Info("The ad was skipped before reaching the end."); break;
     case net::ShowResult::Finished: Log::Info("The ad was successfully shown."); break;
+  }
+  if (result == net::ShowResult::Failed && failed) {
+    callBackInterstitial = nullptr;
+    failed();
+    return;
   }
   engine::Invoke(std::exchange(callBackInterstitial, nullptr));
 }

@@ -13,21 +13,26 @@
 
 namespace GameCommon::GameAdvertisment {
 
-class AdvertismentSynthetic;
-
 class VideoAdvertisement : public SingletonBindAlive<VideoAdvertisement> {
  public:
   std::string id;
   engine::Action rewardCompleteAction;
   engine::Action callBackInterstitial;
+  /// What runs instead of the completion when the placement fails to show
+  /// (the orchestrator's fallback to the next network); empty: nothing for
+  /// the rewarded placement, the completion for the interstitial one.
+  engine::Action rewardFailedAction;
+  engine::Action interstitialFailedAction;
   VideoAdsData adsData;
 
   bool CheckHasVideoReward();
   bool CheckHasInterstitial();
-  /// Stores the completion (runs only for a video watched to the end) and shows.
-  void ShowVideoReward(engine::Action completeAction);
-  /// Stores the completion (runs once the interstitial is over) and shows.
-  void ShowInterstitial(engine::Action completeAction);
+  /// Stores the completion (runs only for a video watched to the end) and
+  /// the failure handler, and shows.
+  void ShowVideoReward(engine::Action completeAction, engine::Action failedToShow = nullptr);
+  /// Stores the completion (runs once the interstitial is over) and the
+  /// failure handler, and shows.
+  void ShowInterstitial(engine::Action completeAction, engine::Action failedToShow = nullptr);
 
   void HandleRewardShowResult(AdSandbox::second::ShowResult result);
   void HandleVideoShowResult(AdSandbox::second::ShowResult result);
@@ -36,7 +41,6 @@ class VideoAdvertisement : public SingletonBindAlive<VideoAdvertisement> {
   void OnAwake() override;
 
  private:
-  friend class AdvertismentSynthetic;
   void ActiveVideoAds();
   bool CheckReady(const std::string& placement);
   void ShowRewardedAd();

@@ -146,14 +146,33 @@ void HomePanel::Start() {
     inputName->SetTextWithoutNotify(name.empty() ? "Player" : name);
   }
   SetUpText();
-  if (btnRemoveAds) btnRemoveAds->gameObject()->SetActive(!DataCache::RemovedAds());
+  SetUpRemoveAds();
   SetNotice();
+  // A purchase delivered at launch (one the store completes from an earlier
+  // run) is recorded a moment after this first frame, while the screen is up.
+  auto* purchaser = GameCommon::IapPurchase::Purchaser::Recorded();
+  if (purchaser && !purchases_.handle) {
+    purchases_.source = purchaser;
+    purchases_.handle = purchaser->onPurchaseRecorded.Add([self = Ref<HomePanel>(this)](const std::string&) {
+      if (self) self->SetUpRemoveAds();
+    });
+  }
+}
+
+void HomePanel::OnDestroy() {
+  if (purchases_.source) purchases_.source->onPurchaseRecorded.Remove(purchases_.handle);
+  purchases_.source.Reset();
+  purchases_.handle = 0;
+}
+
+void HomePanel::SetUpRemoveAds() {
+  if (btnRemoveAds) btnRemoveAds->gameObject()->SetActive(!DataCache::RemovedAds());
 }
 
 void HomePanel::Show(Action actionClose) {
   FrameBase::Show(std::move(actionClose));
   SetUpText();
-  if (btnRemoveAds) btnRemoveAds->gameObject()->SetActive(!DataCache::RemovedAds());
+  SetUpRemoveAds();
   if (animLogo) animLogo->enabled(false);
   SetNotice();
 }
@@ -276,6 +295,7 @@ void HomePanel::VisitRefs(engine::RefVisitor& v) {
   v(txtCoins);
   v(animLogo);
   v(imgIconNotice);
+  v(purchases_.source);
 }
 
 // ---- In-game overlay ----------------------------------------------------------------

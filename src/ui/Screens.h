@@ -22,6 +22,9 @@ class GetAppData;
 class WinPanel;
 class LossPanel;
 class LevelBonusPanel;
+namespace GameCommon::IapPurchase {
+class Purchaser;
+}
 
 class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
  public:
@@ -113,7 +116,23 @@ class HomePanel : public GameCommon::UI::FrameBase {
   void SetNotice();
   /// Shakes the badge for 5 s, then again 3 s (real time) after, until killed.
   void ShakeRotation();
+  /// The remove-ads button is offered only while the remove-ads purchase is not recorded.
+  void SetUpRemoveAds();
+  void OnDestroy() override;
   void VisitRefs(engine::RefVisitor& v) override;
+
+ private:
+  /// The purchase manager listened to (from the first frame on), so a
+  /// purchase the store completes while the screen is up hides the button at
+  /// once; a copy of the screen starts unsubscribed.
+  struct PurchaseSubscription {
+    engine::Ref<GameCommon::IapPurchase::Purchaser> source;
+    uint64_t handle = 0;
+    PurchaseSubscription() = default;
+    PurchaseSubscription(const PurchaseSubscription&) {}
+    PurchaseSubscription& operator=(const PurchaseSubscription&) { return *this; }
+  };
+  PurchaseSubscription purchases_;
 };
 
 class InGamePanel : public GameCommon::UI::FrameBase {

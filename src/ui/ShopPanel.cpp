@@ -287,7 +287,13 @@ void ShopPanel::OnButtonBuy() {
 void ShopPanel::OnButtonVideo() {
   const TypeAds preferred = engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob;
   Ref<ShopPanel> self(this);
-  const TypeAds shown = AdvertismentSynthetic::ShowVideoReward(
+  // No network could show a video: at once, or a frame or more after the tap
+  // when the video shown failed and no other network had one.
+  auto notAvailable = [] {
+    if (UIManager* ui = UIManager::Recorded(); ui && ui->noticePanel)
+      ui->noticePanel->ShowNotice("", "Video not available, come back later!", nullptr);
+  };
+  AdvertismentSynthetic::ShowVideoReward(
       preferred,
       [self, preferred] {
         DataCache::AddCoins(GameDefine::coinsBonusShop);
@@ -298,11 +304,7 @@ void ShopPanel::OnButtonVideo() {
         TrackingEvent::LogEventVideoReward(GameCommon::GameAdvertisment::ToString(preferred));
         TrackingEvent::LogEventVideoReward("Shop");
       },
-      nullptr);
-  if (shown == TypeAds::Null) {
-    if (UIManager* ui = UIManager::Recorded(); ui && ui->noticePanel)
-      ui->noticePanel->ShowNotice("", "Video not available, come back later!", nullptr);
-  }
+      notAvailable);
 }
 
 void ShopPanel::SetupModel(bool isDance) {

@@ -114,6 +114,12 @@ struct AdFixture : ::testing::Test {
   }
   void Seconds(double s) { Frames(int(std::ceil(s / engine::Time::kHeadlessFrame - 1e-6))); }
   static AdSandbox::TestAdvert* Advert() { return AdSandbox::TestAdvert::Current(); }
+  /// The network named on the advert on screen; empty when none is up.
+  static std::string AdvertNetwork() {
+    engine::Transform* label = Advert() ? Advert()->transform()->Find("Network") : nullptr;
+    auto* text = label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text() : std::string();
+  }
 };
 
 }  // namespace adtest

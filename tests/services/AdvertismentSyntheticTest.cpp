@@ -8,10 +8,12 @@ namespace {
 
 struct Orchestration : AdFixture {
   // Both adapters started; a network that should not be ready fails its loads.
-  void Boot(bool admobReady, bool videoReady) {
+  void Boot(bool admobReady, bool videoReady) { Boot(admobReady ? "none" : "load", videoReady ? "none" : "load"); }
+  // Both adapters started with these sandbox failures ("none", "load", "show").
+  void Boot(const char* admobFailure, const char* videoFailure) {
     Fresh();
-    StartAdmob(AdmodAsset(Sandbox(admobReady ? "none" : "load")));
-    StartVideo(VideoAsset(Sandbox(videoReady ? "none" : "load")));
+    StartAdmob(AdmodAsset(Sandbox(admobFailure)));
+    StartVideo(VideoAsset(Sandbox(videoFailure)));
     Seconds(1.0);  // past both load delays
   }
 };
@@ -82,14 +84,15 @@ TEST_F(Orchestration, InterstitialCompletesExactlyOnceHoweverItEnds) {
     const char* why;
     TypeAds network;
     End end;
+    TypeAds returned;  // the first network reports a failed show a frame later, the second at once
   };
   const Row rows[] = {
-      {"first network, watched", TypeAds::Admob, End::Watched},
-      {"first network, closed early", TypeAds::Admob, End::Skipped},
-      {"first network, fails to show", TypeAds::Admob, End::FailsToShow},
-      {"second network, watched", TypeAds::VideoAds, End::Watched},
-      {"second network, closed early", TypeAds::VideoAds, End::Skipped},
-      {"second network, fails to show", TypeAds::VideoAds, End::FailsToShow},
+      {"first network, watched", TypeAds::Admob, End::Watched, TypeAds::Admob},
+      {"first network, closed early", TypeAds::Admob, End::Skipped, TypeAds::Admob},
+      {"first network, fails to show", TypeAds::Admob, End::FailsToShow, TypeAds::Admob},
+      {"second network, watched", TypeAds::VideoAds, End::Watched, TypeAds::VideoAds},
+      {"second network, closed early", TypeAds::VideoAds, End::Skipped, TypeAds::VideoAds},
+      {"second network, fails to show", TypeAds::VideoAds, End::FailsToShow, TypeAds::Null},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -100,7 +103,7 @@ TEST_F(Orchestration, InterstitialCompletesExactlyOnceHoweverItEnds) {
     StartVideo(VideoAsset(Sandbox(r.network == TypeAds::VideoAds ? failure : "load")));
     Seconds(1.0);
     int completed = 0;
-    EXPECT_EQ(AdvertismentSynthetic::ShowInterstitial(r.network, [&] { ++completed; }), r.network);
+    EXPECT_EQ(AdvertismentSynthetic::ShowInterstitial(r.network, [&] { ++completed; }), r.returned);
     if (r.end == End::Skipped) {
       Seconds(0.5);
       ASSERT_NE(Advert(), nullptr);
@@ -116,6 +119,60 @@ TEST_F(Orchestration, InterstitialCompletesExactlyOnceHoweverItEnds) {
     Seconds(4.0);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(second, 1);
+  }
+}
+
+// An advert that fails to show is passed over like a network without one:
+// the other network shows the request if it has an advert ready; only when
+// none could show does the request end as if nothing was there (the
+// not-available action for a video, the completion for an interstitial).
+TEST_F(Orchestration, AShowThatFailsGoesOnToTheOtherNetwork) {
+  struct Row {
+    const char* why;
+    Kind kind;
+    TypeAds preferred;
+    const char* admobFailure;
+    const char* videoFailure;
+    TypeAds returned;     // showing when the call returns
+    const char* shownBy;  // the network whose advert plays; empty: none
+  };
+  const Row rows[] = {
+      {"video: first fails to show, second ready", Kind::Video, TypeAds::Admob, "show", "none", TypeAds::Admob,
+       "VideoAds"},
+      {"video: second fails to show, first ready", Kind::Video, TypeAds::VideoAds, "none", "show", TypeAds::Admob,
+       "Admob"},
+      {"video: first fails to show, second has none", Kind::Video, TypeAds::Admob, "show", "load", TypeAds::Admob, ""},
+      {"video: both fail to show, first preferred", Kind::Video, TypeAds::Admob, "show", "show", TypeAds::Admob, ""},
+      {"video: both fail to show, second preferred", Kind::Video, TypeAds::VideoAds, "show", "show", TypeAds::Admob,
+       ""},
+      {"interstitial: first fails to show, second ready", Kind::Interstitial, TypeAds::Admob, "show", "none",
+       TypeAds::Admob, "VideoAds"},
+      {"interstitial: second fails to show, first ready", Kind::Interstitial, TypeAds::VideoAds, "none", "show",
+       TypeAds::Admob, "Admob"},
+      {"interstitial: first fails to show, second has none", Kind::Interstitial, TypeAds::Admob, "show", "load",
+       TypeAds::Admob, ""},
+      {"interstitial: both fail to show", Kind::Interstitial, TypeAds::VideoAds, "show", "show", TypeAds::Admob, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    Boot(r.admobFailure, r.videoFailure);
+    const bool shown = *r.shownBy != '\0';
+    int completed = 0, notAvailable = 0;
+    TypeAds returned{};
+    if (r.kind == Kind::Video)
+      returned = AdvertismentSynthetic::ShowVideoReward(r.preferred, [&] { ++completed; }, [&] { ++notAvailable; });
+    else
+      returned = AdvertismentSynthetic::ShowInterstitial(r.preferred, [&] { ++completed; });
+    EXPECT_EQ(returned, r.returned);
+    Frames(2);  // the first network's failure is handled on the frame after the show
+    EXPECT_EQ(AdvertNetwork(), shown ? std::string(r.shownBy) + " sandbox network" : "");
+    EXPECT_EQ(notAvailable, r.kind == Kind::Video && !shown ? 1 : 0) << "said as soon as the last show failed";
+    EXPECT_EQ(completed, r.kind == Kind::Interstitial && !shown ? 1 : 0);
+    Seconds(4.0);  // the advert plays to its end by itself
+    EXPECT_EQ(Advert(), nullptr);
+    EXPECT_EQ(completed, r.kind == Kind::Video && !shown ? 0 : 1);
+    EXPECT_EQ(notAvailable, r.kind == Kind::Video && !shown ? 1 : 0);
+    EXPECT_EQ(CheckDay::NumInDay, r.kind == Kind::Video && shown ? 1 : 0);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "racers/PlayerController.h"
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
+#include "services/AdSandbox.h"
 #include "shop/ModelShop.h"
 #include "shop/ShopData.h"
 #include "ui/ShopPanel.h"
@@ -23,6 +24,18 @@ constexpr int kStartSkin = 0, kStartHat = 31, kNoHatSkin = 18;
 
 struct ShopRules : GameFixture {
   ShopPanel& shop() { return *ui().shopPanel; }
+  /// Sets the sandbox failure ("none", "load", "show") of a network's asset.
+  void SetFailure(const std::string& asset, const std::string& failure) {
+    std::ifstream in(dir + "/assets/" + asset + ".json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    const std::string shipped = "\"failure\": \"none\"";
+    const size_t at = s.find(shipped);
+    ASSERT_NE(at, std::string::npos) << asset;
+    s.replace(at, shipped.size(), "\"failure\": \"" + failure + "\"");
+    Write(asset, s);
+  }
   const ShopData& data() { return *shop().data; }
 
   void OpenShop() {
@@ -318,6 +331,46 @@ TEST_F(ShopRules, NoVideoShowsTheNotice) {
   EXPECT_EQ(ui().noticePanel->txtContent->text(), "Video not available, come back later!");
   EXPECT_EQ(DataCache::TotalCoins(), coins);
 }
+
+// The first network's video loads but fails when it is shown (the tester's
+// "show" failure), and the first network is the one drawn: the second
+// network's video plays instead, or, with none there, the player is told.
+struct ShopVideoFailsToShow : ShopRules, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShopVideoFailsToShow, FallsBackToTheOtherNetworkOrSaysNotAvailable) {
+  const bool secondReady = GetParam();
+  SetFailure("AdmodData", "show");
+  if (!secondReady) SetFailure("VideoAdsData", "load");
+  Boot();
+  DataCache::TotalCoins(1234);
+  OpenShop();
+  world->Seconds(2.0);  // both networks load their videos
+  uint64_t seed = 1;
+  for (;; ++seed) {
+    Random::InitState(seed);
+    if (Random::Range(0, 2) == 0) break;
+  }
+  Random::InitState(seed);
+  Tap(shop().btnVideo.get());
+  world->Frames(2);  // the first network's failure arrives a frame after the show
+  if (secondReady) {
+    ASSERT_NE(AdSandbox::TestAdvert::Current(), nullptr) << "the second network's video plays";
+    EXPECT_FALSE(Shown(ui().noticePanel.get()));
+    world->Seconds(16.0);  // watched to the end
+    EXPECT_EQ(AdSandbox::TestAdvert::Current(), nullptr);
+    EXPECT_EQ(DataCache::TotalCoins(), 1234 + 200);
+    ASSERT_TRUE(Shown(ui().noticePanel.get()));
+    EXPECT_EQ(ui().noticePanel->txtContent->text(), "Congrats! You Collected 200 <sprite=0>");
+  } else {
+    EXPECT_EQ(AdSandbox::TestAdvert::Current(), nullptr);
+    ASSERT_TRUE(Shown(ui().noticePanel.get()));
+    EXPECT_EQ(ui().noticePanel->txtContent->text(), "Video not available, come back later!");
+    EXPECT_EQ(DataCache::TotalCoins(), 1234);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondNetwork, ShopVideoFailsToShow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "HasAVideo" : "HasNone"; });
 
 TEST_F(ShopRules, OpeningOnTheDanceTabShowsTheModelWithoutTheDance) {
   Boot();

@@ -25,7 +25,9 @@
 #include "game/GameManager.h"
 #include "racers/PlayerController.h"
 #include "services/DailyReward.h"
+#include "services/DailyRewardsWindow.h"
 #include "services/Purchaser.h"
+#include "services/StoreSandbox.h"
 #include "ui/ResultPanels.h"
 #include "ui/SaveNotice.h"
 #include "ui/Screens.h"
@@ -346,6 +348,59 @@ TEST_F(HomeScreensTest, RemoveAdsBuysTheFirstProductAndHidesItsButton) {
   // A later start keeps it hidden.
   home().Show(nullptr);
   EXPECT_FALSE(Up(home().btnRemoveAds.get()));
+}
+
+// A remove-ads purchase paid in an earlier run and never completed there:
+// the store delivers it again when it starts, a moment after the home
+// screen's first frame. The button goes as soon as it is recorded, whether
+// the home screen is fading in, up, or not shown yet (the calendar first).
+TEST_F(HomeScreensTest, RemoveAdsPurchaseDeliveredAtLaunchHidesTheButton) {
+  using namespace GameCommon::IapPurchase;
+  struct Row {
+    const char* why;
+    float initDelay;  // real seconds until the store is ready and delivers
+    bool calendarFirst;
+  };
+  const Row rows[] = {
+      {"delivered on the home screen's first frames", 0.0f, false},
+      {"delivered with the home screen up", 0.5f, false},
+      {"delivered while the calendar is up, before the home screen", 0.5f, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    Prefs::DeleteAll();
+    if (!r.calendarFirst)
+      Prefs::SetString(DailyRewards::kClaimKey,
+                       "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
+    const std::string id = "com.korvanta.removeads";
+    Prefs::SetString(std::string(StoreSandbox::kPendingPrefix) + id, "sandbox-1");
+    Prefs::SetInt(std::string(StoreSandbox::kOwnedPrefix) + id, 1);
+    StoreSandboxSettings settings = StoreSandboxSettings::Load();
+    settings.initDelay = r.initDelay;
+    StorePurchasing::SetBackend(std::make_shared<StoreSandbox>(settings));
+    Purchaser::ResetStore();
+    world.reset();  // a new run of the game
+    world = std::make_unique<TestWorld>();
+    Boot();
+    ASSERT_EQ(Purchaser::Instance()->KeysData().ListProduct.at(0).key, id) << "the shipped first product";
+    if (r.initDelay > 0.0f) {
+      ASSERT_FALSE(DataCache::RemovedAds()) << "the store has not delivered yet";
+      EXPECT_EQ(Up(home().btnRemoveAds.get()), !r.calendarFirst);
+    }
+    world->Seconds(r.initDelay + 0.1f);
+    ASSERT_TRUE(DataCache::RemovedAds()) << "the delivered purchase is recorded";
+    if (r.calendarFirst) {
+      ASSERT_FALSE(Up(&home()));
+      auto* calendar = FindObjectOfType<DailyRewardsWindow>();
+      ASSERT_NE(calendar, nullptr);
+      Tap(calendar->buttonCloseWindow.get());
+      world->Seconds(0.5);
+    }
+    ASSERT_TRUE(Up(&home()));
+    EXPECT_FALSE(Up(home().btnRemoveAds.get())) << "bought: the button is not offered";
+  }
+  StorePurchasing::SetBackend(nullptr);
+  Purchaser::ResetStore();
 }
 
 TEST_F(HomeScreensTest, APanelFadesInOnRealTimeAndTakesTapsAtOnce) {
