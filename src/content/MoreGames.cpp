@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/Palette.h"
+#include "content/UiStyle.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
@@ -22,6 +23,21 @@ using GameCommon::UI::FrameBase;
 namespace content {
 
 namespace {
+
+using style::Edge;
+
+// The top of a panel: the close button in the corner (where the home screen's
+// settings button is, under the dim), the title in a band of its own below
+// it, as wide as the screen, so no title reaches the button.
+constexpr float kTitleTop = style::kMargin + style::kIconButton.y + 20.0f;
+constexpr Vec2 kTitleBox{1000.0f, 140.0f};
+constexpr float kBodyTop = kTitleTop + kTitleBox.y + 20.0f;
+
+constexpr Vec2 kRowSize{1000.0f, 260.0f};
+// The name over the description, in a column between the logo and the
+// install button, above the rating line.
+constexpr Vec2 kInfoSize{540.0f, 180.0f};
+constexpr float kRatingY = -95.0f;
 
 void Place(GameObject* g, Vec2 anchored) { RectTransform::Of(g)->anchoredPosition(anchored); }
 
@@ -95,13 +111,26 @@ std::vector<SpritePtr> Badges() {
 }
 
 // Stand-ins shown until a picture arrives; their native sizes set the
-// pictures' rects (the loader sizes each image before its download ends).
+// pictures' rects (the loader sizes each image before its download ends), so
+// each is painted in the shape of its frame: 32 pixels on the short side.
 SpritePtr Placeholder(Vec2 nativeSize) {
-  return PaintedSprite(32, 32, nativeSize, [](float u, float v) {
+  const float aspect = nativeSize.x / nativeSize.y;
+  const int w = aspect >= 1.0f ? int(std::lround(32.0f * aspect)) : 32;
+  const int h = aspect >= 1.0f ? 32 : int(std::lround(32.0f / aspect));
+  return PaintedSprite(w, h, nativeSize, [aspect](float u, float v) {
     Vec4 c(0.86f, 0.88f, 0.93f, 1.0f);
-    c.w = RoundedAlpha(u, v, 0.15f, 1.0f);
+    c.w = RoundedAlpha(u, v, 0.15f, aspect);
     return c;
   });
+}
+
+// A picture frame: a downloaded picture of another shape fits inside it
+// (letterboxed), never stretched.
+Image* Picture(GameObject* parent, const std::string& name, Vec2 size) {
+  Image* img = UiFactory::CreateImage(parent, name, "", size);
+  img->sprite(Placeholder(size));
+  img->preserveAspect(true);
+  return img;
 }
 
 // A hidden full-screen panel with a title and a close button.
@@ -110,40 +139,56 @@ P* Panel(GameObject* parent, const std::string& name, const std::string& title) 
   GameObject* g = UiFactory::CreateObject(name, parent);
   RectTransform::Of(g)->Stretch();
   UiFactory::CreatePanel(g, "Back", palette::kDim);
-  Text* t = UiFactory::CreateText(g, "Title", title, 96, Vec2(1000, 160), TextAnchor::MiddleCenter, palette::kWhite);
-  Place(t->gameObject(), Vec2(0, 760));
-  Button* close = UiFactory::CreateIconButton(g, "Close", "icon_close", Vec2(140, 140), palette::kBanner);
-  Place(close->gameObject(), Vec2(420, 880));
+  Text* t = style::Label(g, "Title", title, style::kTitle, kTitleBox, palette::kWhite);
+  t->wordWrap(false);
+  style::Pin(t->gameObject(), Edge::Top, Vec2(0.0f, -kTitleTop));
+  Button* close = style::IconButton(g, "Close", "icon_close", style::kIconButton, palette::kBanner);
+  style::Pin(close->gameObject(), Edge::TopRight, Vec2(-style::kMargin, -style::kMargin));
   P* p = g->AddComponentWith<P>([&](P& panel) { panel.btnClose = close; });
   g->SetActive(false);
   return p;
 }
 
+// A label of the info column: as wide as the column, wrapped, at most
+// `lines` lines, cut with an ellipsis; the column sets its height.
+Text* InfoLine(GameObject* info, const std::string& name, float size, Vec4 colour, FontStyle style, int lines) {
+  Text* t = UiFactory::CreateText(info, name, "", size, Vec2(kInfoSize.x, size), TextAnchor::UpperLeft, colour, style);
+  t->wordWrap(true);
+  t->overflow(TextOverflow::Ellipsis);
+  t->maxLines(lines);
+  return t;
+}
+
 ObjectApp* BuildRowTemplate(GameObject* content) {
-  GameObject* row = UiFactory::CreateObject("AppRow", content, Vec2(1000, 190));
-  Image* bg = UiFactory::CreateImage(row, "BG", "panel", Vec2(1000, 190));
+  GameObject* row = UiFactory::CreateObject("AppRow", content, kRowSize);
+  Image* bg = UiFactory::CreateImage(row, "BG", "panel", kRowSize);
   RectTransform::Of(bg->gameObject())->Stretch();
-  Image* logo = UiFactory::CreateImage(row, "Logo", "", Vec2(160, 160));
-  logo->sprite(Placeholder(Vec2(160, 160)));
-  Place(logo->gameObject(), Vec2(-400, 0));
-  Text* name = UiFactory::CreateText(row, "Name", "", 50, Vec2(520, 64), TextAnchor::MiddleLeft, palette::kInk);
-  Place(name->gameObject(), Vec2(-40, 52));
-  Text* des = UiFactory::CreateText(row, "Description", "", 32, Vec2(520, 80), TextAnchor::UpperLeft, palette::kInkSoft,
-                                    FontStyle::Regular);
-  des->wordWrap(true);
-  Place(des->gameObject(), Vec2(-40, -10));
+  Image* logo = Picture(row, "Logo", Vec2(160, 160));
+  Place(logo->gameObject(), Vec2(-395, 0));
+  // Names and descriptions come from the catalogue, up to its caps (120 and
+  // 1000 bytes): each takes one line or two as it needs, and the pair sits
+  // centred in the column.
+  GameObject* info = UiFactory::CreateObject("Info", row, kInfoSize);
+  Place(info, Vec2(-25.0f, kRatingY + 30.0f + kInfoSize.y * 0.5f));
+  info->AddComponentWith<VerticalLayoutGroup>([](VerticalLayoutGroup& l) {
+    l.spacing = 6.0f;
+    l.childControlHeight = true;
+    l.childAlignment = TextAnchor::MiddleLeft;
+  });
+  Text* name = InfoLine(info, "Name", style::kCaption, palette::kInk, FontStyle::Bold, 2);
+  Text* des = InfoLine(info, "Description", 30.0f, palette::kInkSoft, FontStyle::Regular, 2);
   Image* review = UiFactory::CreateImage(row, "Review", "", Vec2(200, 40));
-  Place(review->gameObject(), Vec2(-200, -66));
+  Place(review->gameObject(), Vec2(-195, kRatingY));
   Text* reviewText = UiFactory::CreateText(row, "ReviewText", "Top rated", 28, Vec2(180, 40), TextAnchor::MiddleLeft,
                                            palette::kInkSoft, FontStyle::Regular);
-  Place(reviewText->gameObject(), Vec2(10, -66));
+  Place(reviewText->gameObject(), Vec2(15, kRatingY));
   Image* badge = UiFactory::CreateImage(row, "Badge", "", Vec2(56, 56));
-  Place(badge->gameObject(), Vec2(150, -66));
+  Place(badge->gameObject(), Vec2(150, kRatingY));
   Text* badgeText = UiFactory::CreateText(row, "BadgeText", "Free", 28, Vec2(100, 40), TextAnchor::MiddleLeft,
                                           palette::kInkSoft, FontStyle::Regular);
-  Place(badgeText->gameObject(), Vec2(240, -66));
+  Place(badgeText->gameObject(), Vec2(240, kRatingY));
   Button* install = UiFactory::CreateButton(row, "Install", "INSTALL", Vec2(220, 96), palette::kGo);
-  Place(install->gameObject(), Vec2(370, 20));
+  Place(install->gameObject(), Vec2(370, 15));
   // The small "AD" tag a promotion carries; rows show it when they start.
   Image* tag = UiFactory::CreateImage(row, "AdTag", "pill", Vec2(72, 40), palette::kAccent);
   Place(tag->gameObject(), Vec2(440, 70));
@@ -177,7 +222,8 @@ MoreGamesScreens BuildMoreGames(GameObject* parent, const MoreGamesData* given) 
   out.list = Panel(parent, "MoreAppPanel", "MORE GAMES");
   ScrollRect* scroll = UiFactory::CreateScrollView(out.list->gameObject(), "List", Vec2(1080, 1400));
   scroll->horizontal(false);
-  Place(scroll->gameObject(), Vec2(0, -60));
+  // Under the title to the screen's foot, on any window shape.
+  RectTransform::Of(scroll->gameObject())->Stretch(0.0f, style::kMargin, 0.0f, kBodyTop);
   RectTransform* content = scroll->content();
   // Centred at the top, so the loader's size is the content's size.
   content->SetLayout(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f), Vec2(GetAppData::kContentWidth, 0.0f));
@@ -189,8 +235,7 @@ MoreGamesScreens BuildMoreGames(GameObject* parent, const MoreGamesData* given) 
 
   out.full = Panel(parent, "MoreAppFullPanel", "YOU MAY ALSO LIKE");
   GameObject* full = out.full->gameObject();
-  Image* banner = UiFactory::CreateImage(full, "Banner", "", Vec2(960, 468));
-  banner->sprite(Placeholder(Vec2(960, 468)));
+  Image* banner = Picture(full, "Banner", Vec2(960, 468));
   Place(banner->gameObject(), Vec2(0, 150));
   Button* install = UiFactory::CreateButton(full, "Install", "INSTALL", Vec2(520, 170), palette::kGo);
   Place(install->gameObject(), Vec2(0, -330));

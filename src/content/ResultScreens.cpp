@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
+#include "game/CoinText.h"
 #include "game/GameDefine.h"
 #include "ui/ResultPanels.h"
 
@@ -95,7 +96,7 @@ WinPanel* BuildWin(GameObject* parent) {
   GameObject* g = Screen(parent, "WinPanel", "YOU QUALIFIED!", palette::kAccent);
   Text* coins = CoinTotal(g);
   auto rows = Board(g);
-  Button* video = VideoButton(g, "+" + std::to_string(GameDefine::coinsBonusWin) + " <sprite=0>", Vec2(620, 170),
+  Button* video = VideoButton(g, "+" + CoinText(GameDefine::coinsBonusWin) + " <sprite=0>", Vec2(620, 170),
                               palette::kAccent, 430);
   Button* next = MainButton(g, "Next", "NEXT", palette::kGo, 180);
   auto* p = g->AddComponentWith<WinPanel>([&](WinPanel& w) {
@@ -112,7 +113,7 @@ LossPanel* BuildLoss(GameObject* parent) {
   GameObject* g = Screen(parent, "LossPanel", "ELIMINATED", palette::kBanner);
   Text* coins = CoinTotal(g);
   auto rows = Board(g);
-  Button* video = VideoButton(g, "+" + std::to_string(GameDefine::coinsBonusLoss) + " <sprite=0>", Vec2(620, 170),
+  Button* video = VideoButton(g, "+" + CoinText(GameDefine::coinsBonusLoss) + " <sprite=0>", Vec2(620, 170),
                               palette::kAccent, 430);
   Button* replay = MainButton(g, "Replay", "REPLAY", palette::kSky, 180);
   auto* p = g->AddComponentWith<LossPanel>([&](LossPanel& l) {

@@ -96,6 +96,7 @@ std::unique_ptr<GameObject> BuildItemCard() {
   Image* coin = Decor(priceBack->gameObject(), "Coin", "icon_coin", Vec2(58, 58), Vec4(1.0f));
   Place(coin->gameObject(), Vec2(-84, 0));
   Text* price = style::Label(priceBack->gameObject(), "Price", "1000", style::kCaption, Vec2(150, 64), palette::kWhite);
+  price->wordWrap(false);
   Place(price->gameObject(), Vec2(26, 0));
 
   Image* tick = Decor(root.get(), "InUse", "circle", Vec2(76, 76), palette::kGo);
@@ -166,6 +167,7 @@ ShopPanel* BuildShop(GameObject* parent) {
   Image* coinBack = Decor(g, "Coins", "pill", Vec2(400, 110), Vec4(0.0f, 0.0f, 0.0f, 0.38f));
   Pin(coinBack->gameObject(), Edge::TopLeft, Vec2(style::kMargin, -style::kMargin));
   Text* coins = style::Label(coinBack->gameObject(), "Value", "0 <sprite=0>", style::kBody, Vec2(360, 90), palette::kWhite);
+  coins->wordWrap(false);  // the total and its coin mark stay on one line
   Button* close = style::IconButton(g, "Close", "icon_close", style::kIconButton, palette::kBanner);
   Pin(close->gameObject(), Edge::TopRight, Vec2(-style::kMargin, -style::kMargin));
   Text* title = style::Label(g, "Title", "SHOP", style::kTitle, Vec2(420, 130), palette::kWhite);

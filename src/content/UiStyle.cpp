@@ -98,6 +98,8 @@ CoinLabel Coins(GameObject* parent, const std::string& name, Vec2 size) {
   c.icon->raycastTarget(false);
   Pin(c.icon->gameObject(), Edge::Left, Vec2(size.y * 0.08f, 0.0f));
   c.value = Label(g, "Value", "0", kBody, Vec2(size.x - iconSize - size.y * 0.5f, size.y * 0.8f), palette::kWhite);
+  // A number split over two lines reads as two numbers.
+  c.value->wordWrap(false);
   Pin(c.value->gameObject(), Edge::Right, Vec2(-size.y * 0.3f, 0.0f));
   return c;
 }

@@ -71,8 +71,8 @@ engine::Button* IconButton(engine::GameObject* parent, const std::string& name, 
 engine::GameObject* Card(engine::GameObject* parent, const std::string& name, engine::Vec2 size,
                          engine::Vec4 color = engine::Vec4(1.0f));
 
-/// A coin total: a dark pill with the coin icon and the number (a 7-digit
-/// total fits at the default size).
+/// A coin total: a dark pill with the coin icon and the number on one line
+/// (any total as CoinText writes it fits at the default size).
 struct CoinLabel {
   engine::Image* back = nullptr;
   engine::Image* icon = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Sprite.h"
+#include "game/CoinText.h"
 #include "game/GameDefine.h"
 #include "services/DailyReward.h"
 #include "services/NotifyManager.h"
@@ -134,7 +135,7 @@ void DailyRewardsWindow::UpdateUI() {
     const DailyRewardItem* item = dailyRewards->GetReward(day);
     const bool claimed = day < next;
     if (c.textDay) c.textDay->text("Day " + std::to_string(day));
-    if (c.textReward) c.textReward->text(item ? std::to_string(item->reward) : "");
+    if (c.textReward) c.textReward->text(item ? CoinText(item->reward) : "");
     if (c.imageReward && item) c.imageReward->sprite(engine::SpriteLibrary::Instance().Get(item->sprite));
     if (c.imageClaimed) c.imageClaimed->gameObject()->SetActive(claimed);
     if (c.background) c.background->color(day == available ? kCellToday : claimed ? kCellClaimed : kCellLater);
@@ -187,7 +188,7 @@ void DailyRewardsWindow::OnClaimPrize(int day) {
   if (!item) return;
   if (imageReward) imageReward->sprite(engine::SpriteLibrary::Instance().Get(item->sprite));
   if (textReward)
-    textReward->text(item->reward >= 1 ? "You got " + std::to_string(item->reward) + " " + item->unit + "!"
+    textReward->text(item->reward >= 1 ? "You got " + CoinText(item->reward) + " " + item->unit + "!"
                                        : "You got " + item->unit + "!");
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/tween/Tweens.h"
+#include "game/CoinText.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
@@ -70,7 +71,7 @@ void BoardPopup::SetLoss(engine::GameObject* item, bool isWin) {
 void BoardPopup::CountCoins(engine::Text* label, int from, int to) {
   if (!label) return;
   Tweens::KillTweensOf(label);
-  label->text(std::to_string(from));
+  label->text(CoinText(from));
   if (from == to) return;
   Ref<engine::Text> ref(label);
   auto shown = std::make_shared<float>(float(from));
@@ -78,13 +79,13 @@ void BoardPopup::CountCoins(engine::Text* label, int from, int to) {
   Tweens::To([shown] { return *shown; },
              [shown, ref](float v) {
                *shown = v;
-               if (ref) ref->text(std::to_string(int(std::lround(v))));
+               if (ref) ref->text(CoinText(int(std::lround(v))));
              },
              float(to), kCoinCountSeconds)
       .SetUpdate(true)
       .SetTarget(label)
       .OnComplete([ref, to] {
-        if (ref) ref->text(std::to_string(to));
+        if (ref) ref->text(CoinText(to));
       });
 }
 
@@ -133,7 +134,7 @@ void BoardPopup::RewardVideo(int amount, engine::Text* label, engine::Button* hi
         if (events) events(drawn);
         UIManager* ui = UIManager::Recorded();
         if (ui && ui->noticePanel)
-          ui->noticePanel->ShowNotice("", "Congrats! You Collected " + std::to_string(amount) + " <sprite=0>", [self] {
+          ui->noticePanel->ShowNotice("", "Congrats! You Collected " + CoinText(amount) + " <sprite=0>", [self] {
             if (self) self->gameObject()->SetActive(true);
           });
       },
@@ -253,8 +254,8 @@ void LevelBonusPanel::Update() { BoardPopup::PressOnReturn(btnNothank.get()); }
 void LevelBonusPanel::Show(Action actionClose) {
   FrameBase::Show(std::move(actionClose));
   const int earned = MapManger::Instance ? MapManger::Instance->CoinsBonus : 0;
-  if (txtCoinEarn) txtCoinEarn->text(stcoin + std::to_string(earned));
-  if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()));
+  if (txtCoinEarn) txtCoinEarn->text(stcoin + CoinText(earned));
+  if (txtCoins) txtCoins->text(CoinText(DataCache::TotalCoins()));
   if (!btnNothank) return;
   btnNothank->gameObject()->SetActive(false);
   // A wait left from an earlier showing (hidden and shown again within the

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tweens.h"
+#include "game/CoinText.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
@@ -253,7 +254,7 @@ void HomePanel::OnInputField(const std::string& text) {
 }
 
 void HomePanel::SetUpText() {
-  if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()));
+  if (txtCoins) txtCoins->text(CoinText(DataCache::TotalCoins()));
 }
 
 void HomePanel::SetNotice() {

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
+#include "game/CoinText.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
@@ -59,7 +60,7 @@ void ButtonShop::SetStateSellect() {
 void ButtonShop::SetStateBlock() {
   if (tranPriceGroup) tranPriceGroup->SetActive(true);
   if (imgState) imgState->color(imgBlock);
-  if (price && data) price->text(std::to_string(data->price));
+  if (price && data) price->text(CoinText(data->price));
   if (imgInUse) imgInUse->SetActive(false);
 }
 
@@ -298,7 +299,7 @@ void ShopPanel::OnButtonVideo() {
       [self, preferred] {
         DataCache::AddCoins(GameDefine::coinsBonusShop);
         if (UIManager* ui = UIManager::Recorded(); ui && ui->noticePanel)
-          ui->noticePanel->ShowNotice("", "Congrats! You Collected " + std::to_string(GameDefine::coinsBonusShop) + " <sprite=0>",
+          ui->noticePanel->ShowNotice("", "Congrats! You Collected " + CoinText(GameDefine::coinsBonusShop) + " <sprite=0>",
                                       nullptr);
         if (self) self->SetTextCoins();
         TrackingEvent::LogEventVideoReward(GameCommon::GameAdvertisment::ToString(preferred));
@@ -318,7 +319,7 @@ void ShopPanel::SetupModel(bool isDance) {
 }
 
 void ShopPanel::SetTextCoins() {
-  if (txtCoins) txtCoins->text(std::to_string(DataCache::TotalCoins()) + " <sprite=0>");
+  if (txtCoins) txtCoins->text(CoinText(DataCache::TotalCoins()) + " <sprite=0>");
 }
 
 void ShopPanel::VisitRefs(engine::RefVisitor& v) {

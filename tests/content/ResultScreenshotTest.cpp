@@ -1,7 +1,8 @@
 // The result screens drawn through a real GL context (Mesa offscreen, no
 // display needed) at 540 x 960, in their longest case: a 15-letter name and a
-// seven-digit total. The PNGs go to the test output folder; the checks read
-// the screens' texts from their Text components and that each fits its box.
+// five-digit total (the widest a coin counter writes). The PNGs go to the
+// test output folder; the checks read the screens' texts from their Text
+// components and that each fits its box.
 #include <epoxy/gl.h>
 
 #include <set>
@@ -113,10 +114,10 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   ASSERT_TRUE(RaceToResult());
   ASSERT_TRUE(Shown(ui().winPanel.get()));
   WinPanel* win = ui().winPanel.get();
-  // The longest case: a 15-letter name on the board, a seven-digit total.
+  // The longest case: a 15-letter name on the board, a five-digit total.
   PlayerController::Instance->nameCharacter = kLongName;
   win->GetBoard();
-  DataCache::TotalCoins(9999999);
+  DataCache::TotalCoins(99999);
   win->Show(nullptr);
   world->Seconds(1.0);
   // A taller phone and a wide desktop window first: the same checks hold.
@@ -124,7 +125,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
     SCOPED_TRACE(s.name);
     StartDrawing(s);
     Shoot("win");
-    ExpectFits(win->txtCoins.get(), "9999999");
+    ExpectFits(win->txtCoins.get(), "99999");
     ExpectApart({{"coins", win->txtCoins->transform()->parent()->gameObject()->GetComponent<Image>()},
                  {"title", win->transform()->Find("Title")->gameObject()->GetComponent<Text>()},
                  {"board", win->transform()->Find("Board")->gameObject()->GetComponent<RectTransform>()},
@@ -135,7 +136,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   StartDrawing();
   Shoot("win");
   ExpectFits(win->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "YOU QUALIFIED!");
-  ExpectFits(win->txtCoins.get(), "9999999");
+  ExpectFits(win->txtCoins.get(), "99999");
   ASSERT_EQ(gm().characterBoard.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     ExpectFits(Label(win->listWinner[i].get()), std::to_string(i + 1) + ". " + gm().characterBoard[i]->nameCharacter);
@@ -168,7 +169,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   ui().ShowLoss();
   Shoot("loss");
   ExpectFits(loss->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "ELIMINATED");
-  ExpectFits(loss->txtCoins.get(), "9999999");
+  ExpectFits(loss->txtCoins.get(), "99999");
   ExpectFits(Label(loss->btnReplay.get()), "REPLAY");
   ExpectFits(Label(loss->btnVideo.get()), "+100 <sprite=0>");
   for (size_t i = 0; i < 3; ++i)
@@ -182,7 +183,7 @@ TEST_F(ResultScreenshot, BonusResultShowsTheCoinsEarnedAndLaterNoThanks) {
   ASSERT_TRUE(RaceToResult());
   LevelBonusPanel* bonus = ui().levelBonusPanel.get();
   ASSERT_TRUE(Shown(bonus));
-  DataCache::TotalCoins(9999999);
+  DataCache::TotalCoins(99999);
   MapManger::Instance->CoinsBonus = 9990;
   bonus->Show(nullptr);
   world->Seconds(1.5);
@@ -190,7 +191,7 @@ TEST_F(ResultScreenshot, BonusResultShowsTheCoinsEarnedAndLaterNoThanks) {
   Shoot("bonus");
   ExpectFits(bonus->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "LEVEL BONUS");
   ExpectFits(bonus->txtCoinEarn.get(), "<sprite=0>+9990");
-  ExpectFits(bonus->txtCoins.get(), "9999999");
+  ExpectFits(bonus->txtCoins.get(), "99999");
   ExpectFits(Label(bonus->btnPlayAgain.get()), "PLAY AGAIN");
   ExpectFits(Label(bonus->btnNothank.get()), "No thanks");
   ExpectApart({{"coins", bonus->txtCoins->transform()->parent()->gameObject()->GetComponent<Image>()},

@@ -162,6 +162,12 @@ void Text::minFontSize(float s) {
   minFontSize_ = s;
   Dirty();
 }
+void Text::maxLines(int n) {
+  n = std::max(n, 0);
+  if (maxLines_ == n) return;
+  maxLines_ = n;
+  Dirty();
+}
 void Text::lineSpacing(float s) {
   if (lineSpacing_ == s) return;
   lineSpacing_ = s;
@@ -336,6 +342,7 @@ TextLayout Text::LayoutFor(const Rect& box) const {
   out.characterCount = chars;
 
   const bool wrap = wordWrap_;
+  const size_t lineCap = maxLines_ > 0 ? size_t(maxLines_) : std::numeric_limits<size_t>::max();
   auto build = [&](float size, std::vector<std::vector<size_t>>& lines, std::vector<Token>& measured) {
     Builder b{font, size};
     measured = toks;
@@ -347,6 +354,7 @@ TextLayout Text::LayoutFor(const Rect& box) const {
     std::vector<Token> m;
     build(size, lines, m);
     Builder b{font, size};
+    if (lines.size() > lineCap) return false;
     for (auto& l : lines)
       if (b.LineWidth(m, l) > box.width + 1e-3f) return false;
     return b.BlockHeight(int(lines.size()), lineSpacing_) <= box.height + 1e-3f;
@@ -371,10 +379,16 @@ TextLayout Text::LayoutFor(const Rect& box) const {
   build(size, lines, toks);
   const float lh = font.lineHeight() * size * lineSpacing_;
 
+  bool cutLines = false;
+  if (lines.size() > lineCap) {
+    lines.resize(lineCap);
+    cutLines = true;
+  }
+  out.truncated = cutLines;
   if (overflow_ == TextOverflow::Truncate || overflow_ == TextOverflow::Ellipsis) {
     size_t keep = lines.size();
     while (keep > 0 && b.BlockHeight(int(keep), lineSpacing_) > box.height + 1e-3f) --keep;
-    const bool cutLines = keep < lines.size();
+    cutLines = cutLines || keep < lines.size();
     out.truncated = cutLines;
     lines.resize(keep);
     if (overflow_ == TextOverflow::Ellipsis) {
@@ -464,18 +478,33 @@ const TextLayout& Text::LayoutIn(const Rect& box) const {
 }
 
 float Text::preferredWidth() const {
-  Text probe(*this);
-  probe.wordWrap_ = false;
-  probe.overflow_ = TextOverflow::Overflow;
-  return probe.LayoutFor(Rect(0.0f, 0.0f, kInf, kInf)).size.x;
+  const void* font = ResolvedFont().get();
+  if (font != preferred_.font) preferred_.widthValid = preferred_.heightValid = false;
+  preferred_.font = font;
+  if (!preferred_.widthValid) {
+    Text probe(*this);
+    probe.wordWrap_ = false;
+    probe.overflow_ = TextOverflow::Overflow;
+    preferred_.width = probe.LayoutFor(Rect(0.0f, 0.0f, kInf, kInf)).size.x;
+    preferred_.widthValid = true;
+  }
+  return preferred_.width;
 }
 
 float Text::preferredHeight() const {
   RectTransform* rt = rectTransform();
   const float w = rt ? rt->rect().width : kInf;
-  Text probe(*this);
-  probe.overflow_ = TextOverflow::Overflow;
-  return probe.LayoutFor(Rect(0.0f, 0.0f, w, kInf)).size.y;
+  const void* font = ResolvedFont().get();
+  if (font != preferred_.font) preferred_.widthValid = preferred_.heightValid = false;
+  preferred_.font = font;
+  if (!preferred_.heightValid || preferred_.heightAt != w) {
+    Text probe(*this);
+    probe.overflow_ = TextOverflow::Overflow;
+    preferred_.height = probe.LayoutFor(Rect(0.0f, 0.0f, w, kInf)).size.y;
+    preferred_.heightAt = w;
+    preferred_.heightValid = true;
+  }
+  return preferred_.height;
 }
 
 Vec2 Text::CaretPosition(int index) const {

@@ -1,6 +1,7 @@
 // Text: a label drawn with stb_truetype glyphs at the exact pixel size of the
 // screen, laid out in canvas units inside its rect: nine alignments, word
-// wrap, overflow handling, and a small rich-text subset:
+// wrap, overflow handling, a cap on the number of lines, and a small
+// rich-text subset:
 //   <sprite=N>, <sprite index=N>   icon N of the text's sprite sheet (or the
 //                                  library's default sheet: 0 is the coin)
 //   <sprite name="icon_star">      a sprite from the library by name
@@ -81,6 +82,13 @@ class Text : public Graphic {
   void overflow(TextOverflow o);
   float minFontSize() const { return minFontSize_; }
   void minFontSize(float s);
+  /// At most this many lines are laid out, whatever the rect's height (0:
+  /// no cap). Lines past the cap are dropped, and with Ellipsis the last one
+  /// kept ends in "…"; Shrink counts a text over the cap as not fitting.
+  /// The preferred height never exceeds the cap's lines, so a layout group
+  /// gives a capped label one line or up to the cap, as its text needs.
+  int maxLines() const { return maxLines_; }
+  void maxLines(int n);
   /// Multiplier on the font's line height.
   float lineSpacing() const { return lineSpacing_; }
   void lineSpacing(float s);
@@ -99,7 +107,8 @@ class Text : public Graphic {
   /// Lays out for a given width (no wrap when infinite) without touching the cache.
   TextLayout LayoutFor(const Rect& box) const;
   /// Width the text needs on one line per paragraph, height it needs when
-  /// wrapped at the current width.
+  /// wrapped at the current width. Kept until the text, a setting or the
+  /// width changes: layout groups ask for them twice a frame.
   float preferredWidth() const;
   float preferredHeight() const;
 
@@ -113,6 +122,7 @@ class Text : public Graphic {
  private:
   void Dirty() {
     layoutValid_ = false;
+    preferred_.widthValid = preferred_.heightValid = false;
     SetVerticesDirty();
   }
 
@@ -124,6 +134,7 @@ class Text : public Graphic {
   bool wordWrap_ = true;
   TextOverflow overflow_ = TextOverflow::Overflow;
   float minFontSize_ = 10.0f;
+  int maxLines_ = 0;
   float lineSpacing_ = 1.0f;
   bool richText_ = true;
   SpriteSheetPtr sheet_;
@@ -135,6 +146,13 @@ class Text : public Graphic {
   mutable bool layoutValid_ = false;
   mutable const void* layoutFont_ = nullptr;
   mutable const void* layoutSheet_ = nullptr;
+  struct PreferredCache {
+    bool widthValid = false, heightValid = false;
+    float width = 0.0f, height = 0.0f;
+    float heightAt = 0.0f;  // the width the height was worked out for
+    const void* font = nullptr;
+  };
+  mutable PreferredCache preferred_;
 };
 
 }  // namespace engine

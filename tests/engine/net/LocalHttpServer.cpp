@@ -145,12 +145,12 @@ void LocalHttpServer::Serve(int fd) {
   }
 }
 
-std::string MakePng(int w, int h) {
+std::string MakePng(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
   std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
   for (size_t i = 0; i < px.size(); i += 4) {
-    px[i] = 200;
-    px[i + 1] = 40;
-    px[i + 2] = 90;
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
     px[i + 3] = 255;
   }
   std::string out;

@@ -60,7 +60,7 @@ class LocalHttpServer {
   std::vector<std::thread> connections_;
 };
 
-/// A PNG of w x h pixels (solid colour), written with stb_image_write.
-std::string MakePng(int w, int h);
+/// A PNG of w x h pixels in one colour (RGB), written with stb_image_write.
+std::string MakePng(int w, int h, unsigned char r = 200, unsigned char g = 40, unsigned char b = 90);
 
 }  // namespace nettest

@@ -172,6 +172,47 @@ TEST_F(TextLayoutTest, OverflowModesKeepTextInsideTheRect) {
   EXPECT_FLOAT_EQ(t->layout().fontSize, 40.0f) << "never below the minimum";
 }
 
+TEST_F(TextLayoutTest, ALineCapHoldsInEveryOverflowModeAndInThePreferredHeight) {
+  const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+  Text* t = Make(words, 50, Vec2(300, 1000));  // tall enough for every line
+  const FontPtr f = t->ResolvedFont();
+  const float twoLines = (f->ascent() - f->descent()) * 50.0f + f->lineHeight() * 50.0f;
+  ASSERT_GT(t->layout().lines.size(), 2u);
+  t->maxLines(2);
+  const struct {
+    TextOverflow mode;
+    bool ellipsis;
+    const char* why;
+  } cases[] = {
+      {TextOverflow::Overflow, false, "the cap holds even where the rect would let the text run on"},
+      {TextOverflow::Truncate, false, "lines past the cap are dropped"},
+      {TextOverflow::Ellipsis, true, "the last line kept ends in an ellipsis"},
+  };
+  for (const auto& c : cases) {
+    t->overflow(c.mode);
+    const TextLayout& L = t->layout();
+    EXPECT_EQ(L.lines.size(), 2u) << c.why;
+    EXPECT_TRUE(L.truncated) << c.why;
+    ASSERT_FALSE(L.items.empty());
+    EXPECT_EQ(L.items.back().glyph == f->GlyphIndex(0x2026), c.ellipsis) << c.why;
+    for (auto& l : L.lines) EXPECT_LE(l.width, 300.0f + 1e-3f) << c.why;
+    EXPECT_NEAR(t->preferredHeight(), twoLines, 1e-3f) << "a layout group sizes the label to the cap";
+  }
+  t->overflow(TextOverflow::Shrink);
+  t->minFontSize(10);
+  EXPECT_LT(t->layout().fontSize, 50.0f) << "over the cap does not fit: the text shrinks";
+  EXPECT_LE(t->layout().lines.size(), 2u);
+  EXPECT_FALSE(t->layout().truncated) << "and keeps every word";
+
+  t->overflow(TextOverflow::Ellipsis);
+  t->text("one two");
+  EXPECT_EQ(t->layout().lines.size(), 1u) << "a short text under the cap is whole";
+  EXPECT_FALSE(t->layout().truncated);
+  EXPECT_NEAR(t->preferredHeight(), (f->ascent() - f->descent()) * 50.0f, 1e-3f);
+  t->rectTransform()->sizeDelta(Vec2(t->preferredWidth() * 0.6f, 1000.0f));
+  EXPECT_NEAR(t->preferredHeight(), twoLines, 1e-3f) << "a narrower rect: the kept height is worked out again";
+}
+
 TEST_F(TextLayoutTest, GlyphsAreRasterisedAtTheirScreenPixelSize) {
   struct Case {
     const char* why;
