@@ -144,7 +144,7 @@ HomePanel* BuildHome(GameObject* parent) {
   });
 }
 
-SaveNotice* BuildSaveNotice(GameObject* parent) {
+SaveNotice* BuildSaveNotice(GameObject* parent, InGamePanel* inGame) {
   GameObject* g = UiFactory::CreateObject("SaveNotice", parent);
   RectTransform::Of(g)->Stretch();
   // Under the top bar's coin counter and buttons, clear of the logo; a warm
@@ -166,6 +166,9 @@ SaveNotice* BuildSaveNotice(GameObject* parent) {
     n.strip = strip->gameObject();
     n.txtTitle = title;
     n.txtDetail = detail;
+    // Under the race's progress bars (three rows at most) instead.
+    n.makeRoomFor = inGame->gameObject();
+    n.roomDown = 260.0f;
   });
 }
 

@@ -23,6 +23,7 @@ GameCommon::UI::FrameBase* BuildHowToPlay(engine::GameObject* parent);
 /// Binds the home screen's how-to-play button (its start-up leaves it unbound).
 void BindHowToPlay(HomePanel* home);
 /// The strip that says, over every screen, that progress is not being saved.
-SaveNotice* BuildSaveNotice(engine::GameObject* parent);
+/// `inGame` is the race's overlay, whose progress bars it keeps clear of.
+SaveNotice* BuildSaveNotice(engine::GameObject* parent, InGamePanel* inGame);
 
 }  // namespace content

@@ -109,7 +109,7 @@ void BuildStartScene(Scene&) {
   // end of content over the calendar): they draw, and take taps, above all.
   notice->transform()->SetAsLastSibling();
   // Above even the notices: it takes no taps, and says what no popup may hide.
-  BuildSaveNotice(root);
+  BuildSaveNotice(root, inGame);
 
   UIManager* ui = root->AddComponentWith<UIManager>([&](UIManager& u) {
     u.homePanel = home;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
 
 void SaveNotice::Start() { Check(); }
 
@@ -26,6 +27,12 @@ void SaveNotice::Check() {
     txtDetail->text(unread ? kCannotReadDetail : kCannotSaveDetail);
   }
   if (strip && strip->activeSelf() != trouble) strip->SetActive(trouble);
+  const float down = makeRoomFor && makeRoomFor->activeInHierarchy() ? roomDown : 0.0f;
+  if (strip && down != placedDown_) {
+    engine::RectTransform* r = engine::RectTransform::Of(strip.get());
+    r->anchoredPosition(r->anchoredPosition() - engine::Vec2(0.0f, down - placedDown_));
+    placedDown_ = down;
+  }
 }
 
 bool SaveNotice::shown() const { return strip && strip->activeInHierarchy(); }
@@ -34,4 +41,5 @@ void SaveNotice::VisitRefs(engine::RefVisitor& v) {
   v(strip);
   v(txtTitle);
   v(txtDetail);
+  v(makeRoomFor);
 }

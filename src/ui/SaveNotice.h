@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Text.h"
 
@@ -21,6 +22,10 @@ class SaveNotice : public engine::Component {
   engine::Ref<engine::GameObject> strip;
   engine::Ref<engine::Text> txtTitle;
   engine::Ref<engine::Text> txtDetail;
+  /// While this screen is up the strip moves down by `roomDown` canvas
+  /// units, clear of what it shows at the top (the race's progress bars).
+  engine::Ref<engine::GameObject> makeRoomFor;
+  float roomDown = 0.0f;
   /// Real seconds between two looks at the store.
   float checkSeconds = 0.5f;
 
@@ -34,4 +39,5 @@ class SaveNotice : public engine::Component {
 
  private:
   float nextCheck_ = 0.0f;
+  float placedDown_ = 0.0f;
 };
