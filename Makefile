@@ -30,11 +30,12 @@ test: build
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 # LP_NUM_THREADS=0: Mesa's software rasteriser otherwise keeps two threads per
 # core alive until exit in every GL test, and the leak checker must stop and
-# scan all of them there (its tracer crashed once doing so in a full parallel run).
+# scan all of them there. intercept_tls_get_addr=0: the tracer crashes walking
+# the dynamic TLS of the GL driver a test has loaded (a sanitizer runtime fault).
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	@cd $(ASAN_BUILD) && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	@cd $(ASAN_BUILD) && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
