@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
     if (a.screenshot.empty() && !app::HasDisplay(env)) return BotRace(a, app::NoDisplayReason(env));
     engine::WindowOptions opts;
     opts.hidden = !a.screenshot.empty();
+    // A screenshot steps the virtual clock as fast as it can render; only a
+    // window someone watches waits for the display.
+    opts.paceFrames = a.screenshot.empty();
     std::string why;
     if (auto platform = engine::Window::Open(opts, &why)) {
       engine::Application::SetPlatform(std::move(platform));

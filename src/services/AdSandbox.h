@@ -30,6 +30,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/BackHandler.h"
 
 namespace engine {
 class DataReader;
@@ -69,8 +70,10 @@ enum class AdvertEnd {
 /// The full-screen test advert: its own canvas above every screen, labelled
 /// "Test advert" with the network's name, the kind, the unit, a countdown
 /// ring and a close button. It ends itself when the countdown runs out, so a
-/// run that nobody watches (the simulator, tests) plays through it.
-class TestAdvert : public engine::Component {
+/// run that nobody watches (the simulator, tests) plays through it. Back
+/// (Escape, a phone's back button) closes it as its close button does, and
+/// never reaches the screens under it.
+class TestAdvert : public engine::Component, public engine::IBackHandler {
  public:
   /// Opens an advert; `onEnd` runs once, on the main thread, when it ends.
   static TestAdvert* Open(const std::string& network, AdKind kind, const std::string& unitId, double seconds,
@@ -90,6 +93,7 @@ class TestAdvert : public engine::Component {
 
   void Update() override;
   void OnDestroy() override;
+  bool OnBack() override;
   void VisitRefs(engine::RefVisitor& v) override;
 
  private:

@@ -151,6 +151,11 @@ void TestAdvert::Close() {
   if (!ended_) End(remaining_ <= 0.0 ? AdvertEnd::Finished : AdvertEnd::Closed);
 }
 
+bool TestAdvert::OnBack() {
+  Close();
+  return true;
+}
+
 void TestAdvert::End(AdvertEnd how) {
   ended_ = true;
   if (CurrentRef().get() == this) CurrentRef().Reset();

@@ -215,6 +215,16 @@ void DailyRewardsWindow::AfterWindow() {
     ShowHome();
 }
 
+bool DailyRewardsWindow::OnBack() {
+  if (panelReward && panelReward->activeSelf()) {
+    OnCloseReward();
+    return true;
+  }
+  if (!shown()) return false;
+  OnCloseWindow();
+  return true;
+}
+
 bool DailyRewardsWindow::PressThrough() {
   if (!shown() && !(panelReward && panelReward->activeSelf())) return false;
   // Straight home: a promotion would show nobody anything, and the check it

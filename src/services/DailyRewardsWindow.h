@@ -8,7 +8,9 @@
 // Object structure (src/content/DailyRewardWindow.cpp builds it): the
 // calendar (DailyRewards) and this component on one object; `canvas` is the
 // window (its own canvas, shown and hidden as a whole); `panelReward` is a
-// separate canvas so it can stay up while the window is hidden.
+// separate canvas so it can stay up while the window is hidden. Back (Escape,
+// a phone's back button) closes the reward popup, else the window, as their
+// buttons do.
 #pragma once
 
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -35,7 +38,7 @@ struct DailyRewardCell {
   engine::Ref<engine::Image> imageClaimed;
 };
 
-class DailyRewardsWindow : public engine::Component {
+class DailyRewardsWindow : public engine::Component, public engine::IBackHandler {
  public:
   engine::Ref<DailyRewards> dailyRewards;
   engine::Ref<engine::GameObject> canvas;
@@ -65,6 +68,8 @@ class DailyRewardsWindow : public engine::Component {
   /// Keeps the time-left line current while the window is up.
   void Update() override;
   void VisitRefs(engine::RefVisitor& v) override;
+  /// The reward popup closes first, then the window; declined when neither is up.
+  bool OnBack() override;
 
   /// The window's canvas is up.
   bool shown() const;

@@ -3,19 +3,21 @@
 // charged, shows the product and the store's price, and asks Buy or Cancel.
 // It sits on a canvas of its own above every screen and survives scene
 // loads (it belongs to the store, not to the screen that asked), and removes
-// itself once answered.
+// itself once answered. Back (Escape, a phone's back button) cancels, as a
+// platform's sheet does.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 namespace GameCommon::IapPurchase {
 
-class StoreSandboxSheet : public engine::Component {
+class StoreSandboxSheet : public engine::Component, public engine::IBackHandler {
  public:
   static constexpr const char* kHeading = "TEST PURCHASE";
   static constexpr const char* kNotice = "Sandbox store: no money will be charged.";
@@ -33,6 +35,10 @@ class StoreSandboxSheet : public engine::Component {
   void Start() override;
   void Confirm() { Close(true); }
   void Cancel() { Close(false); }
+  bool OnBack() override {
+    if (answer) Cancel();
+    return true;
+  }
   void VisitRefs(engine::RefVisitor& v) override;
 
  private:

@@ -44,6 +44,15 @@ void FrameBase::Hide() {
 
 void FrameBase::OnButtonClose() { Hide(); }
 
+namespace {
+bool Pressable(const engine::Button* b) { return b && b->gameObject()->activeInHierarchy() && b->interactable(); }
+}  // namespace
+
+bool FrameBase::OnBack() {
+  if (Pressable(btnClose.get())) OnButtonClose();
+  return true;
+}
+
 // ---- PanelConfirm ---------------------------------------------------------------
 
 void PanelConfirm::Start() {
@@ -84,6 +93,13 @@ void PanelConfirm::OnButtonNo() {
   Action a = actionNo;
   engine::Invoke(a);
   if (self) Hide();
+}
+
+bool PanelConfirm::OnBack() {
+  if (Pressable(btnNo.get())) OnButtonNo();
+  else if (Pressable(btnClose.get())) OnButtonClose();
+  else if (Pressable(btnYes.get())) OnButtonYes();
+  return true;
 }
 
 void PanelConfirm::VisitRefs(engine::RefVisitor& v) {

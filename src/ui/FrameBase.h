@@ -2,19 +2,24 @@
 // hidden by deactivating it, with an optional close button and a close
 // callback handed in by Show. And the two message boxes built on it: the
 // notice panel of the screen manager, and the popups made on demand.
+//
+// Every shown panel answers the back action (Escape, a phone's back button)
+// when it is the topmost on screen: by default as its close button would,
+// and a panel without one keeps the press (nothing under it reacts).
 #pragma once
 
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 
 namespace GameCommon::UI {
 
-class FrameBase : public engine::Component {
+class FrameBase : public engine::Component, public engine::IBackHandler {
  public:
   engine::Ref<engine::Button> btnClose;
   engine::Action actionHide;
@@ -29,6 +34,9 @@ class FrameBase : public engine::Component {
   virtual void Show(engine::Action actionClose);
   /// Runs the stored callback while still shown, then hides the panel.
   virtual void Hide();
+  /// Back: OnButtonClose when the close button is on screen and can be
+  /// pressed; always taken.
+  bool OnBack() override;
   void VisitRefs(engine::RefVisitor& v) override { v(btnClose); }
 
  protected:
@@ -61,6 +69,9 @@ class PanelConfirm : public FrameBase {
   void ShowNotice(const std::string& title, const std::string& content, engine::Action okAction);
   void OnButtonYes();
   void OnButtonNo();
+  /// Back answers No; a popup with no No button closes as its close button
+  /// would, and a notice with only OK is answered OK.
+  bool OnBack() override;
   void VisitRefs(engine::RefVisitor& v) override;
 
  private:

@@ -1,13 +1,8 @@
 #include "ui/QuitConfirm.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Input.h"
-#include "services/DailyRewardsWindow.h"
-#include "ui/Screens.h"
-#include "ui/ShopPanel.h"
 
-using GameCommon::UI::FrameBase;
 using GameCommon::UI::FrameShow;
 
 void QuitConfirm::OnEnable() {
@@ -26,32 +21,4 @@ bool QuitConfirm::AskToQuit() {
   popup_ = FrameShow::ShowConfirm("", kQuestion, [] { engine::Application::Quit(); }, nullptr);
   // No popup could be made: asking is impossible, so the request stands.
   return popup_ != nullptr;
-}
-
-bool QuitConfirm::HomeOnTop() {
-  UIManager* ui = UIManager::Recorded();
-  if (!ui || !ui->homePanel || !ui->homePanel->gameObject()->activeInHierarchy()) return false;
-  auto shown = [](const FrameBase* p) { return p && p->gameObject()->activeInHierarchy(); };
-  if (shown(ui->settingPanel.get()) || shown(ui->noticePanel.get()) || shown(ui->howtousePanel.get()) ||
-      shown(ui->moreApp.get()) || shown(ui->moreAppFull.get()) || shown(ui->shopPanel.get()))
-    return false;
-  // The calendar's object stays active; its window and reward popup count.
-  if (auto* daily = ui->dailyReward ? ui->dailyReward->GetComponent<DailyRewardsWindow>() : nullptr)
-    if ((daily->canvas && daily->canvas->activeInHierarchy()) ||
-        (daily->panelReward && daily->panelReward->activeInHierarchy()))
-      return false;
-  // Any popup already up (a rate popup, a notice) keeps Escape for itself.
-  if (FrameShow::canvasFrame)
-    for (int i = 0; i < FrameShow::canvasFrame->transform()->childCount(); ++i)
-      if (FrameShow::canvasFrame->transform()->GetChild(i)->gameObject()->activeSelf()) return false;
-  return true;
-}
-
-void QuitConfirm::Update() {
-  if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
-  if (asking()) {
-    popup_->OnButtonNo();
-    return;
-  }
-  if (HomeOnTop()) AskToQuit();
 }

@@ -1,6 +1,9 @@
-// Asks before the game closes: Escape on the home screen, or the window's
-// close button anywhere, brings up "Do you want quit game?". Lives on the
-// screen manager's canvas, so it is there for the whole run.
+// Asks before the game closes: the window's close button anywhere, and the
+// back action (Escape, a phone's back button) on the home screen with
+// nothing over it (HomePanel asks through Application::RequestQuit), bring
+// up "Do you want quit game?"; back again answers No, as the popup's own
+// back does. Lives on the screen manager's canvas, so it is there for the
+// whole run.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -13,15 +16,11 @@ class QuitConfirm : public engine::Component {
   /// Takes over the app's quit requests while enabled.
   void OnEnable() override;
   void OnDisable() override;
-  /// Escape on the home screen asks; Escape again answers No.
-  void Update() override;
   /// Shows the question unless it is already up; always takes the request.
   bool AskToQuit();
   /// The question is on the screen.
   bool asking() const;
 
  private:
-  /// The home screen is up with nothing over it.
-  static bool HomeOnTop();
   engine::Ref<GameCommon::UI::PanelConfirm> popup_;
 };

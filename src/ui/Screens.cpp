@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tweens.h"
 #include "game/CoinText.h"
@@ -183,6 +184,11 @@ void HomePanel::Hide() {
   if (imgIconNotice) Tweens::KillTweensOf(imgIconNotice->transform());
 }
 
+bool HomePanel::OnBack() {
+  engine::Application::RequestQuit();
+  return true;
+}
+
 void HomePanel::OnButtonPlay() {
   GameManager* gm = GameManager::Instance.get();
   if (!gm) return;
@@ -316,12 +322,20 @@ void InGamePanel::Show(engine::Action actionClose) {
   if (ThemeManager* themes = ThemeManager::Instance()) txtLevel->color(themes->GetCurrentThemeInfor().levelColor);
 }
 
-void InGamePanel::Update() {
-  using engine::Input;
-  using engine::Key;
-  if (!Input::GetKeyDown(Key::Escape) && !Input::GetKeyDown(Key::GamepadStart)) return;
+namespace {
+void PauseIfRacing(engine::Button* btnPause) {
   if (!GameManager::Instance || GameManager::Instance->stateGame != StateGame::Playing) return;
   if (btnPause && btnPause->gameObject()->activeInHierarchy()) btnPause->Press();
+}
+}  // namespace
+
+void InGamePanel::Update() {
+  if (engine::Input::GetKeyDown(engine::Key::GamepadStart)) PauseIfRacing(btnPause.get());
+}
+
+bool InGamePanel::OnBack() {
+  PauseIfRacing(btnPause.get());
+  return true;
 }
 
 void InGamePanel::OnButtonPause() {

@@ -104,6 +104,9 @@ class HomePanel : public GameCommon::UI::FrameBase {
   void Start() override;
   void Show(engine::Action actionClose) override;
   void Hide() override;
+  /// Back with nothing over the home screen: the player asks to leave the
+  /// game, as the window's close button does (the quit question).
+  bool OnBack() override;
   void OnButtonPlay();
   void OnButtonShop();
   void OnButtonSetting();
@@ -152,8 +155,10 @@ class InGamePanel : public GameCommon::UI::FrameBase {
   void Awake() override;
   void Start() override;
   void Show(engine::Action actionClose) override;
-  /// Escape (or a gamepad's start button) presses the pause button during a race.
+  /// A gamepad's start button presses the pause button during a race.
   void Update() override;
+  /// Back presses the pause button during a race; otherwise it is kept.
+  bool OnBack() override;
   void OnButtonPause();
   void SetUpTextTitle(const std::string& title);
   void PlayAnimTitle();

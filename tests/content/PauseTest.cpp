@@ -253,7 +253,8 @@ TEST_F(PauseTest, EscapeDuringARaceOrOverAnotherScreenDoesNotAsk) {
   Tap(ui().homePanel->btnSetting.get());
   PressKey(Key::Escape);
   EXPECT_FALSE(QuitPopup()) << "not over the settings screen";
-  Tap(ui().settingPanel->btnClose.get());
+  EXPECT_FALSE(Shown(ui().settingPanel.get())) << "Escape closes it instead";
+  EXPECT_TRUE(Shown(ui().homePanel.get()));
   StartRace();
   PressKey(Key::Escape);
   EXPECT_FALSE(QuitPopup());

@@ -145,6 +145,8 @@ Row HammerRow(const char* why, const std::string& tag, bool thrown) {
             t.racer->Move();
             ASSERT_TRUE(t.RunUntil([&] { return t.racer->curStateAlive == StateAlive::Die; }));
             EXPECT_FALSE(t.follower->follow());
+            // The push is a force on the limbs, felt at the next physics step.
+            t.Steps(1);
             ASSERT_FALSE(t.racer->allRigbody.empty());
             Vec3 mean(0.0f);
             for (const auto& body : t.racer->allRigbody) {

@@ -448,10 +448,24 @@ void Runtime::AddSystem(std::type_index t, std::unique_ptr<System> sys) {
 }
 
 namespace {
+// A hook may make a system (a tap that opens a popup starts the tween
+// engine). One made with a lower order is inserted before the running one,
+// which then sits one place later: the walk carries on after the running
+// one wherever it now is, so no system runs a hook twice in a pass. One made
+// before it waits for the next pass.
 template <class F>
 void EachSystem(F&& f) {
   auto& v = S().systems;
-  for (size_t i = 0; i < v.size(); ++i) f(*v[i].system);
+  for (size_t i = 0; i < v.size(); ++i) {
+    System* running = v[i].system.get();
+    f(*running);
+    if (i < v.size() && v[i].system.get() == running) continue;
+    for (size_t j = 0; j < v.size(); ++j)
+      if (v[j].system.get() == running) {
+        i = j;
+        break;
+      }
+  }
 }
 }  // namespace
 

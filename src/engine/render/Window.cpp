@@ -165,6 +165,8 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) platform->controllers_.push_back(c);
   }
   platform->overlay_ = std::make_unique<FrameTimeOverlay>();
+  platform->pacing_ = o.paceFrames;
+  platform->ReadRefreshRate();
   return platform;
 }
 
@@ -296,6 +298,9 @@ void SdlPlatform::PollEvents() {
           case SDL_WINDOWEVENT_RESIZED:
             window_->SyncSizes();
             break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            ReadRefreshRate();
+            break;
           default:
             break;
         }
@@ -385,6 +390,20 @@ void SdlPlatform::Present() {
     overlay_->Draw(r ? r->stats().drawCalls : 0, r ? r->stats().triangles : 0);
   }
   window_->Swap();
+  if (pacing_) pacer_.EndFrame();
+}
+
+void SdlPlatform::ReadRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_->sdlWindow());
+  const int reported = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  const double before = pacer_.refreshRate();
+  pacer_.refreshRate(double(reported));
+  if (pacer_.refreshRate() == before && loggedRate_) return;
+  loggedRate_ = true;
+  // A period measured against the old rate means nothing now.
+  pacer_.Restart();
+  if (pacing_) Log::Info("Frames paced to {} Hz (the display reports {} Hz)", pacer_.refreshRate(), reported);
 }
 
 void SdlPlatform::textInput(bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); }

@@ -11,6 +11,11 @@
 // swap that does not block (the offscreen driver, a display without vsync)
 // would otherwise let the CPU run ahead of the GPU without limit, and every
 // queued frame holds its streamed buffers alive.
+//
+// SdlPlatform::Present paces frames to the display's refresh rate (60 Hz
+// when SDL cannot tell) with a FramePacer, so a swap that does not wait for
+// vsync does not spin the CPU; where vsync holds the pacer sees full frames
+// and does not wait again. Screenshot runs switch it off (paceFrames).
 #pragma once
 
 #include <array>
@@ -21,6 +26,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
 
 struct SDL_Window;
 struct _SDL_GameController;
@@ -37,6 +43,9 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // for tools and tests that only read pixels back
+  /// Present sleeps out each frame's refresh period; off for runs on the
+  /// virtual clock that only read pixels back (screenshots).
+  bool paceFrames = true;
 };
 
 class Window {
@@ -94,7 +103,8 @@ class SdlPlatform final : public Platform {
   bool OpenURL(const std::string& url) override;
   /// Measured real time since the previous call, at most kMaxFrameSeconds.
   double FrameSeconds() override;
-  /// Draws the overlay if shown, then swaps.
+  /// Draws the overlay if shown, swaps, then (if pacing) sleeps the rest of
+  /// the display's refresh period.
   void Present() override;
 
   static constexpr double kMaxFrameSeconds = 0.1;
@@ -104,6 +114,11 @@ class SdlPlatform final : public Platform {
   void overlayVisible(bool on) { overlayVisible_ = on; }
   /// Text input events (on a phone this shows the keyboard).
   void textInput(bool on);
+  FramePacer& pacer() { return pacer_; }
+  bool pacing() const { return pacing_; }
+  void pacing(bool on) { pacing_ = on; }
+  /// Reads the refresh rate of the window's display into the pacer.
+  void ReadRefreshRate();
 
  private:
   friend class Window;
@@ -113,6 +128,9 @@ class SdlPlatform final : public Platform {
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<FrameTimeOverlay> overlay_;
+  FramePacer pacer_;
+  bool pacing_ = true;
+  bool loggedRate_ = false;
   bool overlayVisible_ = false;
   unsigned long long lastCounter_ = 0;
   std::vector<_SDL_GameController*> controllers_;

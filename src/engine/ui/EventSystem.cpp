@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -85,6 +86,25 @@ template <class I>
 I* As(const Ref<Component>& r) {
   Component* c = r.get();
   return c && c->isActiveAndEnabled() ? dynamic_cast<I*>(c) : nullptr;
+}
+
+void AddBackHandlers(GameObject* go, std::vector<Ref<Component>>& out) {
+  for (auto& c : go->components())
+    if (c->alive() && dynamic_cast<IBackHandler*>(c.get()) &&
+        std::find(out.begin(), out.end(), c.get()) == out.end())
+      out.emplace_back(c.get());
+}
+
+// Children before the object itself, last child first, as HitWalk does.
+void BackWalk(GameObject* go, std::vector<Ref<Component>>& out) {
+  if (!go->activeInHierarchy()) return;
+  const auto& kids = go->children();
+  for (size_t i = kids.size(); i-- > 0;) {
+    GameObject* ch = kids[i].get();
+    if (UiIsNestedCanvas(RectTransform::Find(ch))) continue;  // a layer of its own
+    BackWalk(ch, out);
+  }
+  AddBackHandlers(go, out);
 }
 
 GameObject* HitObject(const EventSystem& es, Vec2 p) {
@@ -342,6 +362,28 @@ void EventSystem::Keys() {
   }
 }
 
+bool EventSystem::Back() {
+  // Listed first, then asked: a handler that takes the press may show, hide
+  // or destroy anything, the rest of the list included.
+  std::vector<Ref<Component>> handlers;
+  const std::vector<Canvas*> canvases = Canvas::ActiveCanvases();
+  for (size_t i = canvases.size(); i-- > 0;) {
+    GameObject* layer = canvases[i]->gameObject();
+    BackWalk(layer, handlers);
+    // A nested canvas is drawn above its parents' layer: the panel that
+    // holds it is what is showing it.
+    if (!canvases[i]->isRootCanvas())
+      for (GameObject* g = layer->parent(); g; g = g->parent()) {
+        AddBackHandlers(g, handlers);
+        if (RectTransform* rt = RectTransform::Find(g); !rt || (rt->parts().canvas && !rt->parentRectTransform()))
+          break;
+      }
+  }
+  for (const Ref<Component>& h : handlers)
+    if (h && h->isActiveAndEnabled() && dynamic_cast<IBackHandler*>(h.get())->OnBack()) return true;
+  return false;
+}
+
 void EventSystem::BeginFrame() {
   std::erase_if(holds_, [](const Hold& h) { return !h.receiver || !h.receiver->isActiveAndEnabled(); });
   std::erase_if(receivers_, [](const Ref<PointerReceiver>& r) { return !r; });
@@ -351,6 +393,7 @@ void EventSystem::BeginFrame() {
   const std::vector<PointerEvent> events = Input::pointerEvents();
   for (const PointerEvent& e : events) ProcessPointer(e.pointerId, e.type, Canvas::ScreenToCanvas(e.position), e.position);
   Keys();
+  if (Input::GetKeyDown(Key::Escape) && !focusedInput()) Back();
 }
 
 void EventSystem::OnReset() {

@@ -8,7 +8,8 @@
 // release. Space and the gamepad's south button act as one more finger on
 // the receiver flagged as the run surface, and several fingers (and keys) on
 // the run surface count as one pointer: it sees the first press and the
-// last release only.
+// last release only. Escape (a phone's back button too) is offered to the
+// IBackHandler components on screen, topmost first (engine/ui/BackHandler.h).
 #pragma once
 
 #include <deque>
@@ -59,6 +60,11 @@ class EventSystem : public System {
   void ReleaseFocus(InputField* f);
   /// The pointer is over UI that takes raycasts (to keep world taps off buttons).
   bool IsPointerOverUi(Vec2 canvasPoint) const { return RaycastTop(canvasPoint) != nullptr; }
+
+  /// Offers the back action to the handlers on screen, topmost first, until
+  /// one takes it; false when none did. The frame does this for each press
+  /// of Escape unless an input field has focus.
+  bool Back();
 
   /// Handles one pointer event given in canvas units now (tests and tools;
   /// the frame does this for Input's events).

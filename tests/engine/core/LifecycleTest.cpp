@@ -334,3 +334,52 @@ TEST_F(LifecycleTest, DestroysNestedInsideDestroyCallbacks) {
   EXPECT_FALSE(rd);
   EXPECT_EQ(Take(), (std::vector<std::string>{"d1:OnDisable", "d1:OnDestroy"}));
 }
+
+namespace {
+// Systems that note each hook they run; the first makes the others from
+// inside its hooks, as a tap handled in the event system's BeginFrame may
+// start the tween engine (which runs before it).
+struct NotingSystem : System {
+  int order = 0;
+  std::string label;
+  void BeginFrame() override { Note(label + ":Begin"); }
+  void EndFrame() override { Note(label + ":End"); }
+};
+struct LateMaker : NotingSystem {
+  LateMaker() { label = "maker"; }
+  int Order() const override { return 50; }
+  void BeginFrame() override;
+  void EndFrame() override;
+};
+struct EarlyMade : NotingSystem {
+  EarlyMade() { label = "early"; }
+  int Order() const override { return 10; }
+};
+struct EarlyMadeToo : NotingSystem {
+  EarlyMadeToo() { label = "early2"; }
+  int Order() const override { return -10; }
+};
+struct LaterMade : NotingSystem {
+  LaterMade() { label = "later"; }
+  int Order() const override { return 90; }
+};
+void LateMaker::BeginFrame() {
+  NotingSystem::BeginFrame();
+  Runtime::GetSystem<EarlyMade>();
+  Runtime::GetSystem<LaterMade>();
+}
+void LateMaker::EndFrame() {
+  NotingSystem::EndFrame();
+  Runtime::GetSystem<EarlyMadeToo>();
+}
+}  // namespace
+
+TEST_F(LifecycleTest, ASystemMadeInsideAHookNeverRunsTheMakerTwice) {
+  Runtime::GetSystem<LateMaker>();
+  world.Frames(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"maker:Begin", "later:Begin", "early:End", "maker:End", "later:End"}))
+      << "one made before the maker waits for the next pass; one made after it runs in this one";
+  world.Frames(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"early2:Begin", "early:Begin", "maker:Begin", "later:Begin",
+                                              "early2:End", "early:End", "maker:End", "later:End"}));
+}

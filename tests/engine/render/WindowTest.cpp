@@ -217,3 +217,25 @@ TEST_F(WindowTest, SwapBoundsTheFramesQueuedInTheDriver) {
   }
   for (GLsync s : ours) glDeleteSync(s);
 }
+
+// The offscreen driver's swap never waits for a refresh, like Xvfb and some
+// drivers with vsync asked for: Present then waits out the refresh period,
+// or a light screen renders hundreds of frames a second on every core.
+// Screenshot runs switch pacing off and never sleep.
+TEST_F(WindowTest, PresentKeepsToTheDisplaysRateWhereTheSwapDoesNot) {
+  ASSERT_TRUE(platform->pacing()) << "windows pace their frames unless told not to";
+  const double period = platform->pacer().period();
+  EXPECT_GE(period, 1.0 / 1000.0);
+  const int frames = 12;
+  platform->Present();  // starts the count
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  for (int i = 0; i < frames; ++i) platform->Present();
+  const double took = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+  EXPECT_GE(took, frames * period * 0.95) << frames << " frames at " << platform->pacer().refreshRate() << " Hz";
+
+  platform->pacing(false);
+  const uint64_t slept = platform->pacer().sleptFrames();
+  for (int i = 0; i < frames; ++i) platform->Present();
+  platform->pacing(true);
+  EXPECT_EQ(platform->pacer().sleptFrames(), slept) << "unpaced, Present never sleeps";
+}
