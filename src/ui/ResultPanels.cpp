@@ -138,7 +138,7 @@ void BoardPopup::RewardVideo(int amount, engine::Text* label, engine::Button* hi
             if (self) self->gameObject()->SetActive(true);
           });
       },
-      nullptr);
+      UIManager::ShowVideoNotAvailable);
 }
 
 void BoardPopup::ShowWhenVideo(engine::Button* button) {
@@ -284,7 +284,7 @@ void LevelBonusPanel::OnButtonPlayAgain() {
         TrackingEvent::LogEventVideoReward(ToString(drawn));
         TrackingEvent::LogEventVideoReward("LevelBonus");
       },
-      nullptr);
+      UIManager::ShowVideoNotAvailable);
 }
 
 void LevelBonusPanel::VisitRefs(engine::RefVisitor& v) {

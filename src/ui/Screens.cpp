@@ -72,6 +72,11 @@ void UIManager::OnClaimPrizeDailyRewards(int day) {
   DataCache::AddCoins(item->reward);
 }
 
+void UIManager::ShowVideoNotAvailable() {
+  if (UIManager* ui = Recorded(); ui && ui->noticePanel)
+    ui->noticePanel->ShowNotice("", "Video not available, come back later!", nullptr);
+}
+
 void UIManager::ShowWin() {
   engine::Log::Info("==== Check Show Win + {}", DataCache::RatedApp() ? "True" : "False");
   if (!DataCache::RatedApp()) {

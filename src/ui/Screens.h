@@ -60,6 +60,10 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   void ShowWinPanel();
   /// The player lost the race: shows the loss screen.
   void ShowLoss();
+  /// "Video not available, come back later!" over whatever is up: the
+  /// answer of every reward-video button that no network could serve (at
+  /// the tap, or when the video shown failed and no other had one).
+  static void ShowVideoNotAvailable();
   /// The more-games list, or the offline notice (`notAvirable` runs when it is
   /// closed). Offline, a new connectivity check starts first; its answer
   /// counts from the next call on.

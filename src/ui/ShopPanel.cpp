@@ -288,12 +288,6 @@ void ShopPanel::OnButtonBuy() {
 void ShopPanel::OnButtonVideo() {
   const TypeAds preferred = engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob;
   Ref<ShopPanel> self(this);
-  // No network could show a video: at once, or a frame or more after the tap
-  // when the video shown failed and no other network had one.
-  auto notAvailable = [] {
-    if (UIManager* ui = UIManager::Recorded(); ui && ui->noticePanel)
-      ui->noticePanel->ShowNotice("", "Video not available, come back later!", nullptr);
-  };
   AdvertismentSynthetic::ShowVideoReward(
       preferred,
       [self, preferred] {
@@ -305,7 +299,7 @@ void ShopPanel::OnButtonVideo() {
         TrackingEvent::LogEventVideoReward(GameCommon::GameAdvertisment::ToString(preferred));
         TrackingEvent::LogEventVideoReward("Shop");
       },
-      notAvailable);
+      UIManager::ShowVideoNotAvailable);
 }
 
 void ShopPanel::SetupModel(bool isDance) {

@@ -257,6 +257,24 @@ TEST_F(ResultFlow, WithoutAdvertsTheVideoButtonIsHiddenAndLeadingOnIsImmediate) 
   EXPECT_TRUE(Shown(ui().homePanel.get()));
 }
 
+// Both networks have a video that then fails when shown: the player is told,
+// as the shop tells, instead of the tap doing nothing.
+TEST_F(ResultFlow, AVideoNoNetworkCanShowSaysSo) {
+  Prepare({{"two", StraightLevel(2)}}, "show");
+  Boot();
+  Tap(ui().homePanel->btnPlay.get());
+  ASSERT_TRUE(RaceToResult());
+  ASSERT_TRUE(Shown(ui().winPanel.get()));
+  world->Seconds(1.0);
+  const int before = DataCache::TotalCoins();
+  ASSERT_TRUE(Shown(ui().winPanel->btnVideo.get())) << "both videos loaded";
+  Tap(ui().winPanel->btnVideo.get());
+  ASSERT_TRUE(Until([&] { return Shown(ui().noticePanel.get()); }, 2.0));
+  EXPECT_EQ(ui().noticePanel->txtContent->text(), "Video not available, come back later!");
+  EXPECT_EQ(AdSandbox::TestAdvert::Current(), nullptr);
+  EXPECT_EQ(DataCache::TotalCoins(), before);
+}
+
 TEST_F(ResultFlow, BonusResultOffersNoThanksAfterItsDelayEvenWithTheClockStopped) {
   Prepare({{"bonus", StraightLevel(1)}, {"two", StraightLevel(2)}});
   Boot();
