@@ -465,9 +465,7 @@ class Run {
       res.isPlayer = t.player;
       res.knockDowns = t.knockDowns;
       res.covered = Round(c->GetPercentRoad());
-      double at = -1.0;
-      if (auto* p = dynamic_cast<PlayerController*>(c)) at = p->reachedTargetAt;
-      if (auto* e = dynamic_cast<EnemyController*>(c)) at = e->reachedTargetAt;
+      const double at = c->reachedTargetAt;
       res.finishTime = at >= 0.0 ? Round(at - raceStart) : -1.0;
       if (t.player && map->curData->isLevelBonus) res.coins = map->CoinsBonus;
       else if (t.player && rr.state == "Win") res.coins = GameDefine::coinsWin;

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
@@ -499,6 +500,14 @@ void CharacterController::Revive() {
     c.gameObject()->SetActive(true);
     c.ReviveComplete();
   }).SetTarget(this);
+}
+
+void CharacterController::CheckWin() {
+  reachedTargetAt = engine::Time::timeAsDouble();
+  if (gameManager && gameManager->isWin())
+    Win();
+  else
+    Loss();
 }
 
 void CharacterController::Win() {

@@ -129,6 +129,8 @@ class CharacterController : public engine::Component {
   engine::Ref<CharacterProgress> progress;
   float percentRoad = 0.0f;
   engine::Ref<GameManager> gameManager;
+  /// Game time at which the racer reached the target; negative before.
+  double reachedTargetAt = -1.0;
   std::string nameCharacter;
   int indexBroadWin = 0;
   engine::Ref<engine::Transform> skin;
@@ -152,7 +154,8 @@ class CharacterController : public engine::Component {
   virtual void SetDiedState(engine::GameObject* trap);
   virtual void Revive();
   virtual void ReviveComplete() {}
-  virtual void CheckWin() {}
+  /// At the target: notes when, then wins while a place is left, else loses.
+  virtual void CheckWin();
   virtual void Win();
   virtual void Loss();
   virtual void UpdateAllSkin();

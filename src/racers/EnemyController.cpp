@@ -91,13 +91,6 @@ void EnemyController::Revive() {
   Tweens::DelayedCall(Random::Range(0.5f, 1.5f), [this] { Move(); }).SetTarget(this);
 }
 
-void EnemyController::CheckWin() {
-  reachedTargetAt = Time::timeAsDouble();
-  if (gameManager && gameManager->isWin())
-    Win();
-  else
-    Loss();
-}
 
 void EnemyController::Win() {
   CharacterController::Win();

@@ -32,8 +32,6 @@ class EnemyController : public CharacterController {
   /// Steps of standing on a clear way before it runs again.
   float timeMove = 0.0f;
   bool ezLevel = false;
-  /// Game time at which the racer reached the target; negative before.
-  double reachedTargetAt = -1.0;
 
   /// Steps after which a racer waiting at a trap runs anyway.
   static constexpr int kGiveUpSteps = 150;
@@ -48,7 +46,6 @@ class EnemyController : public CharacterController {
   void Start() override;
   void FixedUpdate() override;
   void Revive() override;
-  void CheckWin() override;
   void Win() override;
   void UpdateAllSkin() override;
 

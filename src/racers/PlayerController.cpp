@@ -122,14 +122,6 @@ bool PlayerController::IsBonusLevel() const {
   return m && m->curData && m->curData->isLevelBonus;
 }
 
-void PlayerController::CheckWin() {
-  reachedTargetAt = Time::timeAsDouble();
-  if (gameManager && gameManager->isWin())
-    Win();
-  else
-    Loss();
-}
-
 void PlayerController::CheckLoss() {
   if (!gameManager) return;
   if (!gameManager->canWin() && gameManager->stateGame != StateGame::Win) Loss();

@@ -31,9 +31,6 @@ class PlayerController : public CharacterController {
   /// Template of the coin pick-up effect.
   engine::Ref<engine::GameObject> parCoins;
 
-  /// Game time at which the racer reached the target; negative before.
-  double reachedTargetAt = -1.0;
-
   void SetAnimWin() override;
   void Awake() override;
   void Start() override;
@@ -43,7 +40,6 @@ class PlayerController : public CharacterController {
   void DoNewReviveInfor() override;
   void SetDiedState(engine::GameObject* trap) override;
   void ReviveComplete() override;
-  void CheckWin() override;
   void Win() override;
   void Loss() override;
   void UpdateAllSkin() override;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "services/AdmodAdvertisement.h"
 #include "services/VideoAdvertisement.h"
 
@@ -86,6 +87,10 @@ TypeAds AdvertismentSynthetic::ShowInterstitial(TypeAds typeAds, engine::Action 
   // The caller always moves on: with no interstitial shown the completion runs by itself.
   auto r = std::make_shared<const Request>(Request{Kind::Interstitial, actionComplete, actionComplete});
   return Offer(r, Order(typeAds));
+}
+
+TypeAds AdvertismentSynthetic::DrawNetwork() {
+  return engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob;
 }
 
 bool AdvertismentSynthetic::CheckHasVideo() {

@@ -21,6 +21,9 @@ class AdvertismentSynthetic : public engine::Component {
   /// network could show one (at once, before the call returns, when none has
   /// one ready).
   static TypeAds ShowInterstitial(TypeAds typeAds, engine::Action actionComplete);
+  /// The network a screen asks first: either, with even odds (the game's
+  /// random source, so a seeded run draws the same).
+  static TypeAds DrawNetwork();
   /// Either network has a reward video ready (the first is asked first).
   static bool CheckHasVideo();
   /// Fewer reward videos than the daily cap were completed today.

@@ -1,7 +1,6 @@
 #include "ui/PausePanels.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
@@ -125,7 +124,7 @@ void PausePanel::LeaveRace(const char* logLine, Action leave) {
     return;
   }
   // The screen and the stopped clock stay while the interstitial plays.
-  const TypeAds drawn = engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob;
+  const TypeAds drawn = AdvertismentSynthetic::DrawNetwork();
   Ref<PausePanel> self(this);
   AdvertismentSynthetic::ShowInterstitial(drawn, [self, drawn, leave = std::move(leave)] {
     if (GameManager* gm = GameManager::Instance.get()) gm->countShowVideo = 1;

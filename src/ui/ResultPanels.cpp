@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -89,7 +88,7 @@ void BoardPopup::CountCoins(engine::Text* label, int from, int to) {
       });
 }
 
-TypeAds BoardPopup::DrawNetwork() { return engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob; }
+TypeAds BoardPopup::DrawNetwork() { return AdvertismentSynthetic::DrawNetwork(); }
 
 void BoardPopup::LeadOn(bool watchedVideo, Action next) {
   GameManager* g = GameManager::Instance.get();

@@ -4,7 +4,6 @@
 
 #include "common/PoolManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CoinText.h"
@@ -286,7 +285,7 @@ void ShopPanel::OnButtonBuy() {
 }
 
 void ShopPanel::OnButtonVideo() {
-  const TypeAds preferred = engine::Random::Range(0, 2) == 1 ? TypeAds::VideoAds : TypeAds::Admob;
+  const TypeAds preferred = AdvertismentSynthetic::DrawNetwork();
   Ref<ShopPanel> self(this);
   AdvertismentSynthetic::ShowVideoReward(
       preferred,

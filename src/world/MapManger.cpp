@@ -75,7 +75,6 @@ void MapManger::LoadLevelValue() {
   curLevel = GameManager::PlayableLevel();
   AssetDataCache* list = AssetDataCache::Instance();
   curData = list && curLevel >= 0 ? list->GetLevelData(curLevel) : nullptr;
-  levelData = curData;
   if (!curData) return;
   const int curZone = gamemanager ? gamemanager->curZone : 0;
   numberCharacter = curData->numCharacter == 3 && curZone == 0 ? 3 : 2;

@@ -53,7 +53,6 @@ class MapManger : public engine::Component {
   std::vector<engine::Ref<CharacterProgress>> characterProgresses;
 
   /// Kept for the flow: the level being played.
-  const LevelData* levelData = nullptr;
 
   void Awake() override;
   void Start() override;
