@@ -23,7 +23,7 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
-#include "../ShippedAssets.h"
+#include "../GameBoot.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -31,69 +31,17 @@ using GameCommon::UI::PanelConfirm;
 
 namespace {
 
-const char* kRoad = R"({"idRoad":0,"position":[0,0,0]})";
-std::string Level(int racers, bool bonus) {
-  return std::string(R"({"numCharacter":)") + std::to_string(racers) + R"(,"isLevelBonus":)" +
-         (bonus ? "true" : "false") + R"(,"target":{"position":[0,0,90]},"startRoad":{"position":[0,0,0]},"roadFollows":[)" +
-         kRoad + "]}";
+// Three levels: three racers, two racers, a bonus level alone.
+std::vector<std::pair<std::string, std::string>> FlowLevels() {
+  return {{"three", testgame::ScreenLevel(3)}, {"two", testgame::ScreenLevel(2)}, {"bonus", testgame::ScreenLevel(1, true)}};
 }
 
-struct FlowTest : ::testing::Test {
-  std::string dir, oldRoot;
-  std::unique_ptr<TestWorld> world;
-
-  void SetUp() override {
-    oldRoot = Assets::Root();
-    // The shipped catalogues and service settings, with a level list of our own.
-    dir = testassets::FreshGameFolder("flow", oldRoot);
-    Write("levels/three", Level(3, false));
-    Write("levels/two", Level(2, false));
-    Write("levels/bonus", Level(1, true));
-    Write("AssetDataCache", R"({"levels":["levels/three","levels/two","levels/bonus"]})");
-    Assets::SetRoot(dir + "/assets");
-    AssetDataCache::Unload();
-    Application::Reset();
-    world = std::make_unique<TestWorld>();
-    ASSERT_TRUE(Prefs::Open(dir + "/data"));
-    // Today's daily reward is already taken, so the flow starts on the home
-    // screen (the calendar's window has tests of its own).
-    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
-    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
-  }
-  void TearDown() override {
-    DailyRewards::SetClock(nullptr);
-    world.reset();
-    Prefs::Close();
-    AssetDataCache::Unload();
-    Assets::SetRoot(oldRoot);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir + "/assets/" + name + ".json") << text;
-  }
-  void Boot() {
-    content::RegisterContent();
-    SceneManager::LoadScene(int(SceneId::Loading));
-    world->Frames(6);
-    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), int(SceneId::GameScene));
-  }
-  GameManager& gm() { return *GameManager::Instance; }
-  UIManager& ui() { return *UIManager::Instance(); }
+struct FlowTest : testgame::GameBoot {
+  void SetUp() override { StartGame("flow", FlowLevels()); }
   /// Runs the count-down to its end (3 s of digits, the fill over 4 s).
   void CountDown() { world->Seconds(4.2); }
-  /// The shipped three levels again, with the level list reloaded.
-  void RestoreLevels() {
-    Write("levels/three", Level(3, false));
-    Write("levels/two", Level(2, false));
-    Write("levels/bonus", Level(1, true));
-    AssetDataCache::Unload();
-  }
-  /// Quits and starts the game's engine again on the same data folder.
-  void Restart() {
-    world.reset();
-    Prefs::Close();
-    world = std::make_unique<TestWorld>();
-    ASSERT_TRUE(Prefs::Open(dir + "/data"));
-  }
+  /// The three levels again, with the level list reloaded.
+  void RestoreLevels() { SetLevels(FlowLevels()); }
   bool NoticeUp() { return ui().noticePanel->gameObject()->activeSelf(); }
 };
 

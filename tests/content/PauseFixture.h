@@ -26,82 +26,27 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
-#include "../ShippedAssets.h"
+#include "../GameBoot.h"
 
 namespace pausetest {
 
 using namespace engine;
 
-inline std::string Level(int racers) {
-  return R"({"numCharacter":)" + std::to_string(racers) +
-         R"(,"isLevelBonus":false,"target":{"position":[0,0,90]},"startRoad":{"position":[0,0,0]},)"
-         R"("roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
-}
-
-struct GameFixture : ::testing::Test {
-  std::string dir, oldRoot;
-  std::unique_ptr<TestWorld> world;
-
-  void SetUp() override {
-    oldRoot = Assets::Root();
-    // The shipped catalogues and service settings, with a level list of our own.
-    dir = testassets::FreshGameFolder("pause", oldRoot);
-    Write("levels/two", Level(2));
-    Write("levels/three", Level(3));
-    Levels(3);
-    Assets::SetRoot(dir + "/assets");
-    AssetDataCache::Unload();
-    Application::Reset();
-    CheckDay::ResetForTest();
-    world = std::make_unique<TestWorld>();
-    Input::Reset();
-    Input::screenSize(Vec2(540.0f, 960.0f));
-    ASSERT_TRUE(Prefs::Open(dir + "/data"));
-    // Today's daily reward is taken: the game starts on the home screen.
-    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
-    Prefs::SetString(DailyRewards::kClaimKey,
-                     "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
-  }
-  void TearDown() override {
-    DailyRewards::SetClock(nullptr);
-    world.reset();
-    Input::Reset();
-    Application::Reset();
-    Prefs::Close();
-    CheckDay::ResetForTest();
-    AssetDataCache::Unload();
-    Assets::SetRoot(oldRoot);
-  }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/assets/" + name + ".json") << text; }
+/// The game on two- and three-racer screen levels (see testgame::GameBoot).
+struct GameFixture : testgame::GameBoot {
+  void SetUp() override { StartGame("pause", LevelList(3)); }
   /// A level list of `count` entries, alternating two- and three-racer levels.
-  void Levels(int count) {
-    std::string list;
-    for (int i = 0; i < count; ++i) list += std::string(i ? "," : "") + (i % 2 ? "\"levels/three\"" : "\"levels/two\"");
-    Write("AssetDataCache", R"({"levels":[)" + list + "]}");
-    AssetDataCache::Unload();
+  static std::vector<std::pair<std::string, std::string>> LevelList(int count) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i < count; ++i)
+      out.emplace_back(i % 2 ? "three" : "two", testgame::ScreenLevel(i % 2 ? 3 : 2));
+    return out;
   }
+  void Levels(int count) { SetLevels(LevelList(count)); }
   /// Neither ad network ever has an advert.
   void NoAdverts() {
-    for (const char* name : {"AdmodData", "VideoAdsData"}) {
-      std::ifstream in(dir + "/assets/" + name + ".json");
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string s = ss.str();
-      const size_t at = s.find("\"fillRate\": 1.0");
-      ASSERT_NE(at, std::string::npos) << name;
-      s.replace(at, 15, "\"fillRate\": 0.0");
-      Write(name, s);
-    }
+    for (const char* name : {"AdmodData", "VideoAdsData"}) EditAsset(name, "\"fillRate\": 1.0", "\"fillRate\": 0.0");
   }
-  void Boot() {
-    content::RegisterContent();
-    SceneManager::LoadScene(int(SceneId::Loading));
-    world->Frames(6);
-    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), int(SceneId::GameScene));
-  }
-  GameManager& gm() { return *GameManager::Instance; }
-  UIManager& ui() { return *UIManager::Instance(); }
-  static bool Shown(const Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
   void Frame() {
     Input::BeginFrame();

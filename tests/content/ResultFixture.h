@@ -29,16 +29,16 @@
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
+#include "../TestLevel.h"
 
 namespace resulttest {
 
 using namespace engine;
 
 /// A straight one-road level of `racers` racers (1: a bonus level).
+/// A short straight race; one racer alone is a bonus level.
 inline std::string StraightLevel(int racers, float length = 28.0f) {
-  return std::string(R"({"numCharacter":)") + std::to_string(racers) + R"(,"isLevelBonus":)" +
-         (racers == 1 ? "true" : "false") + R"(,"startPosPlayer":0.1,"target":{"position":[0,0,)" +
-         std::to_string(length) + R"(]},"startRoad":{"position":[0,0,-4]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
+  return testgame::StraightLevel(racers, length, racers == 1);
 }
 
 struct ResultFixture : ::testing::Test {

@@ -9,14 +9,14 @@
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "shop/ShopData.h"
+#include "../TestLevel.h"
 
 using namespace engine;
 
 namespace {
 
 std::string Level(const std::string& traps) {
-  return R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
-            "roadFollows":[{"idRoad":0,"position":[0,0,0]}],"traps":[)" + traps + "]}";
+  return testgame::StraightLevel(2, 28.0f, false, R"(,"traps":[)" + traps + "]");
 }
 
 struct EnemyAiTest : CourseFixture {

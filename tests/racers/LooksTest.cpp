@@ -19,17 +19,14 @@
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "shop/ShopData.h"
+#include "../TestLevel.h"
 
 using namespace engine;
 using GameCommon::PoolManager;
 
 namespace {
 
-std::string Level(int racers) {
-  return R"({"numCharacter":)" + std::to_string(racers) +
-         R"(,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
-            "roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
-}
+std::string Level(int racers) { return testgame::StraightLevel(racers); }
 
 SkinModel* ModelOf(CharacterController* c) { return c && c->skin ? c->skin->gameObject()->GetComponent<SkinModel>() : nullptr; }
 

@@ -12,6 +12,7 @@
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/CameraController.h"
+#include "../TestLevel.h"
 
 using namespace engine;
 using GameCommon::UI::FrameBase;
@@ -19,9 +20,7 @@ using GameCommon::UI::FrameBase;
 namespace {
 
 std::string Level(int racers, bool bonus, const std::string& extra = "") {
-  return R"({"numCharacter":)" + std::to_string(racers) + R"(,"isLevelBonus":)" + (bonus ? "true" : "false") +
-         R"(,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
-            "roadFollows":[{"idRoad":0,"position":[0,0,0]}])" + extra + "}";
+  return testgame::StraightLevel(racers, 28.0f, bonus, extra);
 }
 
 struct PlayerRaceTest : CourseFixture {

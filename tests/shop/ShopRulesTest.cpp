@@ -26,15 +26,7 @@ struct ShopRules : GameFixture {
   ShopPanel& shop() { return *ui().shopPanel; }
   /// Sets the sandbox failure ("none", "load", "show") of a network's asset.
   void SetFailure(const std::string& asset, const std::string& failure) {
-    std::ifstream in(dir + "/assets/" + asset + ".json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
-    const std::string shipped = "\"failure\": \"none\"";
-    const size_t at = s.find(shipped);
-    ASSERT_NE(at, std::string::npos) << asset;
-    s.replace(at, shipped.size(), "\"failure\": \"" + failure + "\"");
-    Write(asset, s);
+    EditAsset(asset, "\"failure\": \"none\"", "\"failure\": \"" + failure + "\"");
   }
   const ShopData& data() { return *shop().data; }
 

@@ -33,7 +33,7 @@
 #include "ui/Screens.h"
 #include "ui/ShopPanel.h"
 #include "world/MapManger.h"
-#include "../ShippedAssets.h"
+#include "../GameBoot.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -41,49 +41,12 @@ using GameCommon::UI::PanelConfirm;
 
 namespace {
 
-std::string Level(int racers) {
-  return std::string(R"({"numCharacter":)") + std::to_string(racers) +
-         R"(,"isLevelBonus":false,"target":{"position":[0,0,90]},"startRoad":{"position":[0,0,0]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
-}
-
-struct HomeScreensTest : ::testing::Test {
-  std::string dir, oldRoot;
-  std::unique_ptr<TestWorld> world;
-
+struct HomeScreensTest : testgame::GameBoot {
   void SetUp() override {
-    oldRoot = Assets::Root();
-    // The shipped catalogues and service settings, with a level list of our own.
-    dir = testassets::FreshGameFolder("home", oldRoot);
-    std::ofstream(dir + "/assets/levels/three.json") << Level(3);
-    std::ofstream(dir + "/assets/AssetDataCache.json") << R"({"levels":["levels/three"]})";
-    Assets::SetRoot(dir + "/assets");
-    AssetDataCache::Unload();
-    Application::Reset();
-    world = std::make_unique<TestWorld>();
-    Input::Reset();
-    Input::screenSize(Vec2(540.0f, 960.0f));
+    StartGame("home", {{"three", testgame::ScreenLevel(3)}});
     Graphics::SetAvailable(false);
     Graphics::SetDrawableSize({540, 960});
-    ASSERT_TRUE(Prefs::Open(dir + "/data"));
-    // Today's reward is taken, so the home screen is what comes up.
-    DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
-    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
   }
-  void TearDown() override {
-    DailyRewards::SetClock(nullptr);
-    world.reset();
-    Input::Reset();
-    Prefs::Close();
-    AssetDataCache::Unload();
-    Assets::SetRoot(oldRoot);
-  }
-  void Boot() {
-    content::RegisterContent();
-    SceneManager::LoadScene(int(SceneId::Loading));
-    world->Frames(6);
-    ASSERT_EQ(SceneManager::GetActiveScene().buildIndex(), int(SceneId::GameScene));
-  }
-  UIManager& ui() { return *UIManager::Instance(); }
   HomePanel& home() { return *ui().homePanel; }
   static bool Up(Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
