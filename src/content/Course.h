@@ -23,10 +23,6 @@ void RegisterCourseTemplates();
 void RegisterRoadPieces();
 void RegisterRacerTemplates();
 
-/// Layers that must not meet: a racer's ground probe touches the road, never
-/// its own or another racer's limbs.
-void SetUpCollisionMatrix();
-
 /// The finish object (trigger on layer Target, a win camera preset, the win
 /// effect as its first child, hidden) under `parent`.
 engine::GameObject* CreateTarget(engine::GameObject* parent = nullptr);

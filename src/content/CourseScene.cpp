@@ -3,6 +3,7 @@
 #include "content/Bonus.h"
 #include "content/Course.h"
 #include "engine/assets/Templates.h"
+#include "game/GameDefine.h"
 #include "racers/CharacterProgress.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
@@ -14,7 +15,7 @@ using namespace engine;
 namespace content {
 
 MapManger* BuildCourse(std::vector<Ref<CharacterProgress>> bars) {
-  SetUpCollisionMatrix();
+  GameDefine::SetUpCollisionMatrix();
   GameObject* course = GameObject::Create("Course");
   GameObject* roads = GameObject::Create("Roads", course);
   GameObject* traps = GameObject::Create("Traps", course);

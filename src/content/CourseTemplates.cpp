@@ -8,7 +8,6 @@
 #include "content/Traps.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
@@ -54,33 +53,6 @@ std::unique_ptr<GameObject> OffsetPiece(const std::string& name, bool root, Vec2
 }
 
 }  // namespace
-
-void SetUpCollisionMatrix() {
-  GameDefine::RegisterLayers();
-  const int ground = int(LayerInGame::PlayerOnGround);
-  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::PlayerOnGround})
-    Physics::IgnoreLayerCollision(ground, int(l));
-  // Trap parts are kinematic triggers: against the road's triangle meshes,
-  // the road's moving pieces and each other they only make trigger pairs, and
-  // nothing listens to those (a strike's mark comes from the Default-layer
-  // trigger under the striking part). Each such pair is a triangle-mesh
-  // narrowphase every step.
-  const int trap = int(LayerInGame::Trap);
-  for (LayerInGame l : {LayerInGame::Road, LayerInGame::Trap}) Physics::IgnoreLayerCollision(trap, int(l));
-  // The racers' trigger capsules and the strike marks' triggers touch the
-  // road all the time, and no listener reacts to the road (the racers'
-  // limbs and ground probes still stand on it: those are solid).
-  const int road = int(LayerInGame::Road);
-  for (int l : {int(LayerInGame::Player), int(LayerInGame::Enemy), 0}) Physics::IgnoreLayerTriggers(road, l);
-  // The player's fade probe looks for obstacles only: the roads' triangle
-  // meshes and the course's own trigger pieces would cost a pair each step.
-  const int fade = int(LayerInGame::PlayerCheckFade);
-  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::Road, LayerInGame::PlayerOnGround,
-                        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangeRoadFollow,
-                        LayerInGame::ReviveInfor, LayerInGame::CameraState, LayerInGame::Target, LayerInGame::Coins,
-                        LayerInGame::PlayerCheckFade})
-    Physics::IgnoreLayerCollision(fade, int(l));
-}
 
 void RegisterCourseTemplates() {
   RegisterRoadPieces();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 
 const std::array<std::string, 2> GameDefine::ContensNotify = {"Don't forget collect your reward today.",
                                                               "Play game and collect your reward!"};
@@ -63,4 +64,31 @@ void GameDefine::RegisterLayers() {
                         LayerInGame::PlayerOnGround, LayerInGame::ChangeRoadFollow, LayerInGame::ReviveInfor,
                         LayerInGame::CameraState, LayerInGame::Coins, LayerInGame::PlayerCheckFade})
     engine::LayerMask::SetLayerName(int(l), LayerName(l));
+}
+
+void GameDefine::SetUpCollisionMatrix() {
+  RegisterLayers();
+  const int ground = int(LayerInGame::PlayerOnGround);
+  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::PlayerOnGround})
+    engine::Physics::IgnoreLayerCollision(ground, int(l));
+  // Trap parts are kinematic triggers: against the road's triangle meshes,
+  // the road's moving pieces and each other they only make trigger pairs, and
+  // nothing listens to those (a strike's mark comes from the Default-layer
+  // trigger under the striking part). Each such pair is a triangle-mesh
+  // narrowphase every step.
+  const int trap = int(LayerInGame::Trap);
+  for (LayerInGame l : {LayerInGame::Road, LayerInGame::Trap}) engine::Physics::IgnoreLayerCollision(trap, int(l));
+  // The racers' trigger capsules and the strike marks' triggers touch the
+  // road all the time, and no listener reacts to the road (the racers'
+  // limbs and ground probes still stand on it: those are solid).
+  const int road = int(LayerInGame::Road);
+  for (int l : {int(LayerInGame::Player), int(LayerInGame::Enemy), 0}) engine::Physics::IgnoreLayerTriggers(road, l);
+  // The player's fade probe looks for obstacles only: the roads' triangle
+  // meshes and the course's own trigger pieces would cost a pair each step.
+  const int fade = int(LayerInGame::PlayerCheckFade);
+  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Enemy, LayerInGame::Road, LayerInGame::PlayerOnGround,
+                        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangeRoadFollow,
+                        LayerInGame::ReviveInfor, LayerInGame::CameraState, LayerInGame::Target, LayerInGame::Coins,
+                        LayerInGame::PlayerCheckFade})
+    engine::Physics::IgnoreLayerCollision(fade, int(l));
 }

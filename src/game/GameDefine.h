@@ -65,6 +65,9 @@ class GameDefine : public engine::Component {
 
   /// Names the engine's layers after LayerInGame; safe to call repeatedly.
   static void RegisterLayers();
+  /// The layers, then which of them collide and which form trigger pairs:
+  /// the pairs nothing listens to are kept out of the physics' narrowphase.
+  static void SetUpCollisionMatrix();
 
   /// The ground test's ray mask: layers Road and ChangceParent (0x9000).
   static constexpr int kGroundMask = (1 << int(LayerInGame::Road)) | (1 << int(LayerInGame::ChangceParent));

@@ -706,7 +706,7 @@ TEST(MoverTraps, EveryTemplateBlocksAndOpensTheLookAheadInTurn) {
                            "TrapSnakeStrike", "TrapSpringPusher", "TrapWheelRamp", "TrapSawPatrol"}) {
     SCOPED_TRACE(name);
     TestWorld world;
-    content::SetUpCollisionMatrix();
+    GameDefine::SetUpCollisionMatrix();
     content::RegisterMoverTraps();
     GameObject* tpl = Templates::Find(name);
     ASSERT_NE(tpl, nullptr);

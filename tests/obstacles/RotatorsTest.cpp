@@ -505,7 +505,7 @@ TEST_F(Rotators, BadTemplateDataLogsOnceAndStaysStill) {
 // must block at some time, never for more than 1.8 s at a stretch, and
 // every opening between two blocked stretches must last at least 0.8 s.
 TEST_F(Rotators, TrapTemplatesLeaveOpeningsTheRacersCanSee) {
-  content::SetUpCollisionMatrix();
+  GameDefine::SetUpCollisionMatrix();
   content::RegisterCourseTemplates();
   const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
   for (const char* name : {"TrapSwingHammer", "TrapPendulumShake", "TrapSpinBar", "TrapTurntable", "TrapBoomGate",

@@ -291,7 +291,7 @@ TEST_F(FadeProbeTest, WhatStandsBetweenTheCameraAndThePlayerTurnsSeeThroughUntil
 TEST(HammerMarks, TheLiftingHammerMarksTheRoadEachTimeItComesDown) {
   TestWorld world;
   // Under the game's own collision matrix, which keeps Trap parts off the road.
-  content::SetUpCollisionMatrix();
+  GameDefine::SetUpCollisionMatrix();
   content::RegisterCourseTemplates();
   GameObject* hammer = Instantiate(Templates::Find("TrapHammerLift"));
   ASSERT_TRUE(hammer);
