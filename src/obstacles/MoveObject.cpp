@@ -5,6 +5,16 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<MoveObject>::Steps kCycle{
+    .go = [](MoveObject& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
+    .hold = [](MoveObject& m) { return m.timeDelay; },
+    .back = [](MoveObject& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.ease); },
+    .rest = [](MoveObject& m) { return m.timeDelay; },
+    .next = [](MoveObject& m, bool loop) { m.Move(loop); },
+};
+}  // namespace
+
 void MoveObject::Start() {
   if (!isStart) return;
   // The loop flag is read when the call fires, not now.
@@ -14,14 +24,5 @@ void MoveObject::Start() {
 void MoveObject::Move(bool loop) {
   moveStart = transform()->position();
   moveEnd = moveStart + distanceMove;
-  Tweens::Move(transform(), moveEnd, speed).SetEase(ease).OnComplete([this, loop] {
-    Tweens::DelayedCall(timeDelay, [this, loop] { Back(loop); }).SetTarget(this);
-  });
-}
-
-void MoveObject::Back(bool loop) {
-  Tweens::Move(transform(), moveStart, speedBack).SetEase(ease).OnComplete([this, loop] {
-    if (!loop) return;
-    Tweens::DelayedCall(timeDelay, [this, loop] { Move(loop); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, loop);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class MoveObject : public engine::Component {
  public:
@@ -25,5 +26,5 @@ class MoveObject : public engine::Component {
   void Move(bool isLoop);
 
  private:
-  void Back(bool loop);
+  TweenCycle<MoveObject> cycle_;
 };

@@ -6,6 +6,23 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<MoveShake>::Steps kCycle{
+    .go = [](MoveShake& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
+    // The shake fades out and ends where it began, so the hold starts at the goal.
+    .atGoal =
+        [](MoveShake& m) {
+          return Tweens::ShakePosition(m.transform(), m.timeShake, m.strengShake, 10, 90.0f, false, true)
+              .SetEase(m.easeShake);
+        },
+    .hold = [](MoveShake& m) { return m.timeDelayBack; },
+    .back = [](MoveShake& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.easeBack); },
+    .again = [](MoveShake& m, bool) { return m.isLoop; },
+    .rest = [](MoveShake& m) { return m.delayLoop; },
+    .next = [](MoveShake& m, bool) { m.Move(); },
+};
+}  // namespace
+
 void MoveShake::Start() {
   if (!isStart) return;
   Tweens::DelayedCall(delayStart, [this] { Move(); }).SetTarget(this);
@@ -19,17 +36,5 @@ void MoveShake::Move() {
   }
   moveStart = transform()->position();
   moveEnd = pointTarget->transform()->position();
-  Tweens::Move(transform(), moveEnd, speed).SetEase(ease).OnComplete([this] {
-    // The shake fades out and ends where it began, so the hold starts at the goal.
-    Tweens::ShakePosition(transform(), timeShake, strengShake, 10, 90.0f, false, true)
-        .SetEase(easeShake)
-        .OnComplete([this] { Tweens::DelayedCall(timeDelayBack, [this] { Back(); }).SetTarget(this); });
-  });
-}
-
-void MoveShake::Back() {
-  Tweens::Move(transform(), moveStart, speedBack).SetEase(easeBack).OnComplete([this] {
-    if (!isLoop) return;
-    Tweens::DelayedCall(delayLoop, [this] { Move(); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, true);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class MoveShake : public engine::Component {
  public:
@@ -32,6 +33,6 @@ class MoveShake : public engine::Component {
   void VisitRefs(engine::RefVisitor& v) override { v(pointTarget); }
 
  private:
-  void Back();
+  TweenCycle<MoveShake> cycle_;
   bool reported_ = false;
 };

@@ -6,6 +6,16 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<MoveToPoint>::Steps kCycle{
+    .go = [](MoveToPoint& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
+    .hold = [](MoveToPoint& m) { return m.timeDelay; },
+    .back = [](MoveToPoint& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.ease); },
+    .rest = [](MoveToPoint& m) { return m.timeDelay; },
+    .next = [](MoveToPoint& m, bool loop) { m.Move(loop); },
+};
+}  // namespace
+
 void MoveToPoint::Start() {
   if (!isStart) return;
   Tweens::DelayedCall(delayStart, [this] { Move(isLoop); }).SetTarget(this);
@@ -20,14 +30,5 @@ void MoveToPoint::Move(bool loop) {
   }
   moveStart = transform()->position();
   moveEnd = pointTarget->transform()->position();
-  Tweens::Move(transform(), moveEnd, speed).SetEase(ease).OnComplete([this, loop] {
-    Tweens::DelayedCall(timeDelay, [this, loop] { Back(loop); }).SetTarget(this);
-  });
-}
-
-void MoveToPoint::Back(bool loop) {
-  Tweens::Move(transform(), moveStart, speedBack).SetEase(ease).OnComplete([this, loop] {
-    if (!loop) return;
-    Tweens::DelayedCall(timeDelay, [this, loop] { Move(loop); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, loop);
 }

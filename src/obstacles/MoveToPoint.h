@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class MoveToPoint : public engine::Component {
  public:
@@ -27,6 +28,6 @@ class MoveToPoint : public engine::Component {
   void VisitRefs(engine::RefVisitor& v) override { v(pointTarget); }
 
  private:
-  void Back(bool loop);
+  TweenCycle<MoveToPoint> cycle_;
   bool reported_ = false;
 };

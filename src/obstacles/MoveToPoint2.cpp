@@ -6,6 +6,17 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<MoveToPoint2>::Steps kCycle{
+    .go = [](MoveToPoint2& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
+    .hold = [](MoveToPoint2& m) { return m.timeDelayBack; },
+    .back =
+        [](MoveToPoint2& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.easeBack); },
+    .rest = [](MoveToPoint2& m) { return m.delayLoop; },
+    .next = [](MoveToPoint2& m, bool loop) { m.Move(loop); },
+};
+}  // namespace
+
 void MoveToPoint2::Start() {
   if (!isStart) return;
   Tweens::DelayedCall(delayStart, [this] { Move(isLoop); }).SetTarget(this);
@@ -19,14 +30,5 @@ void MoveToPoint2::Move(bool loop) {
   }
   moveStart = transform()->position();
   moveEnd = pointTarget->transform()->position();
-  Tweens::Move(transform(), moveEnd, speed).SetEase(ease).OnComplete([this, loop] {
-    Tweens::DelayedCall(timeDelayBack, [this, loop] { Back(loop); }).SetTarget(this);
-  });
-}
-
-void MoveToPoint2::Back(bool loop) {
-  Tweens::Move(transform(), moveStart, speedBack).SetEase(easeBack).OnComplete([this, loop] {
-    if (!loop) return;
-    Tweens::DelayedCall(delayLoop, [this, loop] { Move(loop); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, loop);
 }

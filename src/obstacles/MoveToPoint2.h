@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class MoveToPoint2 : public engine::Component {
  public:
@@ -28,6 +29,6 @@ class MoveToPoint2 : public engine::Component {
   void VisitRefs(engine::RefVisitor& v) override { v(pointTarget); }
 
  private:
-  void Back(bool loop);
+  TweenCycle<MoveToPoint2> cycle_;
   bool reported_ = false;
 };

@@ -5,6 +5,16 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<ScaleObject>::Steps kCycle{
+    .go = [](ScaleObject& m) { return Tweens::Scale(m.transform(), m.scaleEnd, m.speed).SetEase(m.ease); },
+    .hold = [](ScaleObject& m) { return m.timeDelay; },
+    .back = [](ScaleObject& m) { return Tweens::Scale(m.transform(), m.scaleStart, m.speedBack).SetEase(m.ease); },
+    .rest = [](ScaleObject& m) { return m.timeDelay; },
+    .next = [](ScaleObject& m, bool loop) { m.Move(loop); },
+};
+}  // namespace
+
 void ScaleObject::Awake() {
   scaleStart = transform()->localScale();
   scaleEnd = scaleStart + distanceScale;
@@ -16,14 +26,5 @@ void ScaleObject::Start() {
 }
 
 void ScaleObject::Move(bool loop) {
-  Tweens::Scale(transform(), scaleEnd, speed).SetEase(ease).OnComplete([this, loop] {
-    Tweens::DelayedCall(timeDelay, [this, loop] { Back(loop); }).SetTarget(this);
-  });
-}
-
-void ScaleObject::Back(bool loop) {
-  Tweens::Scale(transform(), scaleStart, speedBack).SetEase(ease).OnComplete([this, loop] {
-    if (!loop) return;
-    Tweens::DelayedCall(timeDelay, [this, loop] { Move(loop); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, loop);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class ScaleObject : public engine::Component {
  public:
@@ -26,5 +27,5 @@ class ScaleObject : public engine::Component {
   void Move(bool isLoop);
 
  private:
-  void Back(bool loop);
+  TweenCycle<ScaleObject> cycle_;
 };

@@ -7,6 +7,17 @@
 
 namespace Tweens = engine::Tweens;
 
+namespace {
+const TweenCycle<SnakeMove>::Steps kCycle{
+    .go = [](SnakeMove& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
+    .hold = [](SnakeMove& m) { return m.timeDelayBack; },
+    .back = [](SnakeMove& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.easeBack); },
+    .again = [](SnakeMove& m, bool) { return m.isLoop; },
+    .rest = [](SnakeMove&) { return engine::Random::Range(SnakeMove::kRestMin, SnakeMove::kRestMax); },
+    .next = [](SnakeMove& m, bool) { m.ShakeMove(); },
+};
+}  // namespace
+
 void SnakeMove::Start() {
   if (!isStart) return;
   delayStart = float(engine::Random::Range(0, 10));
@@ -30,15 +41,5 @@ void SnakeMove::Move() {
   if (!CheckTarget()) return;
   moveStart = transform()->position();
   moveEnd = pointTarget->transform()->position();
-  Tweens::Move(transform(), moveEnd, speed).SetEase(ease).OnComplete([this] {
-    Tweens::DelayedCall(timeDelayBack, [this] { Back(); }).SetTarget(this);
-  });
-}
-
-void SnakeMove::Back() {
-  Tweens::Move(transform(), moveStart, speedBack).SetEase(easeBack).OnComplete([this] {
-    if (!isLoop) return;
-    float rest = engine::Random::Range(kRestMin, kRestMax);
-    Tweens::DelayedCall(rest, [this] { ShakeMove(); }).SetTarget(this);
-  });
+  cycle_.Run(*this, kCycle, true);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Ease.h"
+#include "obstacles/TweenCycle.h"
 
 class SnakeMove : public engine::Component {
  public:
@@ -35,7 +36,7 @@ class SnakeMove : public engine::Component {
   void VisitRefs(engine::RefVisitor& v) override { v(pointTarget); }
 
  private:
-  void Back();
+  TweenCycle<SnakeMove> cycle_;
   bool CheckTarget();
   bool reported_ = false;
 };

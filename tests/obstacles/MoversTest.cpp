@@ -524,6 +524,25 @@ TEST_F(Movers, MoveObjectRecordsItsStartAfreshEveryCycle) {
   EXPECT_TRUE(Near(g->transform()->position(), kHome + Vec3(1, 0, 2)));
 }
 
+// A spawned copy carries a copy of its template's cycle: it must drive the
+// copy, even when the template was mid-cycle when it was copied.
+TEST_F(Movers, CopyOfACyclingMoverDrivesItsOwnObject) {
+  auto* tpl = Obj("wall", kHome);
+  Mover<MoveObject>(tpl, [](MoveObject& o) { o.distanceMove = Vec3(0, 0, 2); })->Move(true);
+  Run(1.5);  // the template is on its way back
+  const Vec3 copyHome = kHome + Vec3(5, 0, 0);
+  GameObject* copy = Instantiate(tpl, nullptr, copyHome, Identity());
+  copy->GetComponent<MoveObject>()->Move(false);
+  Run(1.01);
+  EXPECT_TRUE(Near(copy->transform()->position(), copyHome + Vec3(0, 0, 2)));
+  Run(2.1);  // hold and return leg: the copy's one cycle is over
+  EXPECT_TRUE(Near(copy->transform()->position(), copyHome));
+  EXPECT_FALSE(Tweens::IsTweening(copy->transform()));
+  // The template kept its own chain: on the return leg of its second cycle.
+  EXPECT_TRUE(Tweens::IsTweening(tpl->transform()));
+  EXPECT_EQ(tpl->GetComponent<MoveObject>()->moveStart, kHome);
+}
+
 // ---------------------------------------------------------------------------
 // Waypoint stepping.
 
