@@ -289,31 +289,38 @@ struct Builder {
   }
 };
 
-}  // namespace
+using Lines = std::vector<std::vector<size_t>>;  // token indices per line
 
-TextLayout Text::LayoutFor(const Rect& box) const {
-  TextLayout out;
-  FontPtr fontPtr = ResolvedFont();
-  if (!fontPtr) return out;
-  const Font& font = *fontPtr;
+// What every step of a layout reads: the font, the rect, and the settings
+// that bear on where lines break and how many stay.
+struct LayoutSettings {
+  const Font& font;
+  const Rect& box;
+  bool wrap;
+  size_t lineCap;  // the most lines kept
+  float lineSpacing;
+};
 
-  // Tokens, with tags resolved.
+// The text as tokens, tags resolved into icons and colours. `chars` counts
+// the characters (an icon is one, a tag none). Missing sprites are warned of
+// here, once per layout.
+std::vector<Token> Tokenize(const std::string& text, bool richText, const Font& font, SpriteSheetPtr sheet,
+                            int& chars) {
   std::vector<Token> toks;
   std::vector<Vec4> colors{Vec4(1.0f)};
-  SpriteSheetPtr sheet = sheet_;
   auto byIndex = [&](int n) -> SpritePtr {
     if (!sheet) sheet = SpriteLibrary::Instance().defaultSheet();
     return sheet ? sheet->Get(n) : nullptr;
   };
   auto byName = [](const std::string& name) { return SpriteLibrary::Instance().Get(name); };
   const int spaceGlyph = font.GlyphIndex(' ');
-  int chars = 0;
-  for (size_t i = 0; i < text_.size();) {
-    if (richText_ && text_[i] == '<') {
+  chars = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (richText && text[i] == '<') {
       size_t j = i;
       Token icon;
       bool isIcon = false;
-      if (ParseTag(text_, j, colors, icon, isIcon, byIndex, byName)) {
+      if (ParseTag(text, j, colors, icon, isIcon, byIndex, byName)) {
         if (isIcon) {
           icon.color = colors.back();
           icon.charIndex = chars++;
@@ -324,7 +331,7 @@ TextLayout Text::LayoutFor(const Rect& box) const {
       }
     }
     Token t;
-    t.cp = DecodeUtf8(text_, i);
+    t.cp = DecodeUtf8(text, i);
     t.color = colors.back();
     t.charIndex = chars++;
     if (t.cp == '\n') {
@@ -339,87 +346,136 @@ TextLayout Text::LayoutFor(const Rect& box) const {
     }
     toks.push_back(t);
   }
-  out.characterCount = chars;
+  return toks;
+}
 
-  const bool wrap = wordWrap_;
-  const size_t lineCap = maxLines_ > 0 ? size_t(maxLines_) : std::numeric_limits<size_t>::max();
-  auto build = [&](float size, std::vector<std::vector<size_t>>& lines, std::vector<Token>& measured) {
-    Builder b{font, size};
-    measured = toks;
-    b.Measure(measured);
-    lines = b.Break(measured, wrap ? box.width : kInf);
-  };
-  auto fits = [&](float size) {
-    std::vector<std::vector<size_t>> lines;
-    std::vector<Token> m;
-    build(size, lines, m);
-    Builder b{font, size};
-    if (lines.size() > lineCap) return false;
-    for (auto& l : lines)
-      if (b.LineWidth(m, l) > box.width + 1e-3f) return false;
-    return b.BlockHeight(int(lines.size()), lineSpacing_) <= box.height + 1e-3f;
-  };
+// Measures the tokens at `size` and breaks them into lines, wrapped at the
+// rect's width when wrapping is on.
+Lines MeasureAndBreak(const LayoutSettings& s, float size, std::vector<Token>& toks) {
+  const Builder b{s.font, size};
+  b.Measure(toks);
+  return b.Break(toks, s.wrap ? s.box.width : kInf);
+}
 
-  float size = fontSize_;
-  if (overflow_ == TextOverflow::Shrink && !fits(size)) {
-    float lo = std::min(minFontSize_, size), hi = size;
-    if (fits(lo)) {
-      for (int it = 0; it < 12; ++it) {
-        const float mid = 0.5f * (lo + hi);
-        if (fits(mid)) lo = mid;
-        else hi = mid;
-      }
+// Whether the whole text fits the rect at `size`: within the line cap, no
+// line wider than the rect, the block no taller.
+bool FitsAt(const LayoutSettings& s, float size, std::vector<Token> toks) {
+  const Lines lines = MeasureAndBreak(s, size, toks);
+  const Builder b{s.font, size};
+  if (lines.size() > s.lineCap) return false;
+  for (auto& l : lines)
+    if (b.LineWidth(toks, l) > s.box.width + 1e-3f) return false;
+  return b.BlockHeight(int(lines.size()), s.lineSpacing) <= s.box.height + 1e-3f;
+}
+
+// Shrink: the largest size from min(minSize, size) up to `size` at which the
+// text fits (to twelve halvings); the smallest when even that does not fit.
+float ShrinkToFit(const LayoutSettings& s, const std::vector<Token>& toks, float size, float minSize) {
+  if (FitsAt(s, size, toks)) return size;
+  float lo = std::min(minSize, size), hi = size;
+  if (FitsAt(s, lo, toks)) {
+    for (int it = 0; it < 12; ++it) {
+      const float mid = 0.5f * (lo + hi);
+      if (FitsAt(s, mid, toks)) lo = mid;
+      else hi = mid;
     }
-    size = lo;
   }
-  out.fontSize = size;
+  return lo;
+}
 
-  Builder b{font, size};
-  std::vector<std::vector<size_t>> lines;
-  build(size, lines, toks);
-  const float lh = font.lineHeight() * size * lineSpacing_;
-
-  bool cutLines = false;
-  if (lines.size() > lineCap) {
-    lines.resize(lineCap);
-    cutLines = true;
+// Drops the lines past the cap and, for Truncate and Ellipsis, those below
+// the rect. True when any were dropped.
+bool DropLines(const LayoutSettings& s, const Builder& b, TextOverflow overflow, Lines& lines) {
+  bool cut = false;
+  if (lines.size() > s.lineCap) {
+    lines.resize(s.lineCap);
+    cut = true;
   }
-  out.truncated = cutLines;
-  if (overflow_ == TextOverflow::Truncate || overflow_ == TextOverflow::Ellipsis) {
+  if (overflow == TextOverflow::Truncate || overflow == TextOverflow::Ellipsis) {
     size_t keep = lines.size();
-    while (keep > 0 && b.BlockHeight(int(keep), lineSpacing_) > box.height + 1e-3f) --keep;
-    cutLines = cutLines || keep < lines.size();
-    out.truncated = cutLines;
+    while (keep > 0 && b.BlockHeight(int(keep), s.lineSpacing) > s.box.height + 1e-3f) --keep;
+    cut = cut || keep < lines.size();
     lines.resize(keep);
-    if (overflow_ == TextOverflow::Ellipsis) {
-      Token dots;
-      dots.cp = kEllipsis;
-      dots.glyph = font.HasGlyph(kEllipsis) ? font.GlyphIndex(kEllipsis) : font.GlyphIndex('.');
-      dots.advance = font.Advance(dots.glyph) * size * (font.HasGlyph(kEllipsis) ? 1.0f : 3.0f);
-      for (size_t li = 0; li < lines.size(); ++li) {
-        auto& line = lines[li];
-        const bool last = li + 1 == lines.size();
-        if (!(last && cutLines) && b.LineWidth(toks, line) <= box.width + 1e-3f) continue;
-        while (!line.empty() && (b.LineWidth(toks, line) + dots.advance > box.width + 1e-3f ||
-                                 toks[line.back()].kind == Token::Kind::Space))
-          line.pop_back();
-        dots.charIndex = line.empty() ? 0 : toks[line.back()].charIndex + 1;
-        dots.color = line.empty() ? Vec4(1.0f) : toks[line.back()].color;
-        toks.push_back(dots);
-        line.push_back(toks.size() - 1);
-        out.truncated = true;
-      }
-    }
   }
+  return cut;
+}
 
-  // Placement.
-  const int n = int(lines.size());
-  const float blockH = b.BlockHeight(n, lineSpacing_);
-  const float asc = font.ascent() * size;
-  const int col = int(alignment_) % 3, row = int(alignment_) / 3;
+// Ends in "…" (three dots in a font without it) every line wider than the
+// rect, and the last line kept when lines were dropped, taking off what the
+// dots need and the spaces before them. True when any line got them.
+bool AddEllipses(const LayoutSettings& s, const Builder& b, bool linesDropped, std::vector<Token>& toks,
+                 Lines& lines) {
+  const Font& font = s.font;
+  Token dots;
+  dots.cp = kEllipsis;
+  dots.glyph = font.HasGlyph(kEllipsis) ? font.GlyphIndex(kEllipsis) : font.GlyphIndex('.');
+  dots.advance = font.Advance(dots.glyph) * b.size * (font.HasGlyph(kEllipsis) ? 1.0f : 3.0f);
+  bool added = false;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    auto& line = lines[li];
+    const bool last = li + 1 == lines.size();
+    if (!(last && linesDropped) && b.LineWidth(toks, line) <= s.box.width + 1e-3f) continue;
+    while (!line.empty() && (b.LineWidth(toks, line) + dots.advance > s.box.width + 1e-3f ||
+                             toks[line.back()].kind == Token::Kind::Space))
+      line.pop_back();
+    dots.charIndex = line.empty() ? 0 : toks[line.back()].charIndex + 1;
+    dots.color = line.empty() ? Vec4(1.0f) : toks[line.back()].color;
+    toks.push_back(dots);
+    line.push_back(toks.size() - 1);
+    added = true;
+  }
+  return added;
+}
+
+// The top of a block `height` tall in `box` for the alignment's row
+// (0 upper, 1 middle, 2 lower).
+float BlockTop(const Rect& box, int row, float height) {
   float top = box.yMax();
-  if (row == 1) top = box.center().y + blockH * 0.5f;
-  if (row == 2) top = box.yMin() + blockH;
+  if (row == 1) top = box.center().y + height * 0.5f;
+  if (row == 2) top = box.yMin() + height;
+  return top;
+}
+
+// The left edge of a line `width` wide in `box` for the alignment's column
+// (0 left, 1 centre, 2 right).
+float LineLeft(const Rect& box, int col, float width) {
+  return col == 0 ? box.xMin() : (col == 1 ? box.center().x - width * 0.5f : box.xMax() - width);
+}
+
+// A token placed with its pen at `pen`; an icon is centred on the font's
+// middle height, just after the pen.
+TextLayout::Item PlaceToken(const Builder& b, const Token& t, Vec2 pen, int line) {
+  TextLayout::Item item;
+  item.kind = t.kind == Token::Kind::Icon    ? TextLayout::Item::Kind::Icon
+              : t.kind == Token::Kind::Space ? TextLayout::Item::Kind::Space
+                                             : TextLayout::Item::Kind::Glyph;
+  item.glyph = t.glyph;
+  item.sprite = t.sprite;
+  item.pen = pen;
+  item.advance = t.advance;
+  item.color = t.color;
+  item.charIndex = t.charIndex;
+  item.line = line;
+  if (item.kind == TextLayout::Item::Kind::Icon) {
+    const float size = b.size;
+    const float h = size * b.iconScale;
+    const float w = b.IconWidth(t.sprite);
+    const float mid = pen.y + (b.font.ascent() + b.font.descent()) * 0.5f * size;
+    item.iconRect = Rect(pen.x + size * 0.04f, mid - h * 0.5f, w, h);
+  }
+  return item;
+}
+
+// Aligns the lines in the rect and places their tokens, kerned, into `out`
+// (its items, lines and size).
+void PlaceLines(const LayoutSettings& s, const Builder& b, TextAnchor alignment, const std::vector<Token>& toks,
+                const Lines& lines, TextLayout& out) {
+  const int n = int(lines.size());
+  const float blockH = b.BlockHeight(n, s.lineSpacing);
+  const float asc = s.font.ascent() * b.size;
+  const float lh = s.font.lineHeight() * b.size * s.lineSpacing;
+  const int col = int(alignment) % 3, row = int(alignment) / 3;
+  const float top = BlockTop(s.box, row, blockH);
   float maxW = 0.0f;
   for (int li = 0; li < n; ++li) {
     const float w = b.LineWidth(toks, lines[size_t(li)]);
@@ -427,36 +483,40 @@ TextLayout Text::LayoutFor(const Rect& box) const {
     TextLayout::Line L;
     L.width = w;
     L.baseline = top - asc - float(li) * lh;
-    L.x = col == 0 ? box.xMin() : (col == 1 ? box.center().x - w * 0.5f : box.xMax() - w);
+    L.x = LineLeft(s.box, col, w);
     float x = L.x;
     const Token* prev = nullptr;
     for (size_t k : lines[size_t(li)]) {
       const Token& t = toks[k];
       x += b.Kern(prev, t);
       prev = &t;
-      TextLayout::Item item;
-      item.kind = t.kind == Token::Kind::Icon ? TextLayout::Item::Kind::Icon
-                  : t.kind == Token::Kind::Space ? TextLayout::Item::Kind::Space
-                                                 : TextLayout::Item::Kind::Glyph;
-      item.glyph = t.glyph;
-      item.sprite = t.sprite;
-      item.pen = Vec2(x, L.baseline);
-      item.advance = t.advance;
-      item.color = t.color;
-      item.charIndex = t.charIndex;
-      item.line = li;
-      if (item.kind == TextLayout::Item::Kind::Icon) {
-        const float h = size * b.iconScale;
-        const float w = b.IconWidth(t.sprite);
-        const float mid = L.baseline + (font.ascent() + font.descent()) * 0.5f * size;
-        item.iconRect = Rect(x + size * 0.04f, mid - h * 0.5f, w, h);
-      }
-      out.items.push_back(std::move(item));
+      out.items.push_back(PlaceToken(b, t, Vec2(x, L.baseline), li));
       x += t.advance;
     }
     out.lines.push_back(L);
   }
   out.size = Vec2(maxW, blockH);
+}
+
+}  // namespace
+
+TextLayout Text::LayoutFor(const Rect& box) const {
+  TextLayout out;
+  FontPtr fontPtr = ResolvedFont();
+  if (!fontPtr) return out;
+  const LayoutSettings s{*fontPtr, box, wordWrap_,
+                         maxLines_ > 0 ? size_t(maxLines_) : std::numeric_limits<size_t>::max(), lineSpacing_};
+
+  std::vector<Token> toks = Tokenize(text_, richText_, s.font, sheet_, out.characterCount);
+  const float size = overflow_ == TextOverflow::Shrink ? ShrinkToFit(s, toks, fontSize_, minFontSize_) : fontSize_;
+  out.fontSize = size;
+
+  const Builder b{s.font, size};
+  Lines lines = MeasureAndBreak(s, size, toks);
+  out.truncated = DropLines(s, b, overflow_, lines);
+  if (overflow_ == TextOverflow::Ellipsis && AddEllipses(s, b, out.truncated, toks, lines)) out.truncated = true;
+
+  PlaceLines(s, b, alignment_, toks, lines, out);
   return out;
 }
 
@@ -523,11 +583,7 @@ Vec2 Text::CaretPosition(int index) const {
   const float size = fontSize_;
   const float h = (f->ascent() - f->descent()) * size;
   const int col = int(alignment_) % 3, row = int(alignment_) / 3;
-  float top = box.yMax();
-  if (row == 1) top = box.center().y + h * 0.5f;
-  if (row == 2) top = box.yMin() + h;
-  const float x = col == 0 ? box.xMin() : (col == 1 ? box.center().x : box.xMax());
-  return Vec2(x, top - f->ascent() * size);
+  return Vec2(LineLeft(box, col, 0.0f), BlockTop(box, row, h) - f->ascent() * size);
 }
 
 // ---- drawing ----

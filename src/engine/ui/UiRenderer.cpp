@@ -88,23 +88,6 @@ void main() {
 }
 )";
 
-unsigned Compile(unsigned kind, const char* body) {
-  const GLuint s = glCreateShader(kind);
-  const char* parts[2] = {ShaderProgram::VersionPrefix(), body};
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-    Log::Error("UI shader does not compile: {}", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 UiRenderer::~UiRenderer() { ReleaseGl(); }
@@ -134,13 +117,14 @@ uint64_t UiRenderer::Epoch() const {
 void UiRenderer::ReleaseGl() {
   // Names of a context that is gone are not ours to delete.
   if (Graphics::available() && glGeneration_ == Graphics::contextGeneration()) {
-    if (program_) glDeleteProgram(program_);
-    if (program4_) glDeleteProgram(program4_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
   }
-  program_ = program4_ = vao_ = vbo_ = ibo_ = 0;
+  // The programs know their own context.
+  program_.reset();
+  program4_.reset();
+  vao_ = vbo_ = ibo_ = 0;
   uploadedBuild_ = 0;
 }
 
@@ -222,33 +206,17 @@ void UiRenderer::BuildBatches() {
   stats_.culled = batcher_.culled();
 }
 
-unsigned UiRenderer::Link(const char* fragmentBody, int slots, int& canvasSizeLocation) {
-  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentBody);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
+std::unique_ptr<ShaderProgram> UiRenderer::Link(const char* name, const char* fragmentBody, int slots,
+                                                int& canvasSizeLocation) {
+  ShaderProgram::Result built = ShaderProgram::Build(name, kVertexShader, fragmentBody);
+  if (!built.program) {
+    Log::Error("UiRenderer: {}", built.error);
+    return nullptr;
   }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, vs);
-  glAttachShader(prog, fs);
-  glLinkProgram(prog);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {0};
-    glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
-    Log::Error("UI shader does not link: {}", log);
-    glDeleteProgram(prog);
-    return 0;
-  }
-  glUseProgram(prog);
-  canvasSizeLocation = glGetUniformLocation(prog, "uCanvasSize");
-  for (int i = 0; i < slots; ++i) glUniform1i(glGetUniformLocation(prog, ("uTex" + std::to_string(i)).c_str()), i);
-  return prog;
+  built.program->Use();
+  canvasSizeLocation = built.program->Uniform("uCanvasSize");
+  for (int i = 0; i < slots; ++i) glUniform1i(built.program->Uniform(("uTex" + std::to_string(i)).c_str()), i);
+  return std::move(built.program);
 }
 
 bool UiRenderer::EnsureGl() {
@@ -257,11 +225,10 @@ bool UiRenderer::EnsureGl() {
   if (glFailed_ && glGeneration_ == Graphics::contextGeneration()) return false;
   glGeneration_ = Graphics::contextGeneration();
   glFailed_ = false;
-  program_ = Link(kFragmentShader1, 1, uCanvasSize_);
-  program4_ = program_ ? Link(kFragmentShader4, UiDrawCall::kSlots, uCanvasSize4_) : 0;
+  program_ = Link("UI", kFragmentShader1, 1, uCanvasSize_);
+  if (program_) program4_ = Link("UI four-texture", kFragmentShader4, UiDrawCall::kSlots, uCanvasSize4_);
   if (!program_ || !program4_) {
-    if (program_) glDeleteProgram(program_);
-    program_ = 0;
+    program_.reset();
     glFailed_ = true;
     return false;
   }
@@ -303,11 +270,11 @@ void UiRenderer::Draw() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
   const Vec2 canvasSize = Canvas::size();
-  glUseProgram(program4_);
+  program4_->Use();
   glUniform2f(uCanvasSize4_, canvasSize.x, canvasSize.y);
-  glUseProgram(program_);
+  program_->Use();
   glUniform2f(uCanvasSize_, canvasSize.x, canvasSize.y);
-  unsigned current = program_;
+  unsigned current = program_->id();
   glBindVertexArray(vao_);
   if (uploadedBuild_ != batchBuilds_) {
     // A batch that did not change is still in the buffers from its last upload.
@@ -323,7 +290,7 @@ void UiRenderer::Draw() {
 
   for (const UiDrawCall& call : batcher_.drawCalls()) {
     if (call.indexCount == 0) continue;
-    const unsigned want = call.textureCount > 1 ? program4_ : program_;
+    const unsigned want = call.textureCount > 1 ? program4_->id() : program_->id();
     if (want != current) glUseProgram(current = want);
     const int slots = call.textureCount > 1 ? UiDrawCall::kSlots : 1;
     for (int i = 0; i < slots; ++i) {

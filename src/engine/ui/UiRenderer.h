@@ -13,7 +13,10 @@
 // the uploaded buffers) as they are. So a still screen costs the walk only.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Runtime.h"
+#include "engine/render/Shader.h"
 #include "engine/ui/UiBatcher.h"
 
 namespace engine {
@@ -70,12 +73,15 @@ class UiRenderer : public System {
   void Walk(GameObject* go, const RectTransform* rt, UiNodeState s, bool isStart, float scale);
   uint64_t Epoch() const;
   bool EnsureGl();
-  unsigned Link(const char* fragmentBody, int slots, int& canvasSizeLocation);
+  /// The program of kVertexShader and `fragmentBody`, its samplers bound to
+  /// units 0..slots-1; null (and the build's error logged) on failure.
+  std::unique_ptr<ShaderProgram> Link(const char* name, const char* fragmentBody, int slots, int& canvasSizeLocation);
   void ReleaseGl();
 
   UiBatcher batcher_;
   UiRenderStats stats_;
-  unsigned program_ = 0, program4_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+  std::unique_ptr<ShaderProgram> program_, program4_;
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uCanvasSize_ = -1, uCanvasSize4_ = -1;
   bool glFailed_ = false;
   unsigned glGeneration_ = 0;  // context the GL names belong to

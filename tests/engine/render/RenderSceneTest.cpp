@@ -28,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -394,6 +395,32 @@ TEST_F(RenderSceneTest, WithoutAContextNothingIsDrawnAndNothingFails) {
   // Back with a context (a new one as far as GL names go), drawing resumes.
   world.Frames(1);
   EXPECT_GE(Runtime::GetSystem<Renderer>().stats().drawCalls, 2);
+}
+
+// Every program in the game (3D, UI, overlay) is built here, so its errors
+// are the only clue a driver gives: the program, the stage, and its log.
+TEST_F(RenderSceneTest, ShaderErrorsNameTheProgramTheStageAndTheDriversLog) {
+  const char* vs = "layout(location = 0) in vec2 aPosition;\nout vec2 vUv;\n"
+                   "void main() { vUv = aPosition; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
+  const char* fs = "precision highp float;\nin vec2 vUv;\nout vec4 fragColor;\n"
+                   "void main() { fragColor = vec4(vUv, 0.0, 1.0); }\n";
+  const char* broken = "void main() { undeclared = 1.0; }\n";
+  // Compiles alone, but reads vUv as another type than the vertex stage writes.
+  const char* unmatched = "precision highp float;\nin vec3 vUv;\nout vec4 fragColor;\n"
+                          "void main() { fragColor = vec4(vUv, 1.0); }\n";
+  EXPECT_TRUE(ShaderProgram::Build("plain", vs, fs).program);
+  struct Case {
+    const char* vertex;
+    const char* fragment;
+    const char* stage;
+  };
+  for (const Case& c : {Case{broken, fs, "probe vertex shader: "}, Case{vs, broken, "probe fragment shader: "},
+                        Case{vs, unmatched, "probe link: "}}) {
+    const ShaderProgram::Result r = ShaderProgram::Build("probe", c.vertex, c.fragment);
+    EXPECT_FALSE(r.program) << c.stage;
+    EXPECT_EQ(r.error.rfind(c.stage, 0), 0u) << r.error;
+    EXPECT_GT(r.error.size(), std::strlen(c.stage) + 5) << "the driver's log follows: " << r.error;
+  }
 }
 
 TEST_F(RenderSceneTest, SteadyFrameAllocatesNothing) {
