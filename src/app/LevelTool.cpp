@@ -377,9 +377,6 @@ const std::map<std::string, int, std::less<>> kHoldDowns = {
     {"TrapBoomGate", 4},       {"TrapWheelBat", 2},       {"TrapBallLauncher", 2},    {"TrapPendulumShake", 1},
 };
 
-// The speeds a racer runs at along a piece (CharacterController::SetSpeedFollow):
-// riding a sit piece is the fastest, so a course of them is the quickest to run.
-constexpr float kSitSpeed = 14.0f;
 // Head room over the shortest allowed race: the careful bot's waits can only
 // lengthen a race, but the AI may win it at its own pace.
 constexpr float kRaceMargin = 1.2f;
@@ -412,10 +409,11 @@ std::vector<std::string> FamilyRanking(const Catalogue& cat) {
 }
 
 float TopSpeed(const PieceShape& piece) {
-  // The running speed the racer classes start from (the AI's is lower).
+  // The running speed the racer classes start from (the AI's is lower);
+  // riding a sit piece is faster, so a course of them is the quickest to run.
   static const float run = CharacterController().speed;
   const bool rides = std::find(piece.states.begin(), piece.states.end(), TagName(TagInGame::SitAll)) != piece.states.end();
-  return rides ? std::max(run, kSitSpeed) : run;
+  return rides ? std::max(run, GameDefine::kSitSpeed) : run;
 }
 
 double FastestRun(const LevelData& level, const Catalogue& cat) {
