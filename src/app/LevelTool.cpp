@@ -203,9 +203,15 @@ Pose WorldExit(const PieceShape& piece, const RoadInfor& r) {
   return {Place(piece.exit, r.position, r.rotation, r.scale), Wrap(EulerOf(Euler(r.rotation)).y + piece.turn)};
 }
 
-std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
-  std::vector<Fault> faults;
-  auto fault = [&](std::string field, std::string reason) { faults.push_back({std::move(field), std::move(reason)}); };
+namespace {
+
+void Report(std::vector<Fault>& faults, std::string field, std::string reason) {
+  faults.push_back({std::move(field), std::move(reason)});
+}
+
+// The first record naming a road or trap the catalogue lacks, or an empty
+// chain: nothing else can be checked then.
+std::vector<Fault> UnknownRecords(const LevelData& level, const Catalogue& cat) {
   const auto& roads = level.roadFollows;
   for (size_t i = 0; i < roads.size(); ++i)
     if (roads[i].idRoad < 0 || size_t(roads[i].idRoad) >= cat.roads.size() || cat.roads[size_t(roads[i].idRoad)].path.empty())
@@ -214,19 +220,34 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
     if (level.traps[i].idTrap < 0 || size_t(level.traps[i].idTrap) >= cat.traps.size())
       return {{fmt::format("traps[{}].idTrap", i), fmt::format("trap {} is not in the catalogue", level.traps[i].idTrap)}};
   if (roads.empty()) return {{"roadFollows", "the chain holds no road"}};
+  return {};
+}
 
+// The chain's roads in world space, with where along the chain each starts.
+struct Chain {
   std::vector<std::vector<Vec3>> paths;
   std::vector<float> starts;  // chain distance at each road's start
   float total = 0.0f;
-  for (const RoadInfor& r : roads) {
+
+  float LengthOf(size_t k) const { return (k + 1 < starts.size() ? starts[k + 1] : total) - starts[k]; }
+};
+
+Chain ChainOf(const LevelData& level, const Catalogue& cat) {
+  Chain chain;
+  for (const RoadInfor& r : level.roadFollows) {
     const PieceShape& p = cat.roads[size_t(r.idRoad)];
-    paths.push_back(WorldPath(p, r));
-    starts.push_back(total);
+    chain.paths.push_back(WorldPath(p, r));
+    chain.starts.push_back(chain.total);
     float len = 0.0f;
-    for (size_t k = 1; k < paths.back().size(); ++k) len += glm::length(paths.back()[k] - paths.back()[k - 1]);
-    total += len;
+    for (size_t k = 1; k < chain.paths.back().size(); ++k) len += glm::length(chain.paths.back()[k] - chain.paths.back()[k - 1]);
+    chain.total += len;
   }
-  // The chain joins end to start, and a road-change trigger serves every joint.
+  return chain;
+}
+
+// The chain joins end to start, and a road-change trigger serves every joint.
+void CheckJoints(const LevelData& level, const Catalogue& cat, std::vector<Fault>& faults) {
+  const auto& roads = level.roadFollows;
   for (size_t i = 1; i < roads.size(); ++i) {
     Pose exit = WorldExit(cat.roads[size_t(roads[i - 1].idRoad)], roads[i - 1]);
     // A trap that takes the place of road (the ferry's water) stands at the
@@ -243,29 +264,37 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
     const float gap = glm::length(exit.position - roads[i].position);
     const float yaw = EulerOf(Euler(roads[i].rotation)).y;
     if (gap > kJoinTolerance)
-      fault(fmt::format("roadFollows[{}].position", i),
-            fmt::format("starts {:.2f} away from where road {} ends ({})", gap, i - 1, Vec(exit.position)));
+      Report(faults, fmt::format("roadFollows[{}].position", i),
+             fmt::format("starts {:.2f} away from where road {} ends ({})", gap, i - 1, Vec(exit.position)));
     else if (std::abs(Wrap(yaw - exit.yaw)) > kTurnTolerance)
-      fault(fmt::format("roadFollows[{}].rotation", i),
-            fmt::format("heads {:.1f} degrees, road {} ends heading {:.1f}", Wrap(yaw), i - 1, exit.yaw));
+      Report(faults, fmt::format("roadFollows[{}].rotation", i),
+             fmt::format("heads {:.1f} degrees, road {} ends heading {:.1f}", Wrap(yaw), i - 1, exit.yaw));
     bool served = bridged;
     for (const TrapInfor& t : level.traps)
       served = served || (t.idTrap == cat.nextRoad && glm::length(t.position - roads[i].position) <= kJunctionReach);
     if (!served)
-      fault(fmt::format("roadFollows[{}]", i), "no road-change trigger (FollowNewRoad) at its start: racers stay on road " +
-                                                     std::to_string(i - 1));
+      Report(faults, fmt::format("roadFollows[{}]", i),
+             "no road-change trigger (FollowNewRoad) at its start: racers stay on road " + std::to_string(i - 1));
   }
+}
+
+// Off the road racers move along world +z; riding an object, the road
+// drives only their world z. Either way the piece must head along +z.
+void CheckPlusZPieces(const LevelData& level, const Catalogue& cat, std::vector<Fault>& faults) {
+  const auto& roads = level.roadFollows;
   for (size_t i = 0; i < roads.size(); ++i) {
     const PieceShape& p = cat.roads[size_t(roads[i].idRoad)];
-    // Off the road racers move along world +z; riding an object, the road
-    // drives only their world z. Either way the piece must head along +z.
     if ((p.leavesRoad || p.ridesObject) && std::abs(Wrap(EulerOf(Euler(roads[i].rotation)).y)) > kTurnTolerance)
-      fault(fmt::format("roadFollows[{}].rotation", i),
-            p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
-                ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
+      Report(faults, fmt::format("roadFollows[{}].rotation", i),
+             p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
+                 ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
   }
-  // A trap that takes road's place hands racers on to the next road: in the
-  // middle of a road it would move them on to the following one early.
+}
+
+// A trap that takes road's place hands racers on to the next road: in the
+// middle of a road it would move them on to the following one early.
+void CheckGapsAtJoints(const LevelData& level, const Catalogue& cat, std::vector<Fault>& faults) {
+  const auto& roads = level.roadFollows;
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
     if (cat.traps[size_t(t.idTrap)].gap <= 0.0f) continue;
@@ -273,59 +302,89 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
     for (size_t k = 0; k + 1 < roads.size() && !atJoint; ++k)
       atJoint = glm::length(WorldExit(cat.roads[size_t(roads[k].idRoad)], roads[k]).position - t.position) <= kJoinTolerance;
     if (!atJoint)
-      fault(fmt::format("traps[{}].position", i),
-            cat.traps[size_t(t.idTrap)].name + " takes the place of road: it must stand at the end of a road with the next one past its gap");
+      Report(faults, fmt::format("traps[{}].position", i),
+             cat.traps[size_t(t.idTrap)].name +
+                 " takes the place of road: it must stand at the end of a road with the next one past its gap");
   }
+}
+
+void CheckTrapsByRoad(const LevelData& level, const Catalogue& cat, const Chain& chain, std::vector<Fault>& faults) {
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
     const TrapShape& s = cat.traps[size_t(t.idTrap)];
-    if (int(i) >= 0 && t.idTrap == cat.nextRoad) continue;
+    if (t.idTrap == cat.nextRoad) continue;
     float best = 1e30f;
-    for (const auto& path : paths) best = std::min(best, NearestOnPath(path, t.position, nullptr, true));
+    for (const auto& path : chain.paths) best = std::min(best, NearestOnPath(path, t.position, nullptr, true));
     if (best > content::kRoadWidth * 0.5f + kBesideRoad)
-      fault(fmt::format("traps[{}].position", i),
-            fmt::format("{} stands {:.1f} from the nearest road's centre line: not on or beside a road", s.name, best));
+      Report(faults, fmt::format("traps[{}].position", i),
+             fmt::format("{} stands {:.1f} from the nearest road's centre line: not on or beside a road", s.name, best));
   }
-  // A checkpoint before the first trap, each checkpoint where it says it is.
+}
+
+// Chain distance of the first trap (an obstacle, not a trigger piece); 1e30 when none.
+float FirstTrapAlong(const LevelData& level, const Catalogue& cat, const Chain& chain) {
   float firstTrap = 1e30f;
   for (size_t i = 0; i < level.traps.size(); ++i) {
     const TrapInfor& t = level.traps[i];
     if (!cat.traps[size_t(t.idTrap)].isTrap) continue;
     float bestD = 1e30f, at = 0.0f;
-    for (size_t k = 0; k < paths.size(); ++k) {
+    for (size_t k = 0; k < chain.paths.size(); ++k) {
       float f = 0.0f;
-      const float d = NearestOnPath(paths[k], t.position, &f, true);
-      const float len = (k + 1 < starts.size() ? starts[k + 1] : total) - starts[k];
-      if (d < bestD) bestD = d, at = starts[k] + f * len;
+      const float d = NearestOnPath(chain.paths[k], t.position, &f, true);
+      if (d < bestD) bestD = d, at = chain.starts[k] + f * chain.LengthOf(k);
     }
     firstTrap = std::min(firstTrap, at);
   }
+  return firstTrap;
+}
+
+// A checkpoint before the first trap, each checkpoint where it says it is.
+void CheckCheckpoints(const LevelData& level, const Catalogue& cat, const Chain& chain, std::vector<Fault>& faults) {
+  const float firstTrap = FirstTrapAlong(level, cat, chain);
   float firstCheckpoint = 1e30f;
   for (size_t i = 0; i < level.revivePos.size(); ++i) {
     const ReviveInfor& c = level.revivePos[i];
-    if (c.indexRoad < 0 || size_t(c.indexRoad) >= roads.size()) continue;  // the reader reports it
+    if (c.indexRoad < 0 || size_t(c.indexRoad) >= level.roadFollows.size()) continue;  // the reader reports it
     const size_t k = size_t(c.indexRoad);
-    const float len = (k + 1 < starts.size() ? starts[k + 1] : total) - starts[k];
-    firstCheckpoint = std::min(firstCheckpoint, starts[k] + c.rangeRevive * len);
-    const float d = NearestOnPath(paths[k], c.position, nullptr, false);
+    firstCheckpoint = std::min(firstCheckpoint, chain.starts[k] + c.rangeRevive * chain.LengthOf(k));
+    const float d = NearestOnPath(chain.paths[k], c.position, nullptr, false);
     if (d > kOnRoad)
-      fault(fmt::format("revivePos[{}].position", i),
-            fmt::format("is {:.1f} from road {}, where its racers come back", d, c.indexRoad));
+      Report(faults, fmt::format("revivePos[{}].position", i),
+             fmt::format("is {:.1f} from road {}, where its racers come back", d, c.indexRoad));
   }
   if (firstTrap < 1e29f && firstCheckpoint > firstTrap)
-    fault("revivePos", firstCheckpoint > 1e29f ? std::string("no checkpoint, and the course has traps")
-                                               : fmt::format("the first checkpoint ({:.1f} along the chain) comes after the "
-                                                             "first trap ({:.1f})",
-                                                             firstCheckpoint, firstTrap));
-  // The target stands on the chain's last road, where racers get to.
+    Report(faults, "revivePos",
+           firstCheckpoint > 1e29f ? std::string("no checkpoint, and the course has traps")
+                                   : fmt::format("the first checkpoint ({:.1f} along the chain) comes after the "
+                                                 "first trap ({:.1f})",
+                                                 firstCheckpoint, firstTrap));
+}
+
+// The target stands on the chain's last road, where racers get to.
+void CheckTarget(const LevelData& level, const Chain& chain, std::vector<Fault>& faults) {
+  const auto& paths = chain.paths;
   const float toTarget = NearestOnPath(paths.back(), level.target.position, nullptr, false);
   if (toTarget > kOnRoad)
-    fault("target.position", fmt::format("is {:.1f} from the last road of the chain: racers never reach it", toTarget));
+    Report(faults, "target.position", fmt::format("is {:.1f} from the last road of the chain: racers never reach it", toTarget));
   for (size_t i = 0; i + 1 < paths.size(); ++i)
     if (NearestOnPath(paths[i], level.target.position) <= kOnRoad && i + 2 < paths.size()) {
-      fault("target.position", fmt::format("stands on road {}, before the end of the chain", i));
+      Report(faults, "target.position", fmt::format("stands on road {}, before the end of the chain", i));
       break;
     }
+}
+
+}  // namespace
+
+std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
+  if (std::vector<Fault> unknown = UnknownRecords(level, cat); !unknown.empty()) return unknown;
+  const Chain chain = ChainOf(level, cat);
+  std::vector<Fault> faults;
+  CheckJoints(level, cat, faults);
+  CheckPlusZPieces(level, cat, faults);
+  CheckGapsAtJoints(level, cat, faults);
+  CheckTrapsByRoad(level, cat, chain, faults);
+  CheckCheckpoints(level, cat, chain, faults);
+  CheckTarget(level, chain, faults);
   return faults;
 }
 
@@ -377,9 +436,6 @@ const std::map<std::string, int, std::less<>> kHoldDowns = {
     {"TrapBoomGate", 4},       {"TrapWheelBat", 2},       {"TrapBallLauncher", 2},    {"TrapPendulumShake", 1},
 };
 
-// The speeds a racer runs at along a piece (CharacterController::SetSpeedFollow):
-// riding a sit piece is the fastest, so a course of them is the quickest to run.
-constexpr float kSitSpeed = 14.0f;
 // Head room over the shortest allowed race: the careful bot's waits can only
 // lengthen a race, but the AI may win it at its own pace.
 constexpr float kRaceMargin = 1.2f;
@@ -412,10 +468,11 @@ std::vector<std::string> FamilyRanking(const Catalogue& cat) {
 }
 
 float TopSpeed(const PieceShape& piece) {
-  // The running speed the racer classes start from (the AI's is lower).
+  // The running speed the racer classes start from (the AI's is lower);
+  // riding a sit piece is faster, so a course of them is the quickest to run.
   static const float run = CharacterController().speed;
   const bool rides = std::find(piece.states.begin(), piece.states.end(), TagName(TagInGame::SitAll)) != piece.states.end();
-  return rides ? std::max(run, kSitSpeed) : run;
+  return rides ? std::max(run, GameDefine::kSitSpeed) : run;
 }
 
 double FastestRun(const LevelData& level, const Catalogue& cat) {
@@ -560,285 +617,366 @@ struct TrapPick {
   const TrapShape* shape;
 };
 
-}  // namespace
-
-LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& options) {
-  LevelData level;
-  std::mt19937_64 rng(options.seed * 0x9E3779B97F4A7C15ull + uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1);
-  auto chance = [&](double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; };
-  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, std::max(0, n - 1))(rng)); };
-  const int count = std::max(1, options.count);
-  const double t = count > 1 ? double(index) / double(count - 1) : 0.0;
-
-  // Pieces by role, as the catalogue has them.
+// The catalogue's pieces and traps by the role the generator gives them.
+struct Palette {
   std::vector<int> straights, curvesL, curvesR, special;
+  std::vector<TrapPick> moving, still;
+};
+
+Palette SortCatalogue(const Catalogue& cat) {
+  Palette out;
   for (size_t i = 0; i < cat.roads.size(); ++i) {
     const PieceShape& p = cat.roads[i];
     if (p.path.empty()) continue;
-    if (p.plain) straights.push_back(int(i));
+    if (p.plain) out.straights.push_back(int(i));
     else if (p.states.empty() && !p.leavesRoad && !p.ridesObject && !p.shiftsLane && std::abs(p.exit.y) < 0.01f &&
              std::abs(p.turn) > 1.0f)
-      (p.turn < 0.0f ? curvesL : curvesR).push_back(int(i));
+      (p.turn < 0.0f ? out.curvesL : out.curvesR).push_back(int(i));
     else if (!p.states.empty() || p.leavesRoad || p.ridesObject || p.shiftsLane || std::abs(p.exit.y) > 0.01f)
-      special.push_back(int(i));
+      out.special.push_back(int(i));
   }
-  std::vector<TrapPick> moving, still;
   for (size_t i = 0; i < cat.traps.size(); ++i) {
     const TrapShape& s = cat.traps[i];
     if (!s.isTrap) continue;
-    (s.moves ? moving : still).push_back({int(i), &s});
+    (s.moves ? out.moving : out.still).push_back({int(i), &s});
   }
-  if (straights.empty()) return level;
-  const int straight = Find(cat.roads, "RoadStraight") >= 0 ? Find(cat.roads, "RoadStraight") : straights[0];
+  return out;
+}
+
+// The teaching levels: hold to run, release to stop, the first trap, the first movement state.
+enum class Lesson { None, Run, Stop, Trap, State };
+
+Lesson LessonOf(int index) {
+  return index == 0 ? Lesson::Run : index == 1 ? Lesson::Stop : index == 2 ? Lesson::Trap
+         : index == 3 ? Lesson::State : Lesson::None;
+}
+
+// The race levels (neither a lesson nor a bonus) among the first `n`.
+int RaceLevelsBefore(int n) {
+  int races = 0;
+  for (int k = kLessons; k < n; ++k) races += k % 8 != 7;
+  return races;
+}
+
+// Each moving template is featured, easiest first, in a run of race levels
+// (three or more each in a full list): every one is met, in order of hardness.
+int FeaturedTrap(const std::vector<TrapPick>& moving, int index, int count) {
+  std::vector<std::pair<int, const TrapPick*>> byHardness;
+  for (const TrapPick& m : moving) byHardness.emplace_back(TrapHardness(m.shape->name), &m);
+  std::vector<int> known;
+  for (auto& b : byHardness)
+    if (b.first >= 0) known.push_back(b.first);
+  std::sort(known.begin(), known.end());
+  for (auto& b : byHardness)
+    if (b.first < 0) b.first = known.empty() ? 0 : known[known.size() / 2];
+  std::stable_sort(byHardness.begin(), byHardness.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int races = std::max(1, RaceLevelsBefore(count));
+  const size_t slot = std::min(byHardness.size() - 1, size_t(RaceLevelsBefore(index)) * byHardness.size() / size_t(races));
+  return byHardness[slot].second->id;
+}
+
+// Harder trap families come in as the index grows: a family's chance peaks
+// where its rank (easiest first, by how often a careless player falls to
+// it) meets the level's place `t` (0 to 1) in the list.
+std::vector<double> FamilyWeights(size_t families, double t) {
+  std::vector<double> weight(families);
+  for (size_t k = 0; k < families; ++k) {
+    const double u = families > 1 ? double(k) / double(families - 1) : 0.0;
+    weight[k] = kFamilyFloor + std::exp(-(u - t) * (u - t) / (2.0 * kFamilySpread * kFamilySpread));
+  }
+  return weight;
+}
+
+// Lays one level: its kind, then the lesson or the race course, then the
+// finish. Every draw comes from the level's own generator, in laying order,
+// so the same seed and index give the same level.
+class Generator {
+ public:
+  Generator(const Catalogue& cat, int index, const GenerateOptions& options, Palette pieces, LevelData& level)
+      : cat_(cat),
+        level_(level),
+        pieces_(std::move(pieces)),
+        rng_(options.seed * 0x9E3779B97F4A7C15ull + uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1),
+        course_(cat, level) {
+    const int count = std::max(1, options.count);
+    t_ = count > 1 ? double(index) / double(count - 1) : 0.0;
+    straight_ = Find(cat.roads, "RoadStraight") >= 0 ? Find(cat.roads, "RoadStraight") : pieces_.straights[0];
+    ChooseKind(index);
+    if (!bonus_ && index >= kLessons && !pieces_.moving.empty()) featured_ = FeaturedTrap(pieces_.moving, index, count);
+    ranking_ = FamilyRanking(cat);
+    familyWeight_ = FamilyWeights(ranking_.size(), t_);
+    lesson_ = LessonOf(index);
+    // Length grows from about 150 to 520 units; traps per 100 units from 0.8 to 2.6.
+    wanted_ = float(150.0 + 370.0 * t_);
+    density_ = bonus_ || lesson_ != Lesson::None ? 0.0 : 0.8 + 1.8 * t_;
+    specialShare_ = lesson_ == Lesson::None ? 0.25 + 0.2 * t_ : 0.0;
+  }
+
+  void Lay() {
+    LayStart();
+    switch (lesson_) {
+      case Lesson::Run: LayRunLesson(); break;
+      case Lesson::Stop:
+      case Lesson::Trap: LayTrapLesson(); break;
+      case Lesson::State: LayStateLesson(); break;
+      case Lesson::None: LayRace(); break;
+    }
+    LayFinish();
+  }
+
+ private:
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
+  int Pick(int n) { return int(std::uniform_int_distribution<int>(0, std::max(0, n - 1))(rng_)); }
+  int AnyStraight() { return pieces_.straights[size_t(Pick(int(pieces_.straights.size())))]; }
+  float Heading() const { return Wrap(course_.at().yaw); }
 
   // The level's kind: a bonus about every 8th, three racers in about a third of
   // the race levels (more often early, where one of them is always easy).
-  const bool bonus = index % 8 == 7;
-  level.isLevelBonus = bonus;
-  const int every = index < 40 ? 2 : index < 70 ? 3 : 4;
-  const bool three = !bonus && index >= 4 && index % every == 1;
-  level.numCharacter = bonus ? 1 : three ? 3 : 2;
-  const float playerLane = bonus || three ? 0.0f : 0.95f;
+  void ChooseKind(int index) {
+    bonus_ = index % 8 == 7;
+    level_.isLevelBonus = bonus_;
+    const int every = index < 40 ? 2 : index < 70 ? 3 : 4;
+    const bool three = !bonus_ && index >= 4 && index % every == 1;
+    level_.numCharacter = bonus_ ? 1 : three ? 3 : 2;
+    playerLane_ = bonus_ || three ? 0.0f : 0.95f;
+  }
 
-  // Each moving template is featured, easiest first, in a run of race levels
-  // (three or more each in a full list): every one is met, in order of hardness.
-  int featured = -1;
-  auto raceLevelsBefore = [](int n) {
-    int races = 0;
-    for (int k = kLessons; k < n; ++k) races += k % 8 != 7;
-    return races;
-  };
-  if (!bonus && index >= kLessons && !moving.empty()) {
-    std::vector<std::pair<int, const TrapPick*>> byHardness;
-    for (const TrapPick& m : moving) byHardness.emplace_back(TrapHardness(m.shape->name), &m);
-    std::vector<int> known;
-    for (auto& b : byHardness)
-      if (b.first >= 0) known.push_back(b.first);
-    std::sort(known.begin(), known.end());
-    for (auto& b : byHardness)
-      if (b.first < 0) b.first = known.empty() ? 0 : known[known.size() / 2];
-    std::stable_sort(byHardness.begin(), byHardness.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const int races = std::max(1, raceLevelsBefore(count));
-    const size_t slot = std::min(byHardness.size() - 1, size_t(raceLevelsBefore(index)) * byHardness.size() / size_t(races));
-    featured = byHardness[slot].second->id;
-  }
-  // Harder trap families come in as the index grows: a family's chance peaks
-  // where its rank (easiest first, by how often a careless player falls to
-  // it) meets the level's place in the list.
-  const std::vector<std::string> ranking = FamilyRanking(cat);
-  std::vector<double> familyWeight(ranking.size());
-  for (size_t k = 0; k < ranking.size(); ++k) {
-    const double u = ranking.size() > 1 ? double(k) / double(ranking.size() - 1) : 0.0;
-    familyWeight[k] = kFamilyFloor + std::exp(-(u - t) * (u - t) / (2.0 * kFamilySpread * kFamilySpread));
-  }
-  auto pickMoving = [&]() -> const TrapPick& {
-    if (featured >= 0) {
-      const int id = featured;
-      featured = -1;
+  // The featured template while it is still to come, else one of a family
+  // drawn by the level's family weights.
+  const TrapPick& PickMoving() {
+    const std::vector<TrapPick>& moving = pieces_.moving;
+    if (featured_ >= 0) {
+      const int id = featured_;
+      featured_ = -1;
       for (const TrapPick& m : moving)
         if (m.id == id) return m;
     }
-    const size_t family = std::discrete_distribution<size_t>(familyWeight.begin(), familyWeight.end())(rng);
+    const size_t family = std::discrete_distribution<size_t>(familyWeight_.begin(), familyWeight_.end())(rng_);
     std::vector<size_t> in;
     for (size_t k = 0; k < moving.size(); ++k)
-      if (family < ranking.size() && moving[k].shape->family == ranking[family]) in.push_back(k);
-    return in.empty() ? moving[size_t(pick(int(moving.size())))] : moving[in[size_t(pick(int(in.size())))]];
-  };
+      if (family < ranking_.size() && moving[k].shape->family == ranking_[family]) in.push_back(k);
+    return in.empty() ? moving[size_t(Pick(int(moving.size())))] : moving[in[size_t(Pick(int(in.size())))]];
+  }
 
-  // The teaching levels: hold to run, release to stop, the first trap, the first movement state.
-  enum class Lesson { None, Run, Stop, Trap, State };
-  const Lesson lesson = index == 0 ? Lesson::Run : index == 1 ? Lesson::Stop : index == 2 ? Lesson::Trap
-                        : index == 3 ? Lesson::State : Lesson::None;
-
-  // Length grows from about 150 to 520 units; traps per 100 units from 0.8 to 2.6.
-  const float wanted = float(150.0 + 370.0 * t);
-  const double density = bonus || lesson != Lesson::None ? 0.0 : 0.8 + 1.8 * t;
-  const double specialShare = lesson == Lesson::None ? 0.25 + 0.2 * t : 0.0;
-
-  // A trap that takes road's place (the ferry) waits for a straight of its own.
-  int pendingBridge = -1;
-  Course course(cat, level);
-  level.startRoad.position = Vec3(0.0f);
-  level.startPosPlayer = 0.03f;
-  course.Add(straight);
-  course.Checkpoint(0.1f);
-  float laid = cat.roads[size_t(straight)].length;
-  int nextSpecial = 0;
-  // Special pieces come in a fixed order first, so each appears early and often.
-  std::vector<int> order = special;
-  std::shuffle(order.begin(), order.end(), rng);
-
-  auto layTraps = [&](int road) {
-    const PieceShape& p = cat.roads[size_t(road)];
-    if (density <= 0.0 || (moving.empty() && still.empty())) return;
+  void LayTraps(int road) {
+    const PieceShape& p = cat_.roads[size_t(road)];
+    const std::vector<TrapPick>& still = pieces_.still;
+    if (density_ <= 0.0 || (pieces_.moving.empty() && still.empty())) return;
     // Traps stand at least kTrapSpacing apart along the piece: a racer waiting
     // for one opening must never wait inside the sweep of the one before.
     const int room = std::max(1, int(p.length * 0.55f / kTrapSpacing) + 1);
-    int n = std::min({3, room, int(std::floor(p.length / 100.0 * density + std::uniform_real_distribution<double>(0, 1)(rng)))});
-    if (featured >= 0) n = std::max(n, 1);
+    int n = std::min({3, room, int(std::floor(p.length / 100.0 * density_ + std::uniform_real_distribution<double>(0, 1)(rng_)))});
+    if (featured_ >= 0) n = std::max(n, 1);
     if (n <= 0) return;
-    course.Checkpoint(0.08f);
+    course_.Checkpoint(0.08f);
     for (int k = 0; k < n; ++k) {
       const float f = 0.35f + 0.55f * (float(k) + 0.5f) / float(n);
       // Moving traps across the road; still ones at an edge where only the AI's
       // lane meets them, fewer of them as the levels get harder.
-      const bool useStill = !still.empty() && featured < 0 && (moving.empty() || chance(0.3 - 0.2 * t));
-      const TrapPick& tp = useStill ? still[size_t(pick(int(still.size())))] : pickMoving();
+      const bool useStill = !still.empty() && featured_ < 0 && (pieces_.moving.empty() || Chance(0.3 - 0.2 * t_));
+      const TrapPick& tp = useStill ? still[size_t(Pick(int(still.size())))] : PickMoving();
       if (tp.shape->gap > 0.0f) {
-        if (pendingBridge < 0) pendingBridge = tp.id;
+        if (pendingBridge_ < 0) pendingBridge_ = tp.id;
         continue;
       }
       const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
       TrapInfor r;
       r.idTrap = tp.id;
-      r.rotation = course.Rotation();
+      r.rotation = course_.Rotation();
       if (useStill) {
-        const float side = playerLane > 0.0f ? -1.0f : (chance(0.5) ? -1.0f : 1.0f);
+        const float side = playerLane_ > 0.0f ? -1.0f : (Chance(0.5) ? -1.0f : 1.0f);
         r.scale = Vec3(StillScale(width), 1.0f, 1.0f);
-        r.position = course.On(f, side * kStillSide);
+        r.position = course_.On(f, side * kStillSide);
       } else {
         // Moving traps keep the scale they were made at: their motion (swings,
         // rolling paths, markers) is authored for it, and a stretched swing shears.
         r.scale = Vec3(1.0f);
-        r.position = course.On(f);
+        r.position = course_.On(f);
       }
-      level.traps.push_back(r);
+      level_.traps.push_back(r);
     }
-  };
+  }
 
-  auto addPlain = [&](int road) {
-    course.Add(road);
-    laid += cat.roads[size_t(road)].length;
-    layTraps(road);
-    if (bonus)
-      for (float z = 3.0f; z < cat.roads[size_t(road)].length - 2.0f; z += 3.0f)
-        level.coinInfos.push_back(CoinsInfo(course.On(z / cat.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
+  // A plain piece with its traps (or a bonus level's coins), then the
+  // waiting gapped trap once the chain heads +z.
+  void AddPlain(int road) {
+    course_.Add(road);
+    laid_ += cat_.roads[size_t(road)].length;
+    LayTraps(road);
+    if (bonus_)
+      for (float z = 3.0f; z < cat_.roads[size_t(road)].length - 2.0f; z += 3.0f)
+        level_.coinInfos.push_back(CoinsInfo(course_.On(z / cat_.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
     // Free running off the rails is along world +z: a gap is crossed only so,
     // from a straight with nothing else on it and a checkpoint before it.
-    if (pendingBridge >= 0 && std::abs(Course::Heading(course.at().yaw)) < 0.5f) {
-      course.Add(straight);
-      laid += cat.roads[size_t(straight)].length;
-      course.Checkpoint(0.1f);
-      course.Bridge(pendingBridge, cat.traps[size_t(pendingBridge)].gap);
-      laid += cat.traps[size_t(pendingBridge)].gap;
-      pendingBridge = -1;
+    if (pendingBridge_ >= 0 && std::abs(Course::Heading(course_.at().yaw)) < 0.5f) {
+      course_.Add(straight_);
+      laid_ += cat_.roads[size_t(straight_)].length;
+      course_.Checkpoint(0.1f);
+      course_.Bridge(pendingBridge_, cat_.traps[size_t(pendingBridge_)].gap);
+      laid_ += cat_.traps[size_t(pendingBridge_)].gap;
+      pendingBridge_ = -1;
     }
-  };
+  }
 
-  auto addSpecial = [&](int road) {
-    const PieceShape& p = cat.roads[size_t(road)];
-    if ((p.leavesRoad || p.ridesObject) && std::abs(Course::Heading(course.at().yaw)) > 0.5f) return false;
-    const Pose before = course.at();
-    if (p.leavesRoad) course.Camera(StateCamera::rightUpFar, before.position, before.yaw);
-    course.Add(road);
-    laid += p.length;
-    if (p.leavesRoad) course.Camera(StateCamera::normal, course.at().position, course.at().yaw);
+  // False, laying nothing, for a +z-only piece while the chain heads elsewhere.
+  bool AddSpecial(int road) {
+    const PieceShape& p = cat_.roads[size_t(road)];
+    if ((p.leavesRoad || p.ridesObject) && std::abs(Course::Heading(course_.at().yaw)) > 0.5f) return false;
+    const Pose before = course_.at();
+    if (p.leavesRoad) course_.Camera(StateCamera::rightUpFar, before.position, before.yaw);
+    course_.Add(road);
+    laid_ += p.length;
+    if (p.leavesRoad) course_.Camera(StateCamera::normal, course_.at().position, course_.at().yaw);
     return true;
-  };
+  }
 
   // A curve that keeps the heading within 90 degrees of +z.
-  auto addCurve = [&](bool left, float h, bool closest = false) {
+  void AddCurve(bool left, float h, bool closest = false) {
     std::vector<int> fit;
-    for (int road : left ? curvesL : curvesR)
-      if (std::abs(h + cat.roads[size_t(road)].turn) <= 90.5f) fit.push_back(road);
+    for (int road : left ? pieces_.curvesL : pieces_.curvesR)
+      if (std::abs(h + cat_.roads[size_t(road)].turn) <= 90.5f) fit.push_back(road);
     if (fit.empty()) return;
     if (closest)
       std::sort(fit.begin(), fit.end(), [&](int a, int b) {
-        return std::abs(h + cat.roads[size_t(a)].turn) < std::abs(h + cat.roads[size_t(b)].turn);
+        return std::abs(h + cat_.roads[size_t(a)].turn) < std::abs(h + cat_.roads[size_t(b)].turn);
       });
-    const int road = closest ? fit[0] : fit[size_t(pick(int(fit.size())))];
-    const Pose before = course.at();
-    course.Camera(left ? StateCamera::leftUp : StateCamera::rightUp, before.position, before.yaw);
-    course.Add(road);
-    laid += cat.roads[size_t(road)].length;
-    course.Camera(StateCamera::normal, course.at().position, course.at().yaw);
-  };
+    const int road = closest ? fit[0] : fit[size_t(Pick(int(fit.size())))];
+    const Pose before = course_.at();
+    course_.Camera(left ? StateCamera::leftUp : StateCamera::rightUp, before.position, before.yaw);
+    course_.Add(road);
+    laid_ += cat_.roads[size_t(road)].length;
+    course_.Camera(StateCamera::normal, course_.at().position, course_.at().yaw);
+  }
 
-  switch (lesson) {
-    case Lesson::Run: {
-      // Nothing to fear: a long run, a hammer at the far edge for the AI to eye.
-      addPlain(straight);
-      if (!still.empty()) {
-        TrapInfor r(still[0].id, course.On(0.5f, -kStillSide), course.Rotation(),
-                    Vec3(StillScale(still[0].shape->max.x - still[0].shape->min.x), 1, 1));
-        course.Checkpoint(0.08f);
-        level.traps.push_back(r);
-      }
-      addPlain(straight);
-      addPlain(straight);
-      break;
+  void LayStart() {
+    level_.startRoad.position = Vec3(0.0f);
+    level_.startPosPlayer = 0.03f;
+    course_.Add(straight_);
+    course_.Checkpoint(0.1f);
+    laid_ = cat_.roads[size_t(straight_)].length;
+    // Special pieces come in a fixed order first, so each appears early and often.
+    order_ = pieces_.special;
+    std::shuffle(order_.begin(), order_.end(), rng_);
+  }
+
+  // Nothing to fear: a long run, a hammer at the far edge for the AI to eye.
+  void LayRunLesson() {
+    const std::vector<TrapPick>& still = pieces_.still;
+    AddPlain(straight_);
+    if (!still.empty()) {
+      TrapInfor r(still[0].id, course_.On(0.5f, -kStillSide), course_.Rotation(),
+                  Vec3(StillScale(still[0].shape->max.x - still[0].shape->min.x), 1, 1));
+      course_.Checkpoint(0.08f);
+      level_.traps.push_back(r);
     }
-    case Lesson::Stop:
-    case Lesson::Trap: {
-      course.Add(straight);
-      laid += cat.roads[size_t(straight)].length;
-      addPlain(straight);  // density puts a trap or none; the lesson wants exactly one kind
-      const std::vector<TrapPick>& set = moving.empty() ? still : moving;
-      if (!set.empty()) {
-        course.Add(straight);
-        course.Checkpoint(0.08f);
-        const TrapPick& tp = set[size_t(lesson == Lesson::Stop ? 0 : std::min<int>(1, int(set.size()) - 1))];
-        const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
-        const bool across = tp.shape->moves;
-        for (float f : lesson == Lesson::Stop ? std::vector<float>{0.5f} : std::vector<float>{0.4f, 0.75f})
-          level.traps.push_back(TrapInfor(tp.id, course.On(f, across ? 0.0f : -kStillSide), course.Rotation(),
-                                          across ? Vec3(1.0f) : Vec3(StillScale(width), 1, 1)));
-      }
-      addPlain(straight);
-      break;
+    AddPlain(straight_);
+    AddPlain(straight_);
+  }
+
+  // One trap to stop for (Stop), then two of a moving kind (Trap).
+  void LayTrapLesson() {
+    course_.Add(straight_);
+    laid_ += cat_.roads[size_t(straight_)].length;
+    AddPlain(straight_);  // density puts a trap or none; the lesson wants exactly one kind
+    const std::vector<TrapPick>& set = pieces_.moving.empty() ? pieces_.still : pieces_.moving;
+    if (!set.empty()) {
+      course_.Add(straight_);
+      course_.Checkpoint(0.08f);
+      const TrapPick& tp = set[size_t(lesson_ == Lesson::Stop ? 0 : std::min<int>(1, int(set.size()) - 1))];
+      const float width = std::max(0.2f, tp.shape->max.x - tp.shape->min.x);
+      const bool across = tp.shape->moves;
+      for (float f : lesson_ == Lesson::Stop ? std::vector<float>{0.5f} : std::vector<float>{0.4f, 0.75f})
+        level_.traps.push_back(TrapInfor(tp.id, course_.On(f, across ? 0.0f : -kStillSide), course_.Rotation(),
+                                         across ? Vec3(1.0f) : Vec3(StillScale(width), 1, 1)));
     }
-    case Lesson::State: {
-      addPlain(straight);
-      const int slide = Find(cat.roads, "RoadSlide");
-      if (slide >= 0) addSpecial(slide);
-      else if (!special.empty()) addSpecial(special[0]);
-      addPlain(straight);
-      addPlain(straight);
-      break;
-    }
-    case Lesson::None: {
-      // Left and right turns balance (the heading stays within 90 degrees of
-      // +z), so the course never doubles back onto itself.
-      auto heading = [&] { return Wrap(course.at().yaw); };
-      while (laid < wanted) {
-        if (!order.empty() && chance(specialShare)) {
-          const int road = order[size_t(nextSpecial % int(order.size()))];
-          if (addSpecial(road)) {
-            ++nextSpecial;
-            addPlain(straights[size_t(pick(int(straights.size())))]);
-            continue;
-          }
+    AddPlain(straight_);
+  }
+
+  // The first movement state: the slide when the catalogue has it.
+  void LayStateLesson() {
+    AddPlain(straight_);
+    const int slide = Find(cat_.roads, "RoadSlide");
+    if (slide >= 0) AddSpecial(slide);
+    else if (!pieces_.special.empty()) AddSpecial(pieces_.special[0]);
+    AddPlain(straight_);
+    AddPlain(straight_);
+  }
+
+  // Left and right turns balance (the heading stays within 90 degrees of
+  // +z), so the course never doubles back onto itself.
+  void LayRace() {
+    const std::vector<int>& curvesL = pieces_.curvesL;
+    const std::vector<int>& curvesR = pieces_.curvesR;
+    while (laid_ < wanted_) {
+      if (!order_.empty() && Chance(specialShare_)) {
+        const int road = order_[size_t(nextSpecial_ % int(order_.size()))];
+        if (AddSpecial(road)) {
+          ++nextSpecial_;
+          AddPlain(AnyStraight());
+          continue;
         }
-        if ((!curvesL.empty() || !curvesR.empty()) && chance(0.2 + 0.15 * t)) {
-          const float h = heading();
-          const bool left = h > 1.0f ? true : h < -1.0f ? false : chance(0.5);
-          if (CurveFits(cat, left ? curvesL : curvesR, h)) {
-            addCurve(left, h);
-            addPlain(straights[size_t(pick(int(straights.size())))]);
-            continue;
-          }
+      }
+      if ((!curvesL.empty() || !curvesR.empty()) && Chance(0.2 + 0.15 * t_)) {
+        const float h = Heading();
+        const bool left = h > 1.0f ? true : h < -1.0f ? false : Chance(0.5);
+        if (CurveFits(cat_, left ? curvesL : curvesR, h)) {
+          AddCurve(left, h);
+          AddPlain(AnyStraight());
+          continue;
         }
-        addPlain(straights[size_t(pick(int(straights.size())))]);
       }
-      // Head along +z again before the finish.
-      for (int guard = 0; guard < 8 && std::abs(heading()) > 1.0f; ++guard) {
-        const bool left = heading() > 0.0f;
-        if (!CurveFits(cat, left ? curvesL : curvesR, heading())) break;
-        addCurve(left, heading(), true);
-        addPlain(straight);
-      }
-      break;
+      AddPlain(AnyStraight());
+    }
+    // Head along +z again before the finish.
+    for (int guard = 0; guard < 8 && std::abs(Heading()) > 1.0f; ++guard) {
+      const bool left = Heading() > 0.0f;
+      if (!CurveFits(cat_, left ? curvesL : curvesR, Heading())) break;
+      AddCurve(left, Heading(), true);
+      AddPlain(straight_);
     }
   }
-  // Long enough by construction: even a racer at top speed on every piece
-  // takes longer than the shortest allowed race (the run-out is not counted).
-  while (FastestRun(level, cat) < MinimumFastestRun()) addPlain(straight);
-  if (pendingBridge >= 0 && std::abs(Course::Heading(course.at().yaw)) < 0.5f) addPlain(straight);
-  // The finish: a short run-out after the last piece, the target on it.
-  course.Add(straight);
-  const Vec3 target = course.On(0.6f);
-  level.target.position = target;
-  level.target.rotation = course.Rotation();
+
+  void LayFinish() {
+    // Long enough by construction: even a racer at top speed on every piece
+    // takes longer than the shortest allowed race (the run-out is not counted).
+    while (FastestRun(level_, cat_) < MinimumFastestRun()) AddPlain(straight_);
+    if (pendingBridge_ >= 0 && std::abs(Course::Heading(course_.at().yaw)) < 0.5f) AddPlain(straight_);
+    // The finish: a short run-out after the last piece, the target on it.
+    course_.Add(straight_);
+    level_.target.position = course_.On(0.6f);
+    level_.target.rotation = course_.Rotation();
+  }
+
+  const Catalogue& cat_;
+  LevelData& level_;
+  const Palette pieces_;
+  std::mt19937_64 rng_;
+  Course course_;
+  double t_ = 0.0;  // the level's place in the list, 0 to 1
+  int straight_ = 0;
+  bool bonus_ = false;
+  float playerLane_ = 0.0f;
+  int featured_ = -1;
+  std::vector<std::string> ranking_;
+  std::vector<double> familyWeight_;
+  Lesson lesson_ = Lesson::None;
+  float wanted_ = 0.0f;
+  double density_ = 0.0;
+  double specialShare_ = 0.0;
+  // A trap that takes road's place (the ferry) waits for a straight of its own.
+  int pendingBridge_ = -1;
+  float laid_ = 0.0f;
+  int nextSpecial_ = 0;
+  std::vector<int> order_;
+};
+
+}  // namespace
+
+LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& options) {
+  LevelData level;
+  Palette pieces = SortCatalogue(cat);
+  if (pieces.straights.empty()) return level;
+  Generator(cat, index, options, std::move(pieces), level).Lay();
   return level;
 }
 

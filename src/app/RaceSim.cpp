@@ -339,6 +339,38 @@ class Run {
   // counts, so the course of the race just played is never taken for the next.
   bool PlayRound(RoundResult& rr, std::string& error, bool replayed = false, int loadsBefore = -1) {
     HomePanel* home = nullptr;
+    if (!WaitForGameScene(replayed, loadsBefore, home, error)) return false;
+    MapManger* map = MapManger::Instance.get();
+    GameManager* gm = GameManager::Instance.get();
+    UIManager* ui = UIManager::Instance();
+    if (!map->curData) {
+      error = "the level builder found no level: " + FirstError();
+      return false;
+    }
+    SetUpRacers(*map, *ui);
+    if (home) home->OnButtonPlay();
+    // The hold and the bot put the finger down at once and keep it there
+    // through the count-down, unless they start late.
+    bot_.Reset();
+    if (opt_.player != Policy::Idle && opt_.lateSeconds <= 0.0) Press(true);
+
+    RaceEnd end;
+    if (!Race(*gm, *ui, end, error)) return false;
+    CountErrorLines(end.logFrom);
+    if (!end.screen) {
+      error = end.raceStart < 0.0 ? "the race did not start"
+                                  : "level " + std::to_string(opt_.level) + " did not finish within " +
+                                        Fixed(opt_.limitSeconds, 0) + " s of game time";
+      return false;
+    }
+    ReportRound(*map, *gm, end, rr);
+    return true;
+  }
+
+  // Steps until the round can begin: the game scene is up with its racers set
+  // up, and the home screen shows (or, after Replay, the replay has begun).
+  // Adverts and the daily reward window are closed on the way.
+  bool WaitForGameScene(bool replayed, int loadsBefore, HomePanel*& home, std::string& error) {
     bool ready = false;
     for (int i = 0; i < kBootFrames && !ready; ++i) {
       if (OutOfTime(error)) return false;
@@ -369,94 +401,107 @@ class Run {
       error = "the game scene did not come up: " + FirstError();
       return false;
     }
-    MapManger* map = MapManger::Instance.get();
-    GameManager* gm = GameManager::Instance.get();
-    UIManager* ui = UIManager::Instance();
-    if (!map->curData) {
-      error = "the level builder found no level: " + FirstError();
-      return false;
-    }
+    return true;
+  }
+
+  // The racers to follow this round (the AI's left out when racing alone),
+  // and no result screen left up from the last one.
+  void SetUpRacers(MapManger& map, UIManager& ui) {
     if (opt_.alone)
-      for (auto& e : map->enemies)
+      for (auto& e : map.enemies)
         if (e) e->gameObject()->SetActive(false);
     tracked_.clear();
-    tracked_.push_back({map->player, true});
-    for (auto& e : map->enemies)
+    tracked_.push_back({map.player, true});
+    for (auto& e : map.enemies)
       if (e && e->gameObject()->activeSelf()) tracked_.push_back({e, false});
-    if (ui->winPanel) ui->winPanel->gameObject()->SetActive(false);
-    if (ui->lossPanel) ui->lossPanel->gameObject()->SetActive(false);
-    if (ui->levelBonusPanel) ui->levelBonusPanel->gameObject()->SetActive(false);
+    if (ui.winPanel) ui.winPanel->gameObject()->SetActive(false);
+    if (ui.lossPanel) ui.lossPanel->gameObject()->SetActive(false);
+    if (ui.levelBonusPanel) ui.levelBonusPanel->gameObject()->SetActive(false);
+  }
 
-    if (home) home->OnButtonPlay();
-    // The hold and the bot put the finger down at once and keep it there
-    // through the count-down, unless they start late.
-    bot_.Reset();
-    const bool presses = opt_.player != Policy::Idle;
-    if (presses && opt_.lateSeconds <= 0.0) Press(true);
-
-    double raceStart = -1.0;
+  // How a round's frames ended: the result screen that came up (none when
+  // the race ran out of game time), when the race started (-1: it never
+  // did), and the first log line written during the race.
+  struct RaceEnd {
     const std::string* screen = nullptr;
+    double raceStart = -1.0;
+    size_t logFrom = 0;
+  };
+
+  // Steps from the count-down to a result screen, the game-time limit or the
+  // end of a timed run, with the player's finger as the policy moves it;
+  // the finger is lifted at the end. False with the message when the wall
+  // clock runs out first.
+  bool Race(GameManager& gm, UIManager& ui, RaceEnd& end, std::string& error) {
     static const std::string kWin = "win", kLoss = "loss", kBonus = "bonus", kNone = "none";
+    const bool presses = opt_.player != Policy::Idle;
     const bool soak = opt_.runSeconds > 0.0;
     if (soak) opt_.limitSeconds = std::max(opt_.limitSeconds, opt_.runSeconds + 1.0);
-    size_t logFrom = log_.lines().size();
+    end.logFrom = log_.lines().size();
     int64_t raceFrames = 0;
     // 64-bit: the frame budget of the longest limit the command line allows must not wrap.
     const int64_t maxFrames = int64_t(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
-    for (int64_t i = 0; i < maxFrames && !screen; ++i) {
+    for (int64_t i = 0; i < maxFrames && !end.screen; ++i) {
       if (OutOfTime(error)) {
         if (bot_.pressed()) Press(false);
         return false;
       }
       Step();
       const double now = Time::timeAsDouble();
-      if (raceStart < 0.0 && gm->stateGame == StateGame::Playing) {
-        raceStart = now;
-        logFrom = log_.lines().size();
+      if (end.raceStart < 0.0 && gm.stateGame == StateGame::Playing) {
+        end.raceStart = now;
+        end.logFrom = log_.lines().size();
         if (observer_) observer_->RaceStarted();
       }
-      if (raceStart >= 0.0 && soak) {
+      if (end.raceStart >= 0.0 && soak) {
         // Once a game second is enough to see a pile-up.
-        if (raceFrames++ % 50 == 0) Sample(now - raceStart < opt_.runSeconds * 0.5);
-        if (now - raceStart >= opt_.runSeconds) {
-          screen = &kNone;
+        if (raceFrames++ % 50 == 0) Sample(now - end.raceStart < opt_.runSeconds * 0.5);
+        if (now - end.raceStart >= opt_.runSeconds) {
+          end.screen = &kNone;
           break;
         }
       }
-      if (raceStart >= 0.0) {
+      if (end.raceStart >= 0.0) {
         if (observer_) observer_->Frame();
         Track();
-        const bool started = now - raceStart >= opt_.lateSeconds;
+        const bool started = now - end.raceStart >= opt_.lateSeconds;
         if (presses && started && opt_.player == Policy::Bot) bot_.Frame();
-        else if (presses && started && !bot_.pressed() && gm->stateGame == StateGame::Playing) Press(true);
-        if (gm->stateGame == StateGame::Playing && now - raceStart > opt_.limitSeconds) break;
+        else if (presses && started && !bot_.pressed() && gm.stateGame == StateGame::Playing) Press(true);
+        if (gm.stateGame == StateGame::Playing && now - end.raceStart > opt_.limitSeconds) break;
       }
-      // The rate popup (second win of a run) comes before the win screen: the bot answers Later.
-      if (GameCommon::UI::FrameShow::canvasFrame)
-        if (auto* popup = GameCommon::UI::FrameShow::canvasFrame->gameObject()->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
-            popup && popup->btnNo)
-          popup->btnNo->Press();
-      if (ui->winPanel && ui->winPanel->gameObject()->activeSelf()) screen = &kWin;
-      else if (ui->lossPanel && ui->lossPanel->gameObject()->activeSelf()) screen = &kLoss;
-      else if (ui->levelBonusPanel && ui->levelBonusPanel->gameObject()->activeSelf()) screen = &kBonus;
+      AnswerRatePopup();
+      if (ui.winPanel && ui.winPanel->gameObject()->activeSelf()) end.screen = &kWin;
+      else if (ui.lossPanel && ui.lossPanel->gameObject()->activeSelf()) end.screen = &kLoss;
+      else if (ui.levelBonusPanel && ui.levelBonusPanel->gameObject()->activeSelf()) end.screen = &kBonus;
     }
     if (bot_.pressed()) Press(false);
-    for (size_t k = logFrom; k < log_.lines().size(); ++k)
+    return true;
+  }
+
+  // The rate popup (second win of a run) comes before the win screen: the bot answers Later.
+  static void AnswerRatePopup() {
+    if (GameCommon::UI::FrameShow::canvasFrame)
+      if (auto* popup = GameCommon::UI::FrameShow::canvasFrame->gameObject()->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
+          popup && popup->btnNo)
+        popup->btnNo->Press();
+  }
+
+  // The error lines logged since `from`, and the first of them.
+  void CountErrorLines(size_t from) {
+    for (size_t k = from; k < log_.lines().size(); ++k)
       if (log_.lines()[k].level == LogLevel::Error) {
         if (!result_.errorLines++) result_.firstErrorLine = log_.lines()[k].text;
       }
-    if (!screen) {
-      error = raceStart < 0.0 ? "the race did not start"
-                              : "level " + std::to_string(opt_.level) + " did not finish within " +
-                                    Fixed(opt_.limitSeconds, 0) + " s of game time";
-      return false;
-    }
-    rr.screen = *screen;
-    rr.state = gm->stateGame == StateGame::Win       ? "Win"
-               : gm->stateGame == StateGame::Loss    ? "Loss"
-               : gm->stateGame == StateGame::Playing ? "Playing"
-                                                     : "None";
-    rr.raceSeconds = Round(Time::timeAsDouble() - raceStart);
+  }
+
+  // The finished round: its screen and state, and each tracked racer's result.
+  void ReportRound(const MapManger& map, const GameManager& gm, const RaceEnd& end, RoundResult& rr) {
+    rr.screen = *end.screen;
+    rr.state = gm.stateGame == StateGame::Win       ? "Win"
+               : gm.stateGame == StateGame::Loss    ? "Loss"
+               : gm.stateGame == StateGame::Playing ? "Playing"
+                                                    : "None";
+    rr.raceSeconds = Round(Time::timeAsDouble() - end.raceStart);
     for (const Tracked& t : tracked_) {
       RacerResult res;
       CharacterController* c = t.racer.get();
@@ -466,15 +511,14 @@ class Run {
       res.knockDowns = t.knockDowns;
       res.covered = Round(c->GetPercentRoad());
       const double at = c->reachedTargetAt;
-      res.finishTime = at >= 0.0 ? Round(at - raceStart) : -1.0;
-      if (t.player && map->curData->isLevelBonus) res.coins = map->CoinsBonus;
+      res.finishTime = at >= 0.0 ? Round(at - end.raceStart) : -1.0;
+      if (t.player && map.curData->isLevelBonus) res.coins = map.CoinsBonus;
       else if (t.player && rr.state == "Win") res.coins = GameDefine::coinsWin;
-      for (size_t k = 0; k < gm->characterBoard.size(); ++k)
-        if (gm->characterBoard[k].get() == c) res.place = int(k) + 1;
-      if (map->curData->isLevelBonus && at >= 0.0) res.place = 1;
+      for (size_t k = 0; k < gm.characterBoard.size(); ++k)
+        if (gm.characterBoard[k].get() == c) res.place = int(k) + 1;
+      if (map.curData->isLevelBonus && at >= 0.0) res.place = 1;
       rr.racers.push_back(res);
     }
-    return true;
   }
 
   void Sample(bool firstHalf) {

@@ -54,6 +54,9 @@ class GameDefine : public engine::Component {
   static constexpr int coinsBonusLoss = 100;
   static constexpr int coinsBonusShop = 200;
   static constexpr int indexAds = 2;
+  /// How fast a racer rides a sit piece (StateAnim::SitAll), world units per
+  /// second: faster than running, so the level tool times courses by it too.
+  static constexpr float kSitSpeed = 14.0f;
   static inline const std::string TitleNotify = "Korvanta";
 
   static const std::array<std::string, 2> ContensNotify;

@@ -254,8 +254,9 @@ void CharacterController::SetSpeedFollow() {
       curSpeed = 6.0f;
       break;
     case StateAnim::SitAll:
-      curSpeed = 14.0f;
-      if (splineFollower && splineFollower->followSpeed() != 14.0f) splineFollower->followSpeed(14.0f);
+      curSpeed = GameDefine::kSitSpeed;
+      if (splineFollower && splineFollower->followSpeed() != GameDefine::kSitSpeed)
+        splineFollower->followSpeed(GameDefine::kSitSpeed);
       break;
     default:
       curSpeed = speed;
