@@ -92,38 +92,36 @@ Button* MainButton(GameObject* parent, const std::string& name, const std::strin
   return b;
 }
 
-WinPanel* BuildWin(GameObject* parent) {
-  GameObject* g = Screen(parent, "WinPanel", "YOU QUALIFIED!", palette::kAccent);
+// A finishing-board screen: its banner, the coin total, the board, the
+// reward video for `bonus` coins and the main button, which goes into the
+// panel's `main` field (Next on the win screen, Replay on the loss screen).
+template <class Panel>
+Panel* BoardScreen(GameObject* parent, const std::string& name, const std::string& title, Vec4 titleColour, int bonus,
+                   engine::Ref<Button> Panel::*main, const std::string& button, const std::string& label,
+                   Vec4 buttonColour) {
+  GameObject* g = Screen(parent, name, title, titleColour);
   Text* coins = CoinTotal(g);
   auto rows = Board(g);
-  Button* video = VideoButton(g, "+" + CoinText(GameDefine::coinsBonusWin) + " <sprite=0>", Vec2(620, 170),
-                              palette::kAccent, 430);
-  Button* next = MainButton(g, "Next", "NEXT", palette::kGo, 180);
-  auto* p = g->AddComponentWith<WinPanel>([&](WinPanel& w) {
-    w.listWinner = rows;
-    w.btnNext = next;
-    w.btnVideo = video;
-    w.txtCoins = coins;
+  Button* video = VideoButton(g, "+" + CoinText(bonus) + " <sprite=0>", Vec2(620, 170), palette::kAccent, 430);
+  Button* lead = MainButton(g, button, label, buttonColour, 180);
+  auto* p = g->AddComponentWith<Panel>([&](Panel& panel) {
+    panel.listWinner = rows;
+    panel.*main = lead;
+    panel.btnVideo = video;
+    panel.txtCoins = coins;
   });
   g->SetActive(false);
   return p;
 }
 
+WinPanel* BuildWin(GameObject* parent) {
+  return BoardScreen(parent, "WinPanel", "YOU QUALIFIED!", palette::kAccent, GameDefine::coinsBonusWin,
+                     &WinPanel::btnNext, "Next", "NEXT", palette::kGo);
+}
+
 LossPanel* BuildLoss(GameObject* parent) {
-  GameObject* g = Screen(parent, "LossPanel", "ELIMINATED", palette::kBanner);
-  Text* coins = CoinTotal(g);
-  auto rows = Board(g);
-  Button* video = VideoButton(g, "+" + CoinText(GameDefine::coinsBonusLoss) + " <sprite=0>", Vec2(620, 170),
-                              palette::kAccent, 430);
-  Button* replay = MainButton(g, "Replay", "REPLAY", palette::kSky, 180);
-  auto* p = g->AddComponentWith<LossPanel>([&](LossPanel& l) {
-    l.listWinner = rows;
-    l.btnReplay = replay;
-    l.btnVideo = video;
-    l.txtCoins = coins;
-  });
-  g->SetActive(false);
-  return p;
+  return BoardScreen(parent, "LossPanel", "ELIMINATED", palette::kBanner, GameDefine::coinsBonusLoss,
+                     &LossPanel::btnReplay, "Replay", "REPLAY", palette::kSky);
 }
 
 LevelBonusPanel* BuildBonus(GameObject* parent) {
