@@ -10,7 +10,7 @@
 #include "common/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
-#include "engine/anim/RacerAnimations.h"
+#include "content/RacerAnimations.h"
 #include "engine/assets/Templates.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Ragdoll.h"
@@ -21,6 +21,7 @@
 #include "shop/ShopData.h"
 
 using namespace engine;
+using namespace content;
 using GameCommon::PoolManager;
 
 namespace {

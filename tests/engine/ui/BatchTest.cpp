@@ -368,3 +368,50 @@ TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
   EXPECT_GT(c[0], 200);
   EXPECT_LT(c[2], 100);
 }
+
+namespace {
+
+TEST(UiSpriteAtlas, DrawingsAddedLaterJoinTheAtlasAndTheDefaultSheet) {
+  TestWorld world;
+  SpriteLibrary& lib = SpriteLibrary::Instance();
+  const SpritePtr white = lib.white();
+  ASSERT_TRUE(white);
+  const SpriteSheetPtr before = lib.defaultSheet();
+  const uint64_t sheetVersion = lib.defaultSheetVersion();
+  EXPECT_FALSE(lib.Has("test_bar"));
+
+  // Added after this library placed its atlas: the next lookup places it again.
+  SpriteDrawing bar;
+  bar.name = "test_bar";
+  bar.w = 40;
+  bar.h = 24;
+  bar.draw = WhiteShape([](Vec2 q) { return sdf::Box(q, {20, 12}, {18, 10}, 4); });
+  bar.border = Vec4(6.0f);
+  UiSprites::Add(bar);
+  UiSprites::DefaultSheet({"test_bar", "white", "no_such_sprite"});
+  const SpritePtr added = lib.Get("test_bar");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->nativeSize(), Vec2(40, 24));
+  EXPECT_EQ(added->border, Vec4(6.0f));
+  EXPECT_EQ(added->texture, lib.white()->texture) << "one atlas for the toolkit's shapes and the added ones";
+  EXPECT_NE(lib.white(), white) << "sprites of the old atlas are not handed out any more";
+  const std::vector<std::string> names = UiSprites::BuiltInNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "test_bar"), names.end());
+
+  const SpriteSheetPtr sheet = lib.defaultSheet();
+  EXPECT_NE(sheet, before);
+  EXPECT_GT(lib.defaultSheetVersion(), sheetVersion) << "texts drawn from the old sheet are made again";
+  ASSERT_EQ(sheet->sprites.size(), 3u);
+  EXPECT_EQ(sheet->Get(0), added);
+  EXPECT_EQ(sheet->Get(1), lib.white());
+  EXPECT_EQ(sheet->Get(2), nullptr);
+
+  // The added shape is drawn in its place: opaque in the middle, clear at the corner.
+  const std::vector<uint8_t>& px = added->texture->pixels();
+  const int w = added->texture->width();
+  const Rect& r = added->pixelRect;
+  EXPECT_EQ(px[(size_t(r.center().y) * size_t(w) + size_t(r.center().x)) * 4 + 3], 255);
+  EXPECT_EQ(px[(size_t(r.yMin()) * size_t(w) + size_t(r.xMin())) * 4 + 3], 0);
+}
+
+}  // namespace
