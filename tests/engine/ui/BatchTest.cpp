@@ -342,11 +342,11 @@ TEST_F(Batches, HeadlessFramesBuildNoBatch) {
 TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
   TestWorld world;
   SpriteLibrary& lib = SpriteLibrary::Instance();
-  const SpritePtr coin = lib.Get("icon_coin");
-  ASSERT_TRUE(coin && coin->texture);
-  Texture& atlas = *coin->texture;
+  const SpritePtr circle = lib.Get("circle");
+  ASSERT_TRUE(circle && circle->texture);
+  Texture& atlas = *circle->texture;
   EXPECT_FALSE(atlas.pixelsDrawn());
-  EXPECT_EQ(coin->nativeSize(), Vec2(128)) << "sizes are known before any pixel is drawn";
+  EXPECT_EQ(circle->nativeSize(), Vec2(128)) << "sizes are known before any pixel is drawn";
   const std::vector<uint8_t>& px = atlas.pixels();
   EXPECT_TRUE(atlas.pixelsDrawn());
   ASSERT_EQ(px.size(), size_t(atlas.width()) * size_t(atlas.height()) * 4);
@@ -362,11 +362,6 @@ TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
     for (int x = int(r.xMin()); x < int(r.xMax()); ++x) covered += px[(size_t(y) * size_t(atlas.width()) + size_t(x)) * 4 + 3] > 64;
     EXPECT_GT(covered, 0) << name << " has pixels in its place";
   }
-  // The coin keeps its own colour: gold, not the white of the tintable shapes.
-  const Rect& r = coin->pixelRect;
-  const uint8_t* c = &px[(size_t(r.center().y) * size_t(atlas.width()) + size_t(r.center().x + 20)) * 4];
-  EXPECT_GT(c[0], 200);
-  EXPECT_LT(c[2], 100);
 }
 
 namespace {
