@@ -4,10 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/RacerAnimations.h"
+#include "content/RacerAnimations.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/SynthClips.h"
+#include "content/SynthClips.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // draw per mesh, one trivial shader) for the renderer's overhead.
 // Targets (design): 30 fps or more, at most 60 draws and 60,000 triangles,
 // and within 1.2x of the bare loop.
+#include "content/GameAssets.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -26,7 +27,7 @@
 #include "engine/core/TestWorld.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/HumanoidLook.h"
+#include "content/HumanoidLook.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -40,6 +41,10 @@
 #include "engine/render/Window.h"
 
 using namespace engine;
+using namespace content;
+
+// The screens shown carry the game's icons.
+const bool kIcons = (content::RegisterGameAssets(), true);
 
 namespace {
 

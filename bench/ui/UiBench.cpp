@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "content/GameAssets.h"
 #include "engine/core/TestWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Graphics.h"
@@ -28,6 +29,9 @@
 #include "engine/ui/UiRenderer.h"
 
 using namespace engine;
+
+// The screens shown carry the game's icons.
+const bool kIcons = (content::RegisterGameAssets(), true);
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The game's content built by code: the three scenes and the templates the
-// game asks for by name. RegisterContent() is called once per program,
-// before the first scene loads.
+// The game's content built by code: the three scenes, the templates the
+// game asks for by name, and its sounds and icons (GameAssets.h).
+// RegisterContent() is called by every program before the first scene loads
+// or sprite or clip is looked up; each simulated run calls it again after
+// its engine reset.
 #pragma once
 
 namespace content {

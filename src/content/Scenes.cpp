@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/Course.h"
 #include "content/DailyRewardWindow.h"
+#include "content/GameAssets.h"
 #include "content/HomeScreens.h"
 #include "content/MoreGames.h"
 #include "content/ResultScreens.h"
@@ -164,6 +165,7 @@ void RegisterScenes() {
 }
 
 void RegisterContent() {
+  RegisterGameAssets();
   RegisterScenes();
   RegisterPopupTemplates();
   RegisterCourseTemplates();

@@ -23,6 +23,13 @@ int GroundMask() {
 }
 }  // namespace
 
+std::string FootstepSurface::FootstepClip(std::string_view surface) {
+  if (surface.empty() || surface == "road") return "footstep";
+  std::string name = "footstep_";
+  name += surface;
+  return AudioLibrary::Has(name) ? name : "footstep";
+}
+
 void FootstepSurface::Update() {
   if (Time::timeAsDouble() < nextCheck_) return;
   nextCheck_ = Time::timeAsDouble() + kCheckSeconds;
@@ -39,7 +46,7 @@ void FootstepSurface::Check() {
   const std::string_view seen = AudioSurface::Of(hit.collider ? hit.collider->gameObject() : nullptr);
   if (seen == surface_) return;
   surface_ = seen;
-  AudioClipPtr clip = AudioLibrary::Get(AudioSurface::FootstepClip(surface_));
+  AudioClipPtr clip = AudioLibrary::Get(FootstepClip(surface_));
   if (!clip || clip == p->runClip) return;
   AudioSource* source = p->audioSource.get();
   const bool running = source && source->isPlaying() && p->runClip && source->clip() == p->runClip;

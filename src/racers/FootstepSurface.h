@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -25,6 +26,9 @@ class FootstepSurface : public engine::Component {
 
   /// The surface last seen under the racer ("road" until something else is).
   const std::string& surface() const { return surface_; }
+  /// The footstep loop for a surface: "footstep" for road, "footstep_<surface>"
+  /// for the others the audio library knows, "footstep" again for the rest.
+  static std::string FootstepClip(std::string_view surface);
   /// Looks at the ground now rather than at the next check.
   void Check();
 

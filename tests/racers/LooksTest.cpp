@@ -10,7 +10,7 @@
 #include "common/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
-#include "engine/anim/RacerAnimations.h"
+#include "content/RacerAnimations.h"
 #include "engine/assets/Templates.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Ragdoll.h"
@@ -22,6 +22,7 @@
 #include "../TestLevel.h"
 
 using namespace engine;
+using namespace content;
 using GameCommon::PoolManager;
 
 namespace {

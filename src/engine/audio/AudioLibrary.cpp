@@ -2,22 +2,32 @@
 
 #include <algorithm>
 
-#include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
-// The built-in clips are synthesized once per process and shared by every
-// library: they never change, and the music loops take tens of milliseconds
-// to make, which every engine reset (each simulated race) would pay again.
+struct BuiltInClip {
+  std::string name;
+  std::function<AudioClipPtr()> make;
+  AudioClipPtr made;
+};
+
+std::vector<BuiltInClip>& BuiltIns() {
+  static std::vector<BuiltInClip> builtIns;
+  return builtIns;
+}
+
+// Built-in clips are made once per process and shared by every library:
+// they never change, and music loops take tens of milliseconds to make,
+// which every engine reset (each simulated race) would pay again.
 AudioClipPtr BuiltIn(std::string_view name) {
-  static std::vector<std::pair<std::string, AudioClipPtr>> made;
-  for (auto& [n, c] : made)
-    if (n == name) return c;
-  AudioClipPtr c = SynthClips::Make(name);
-  if (c) made.emplace_back(std::string(name), c);
-  return c;
+  for (BuiltInClip& b : BuiltIns()) {
+    if (b.name != name) continue;
+    if (!b.made) b.made = b.make();
+    return b.made;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -47,16 +57,25 @@ void AudioLibrary::Add(AudioClipPtr clip) {
     clips.push_back({clip->name(), std::move(clip)});
 }
 
+void AudioLibrary::AddBuiltIn(std::string name, std::function<AudioClipPtr()> make) {
+  auto& builtIns = BuiltIns();
+  auto it = std::find_if(builtIns.begin(), builtIns.end(), [&](const BuiltInClip& b) { return b.name == name; });
+  if (it != builtIns.end())
+    *it = {std::move(name), std::move(make), nullptr};
+  else
+    builtIns.push_back({std::move(name), std::move(make), nullptr});
+}
+
 void AudioLibrary::Preload() {
   auto& lib = Runtime::GetSystem<AudioLibrary>();
-  for (const std::string& n : SynthClips::Names()) lib.Find(n);
+  for (const BuiltInClip& b : BuiltIns()) lib.Find(b.name);
 }
 
 bool AudioLibrary::Has(std::string_view name) {
   auto& clips = Runtime::GetSystem<AudioLibrary>().clips_;
   if (std::any_of(clips.begin(), clips.end(), [&](const Entry& e) { return e.name == name; })) return true;
-  const auto& builtins = SynthClips::Names();
-  return std::find(builtins.begin(), builtins.end(), name) != builtins.end();
+  const auto& builtIns = BuiltIns();
+  return std::any_of(builtIns.begin(), builtIns.end(), [&](const BuiltInClip& b) { return b.name == name; });
 }
 
 }  // namespace engine

@@ -26,13 +26,21 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect pi
 }
 
 void SpriteLibrary::EnsureBuiltIns() {
-  if (builtIns_) return;
-  builtIns_ = true;
+  const uint64_t generation = UiSprites::Generation();
+  if (builtIns_ == generation) return;
+  // Drawings added since the last placing move the atlas: everything built
+  // from the old one is made again.
+  const bool again = builtIns_ != 0;
+  builtIns_ = generation;
   UiSprites::RegisterBuiltIns(*this);
+  if (again) {
+    white_.reset();
+    if (ownSheet_) defaultSheet(nullptr);
+  }
 }
 
 void SpriteLibrary::Register(const std::string& name, SpritePtr sprite) {
-  if (!builtIns_ && sprite) EnsureBuiltIns();
+  if (sprite) EnsureBuiltIns();
   sprites_[name] = std::move(sprite);
 }
 
@@ -60,12 +68,12 @@ std::vector<std::string> SpriteLibrary::Names() {
 }
 
 SpriteSheetPtr SpriteLibrary::defaultSheet() {
-  if (defaultSheet_) return defaultSheet_;
   EnsureBuiltIns();
+  if (defaultSheet_) return defaultSheet_;
   auto sheet = std::make_shared<SpriteSheet>();
-  for (const char* n : {"icon_coin", "icon_star", "icon_video", "icon_lock", "icon_check", "icon_play", "icon_gear", "icon_shop"})
-    sheet->sprites.push_back(Get(n));
+  for (const std::string& n : UiSprites::DefaultSheetNames()) sheet->sprites.push_back(Get(n));
   defaultSheet_ = sheet;
+  ownSheet_ = true;
   return defaultSheet_;
 }
 
@@ -96,7 +104,8 @@ void SpriteLibrary::OnReset() {
   sprites_.clear();
   missingLogged_.clear();
   defaultSheet_.reset();
-  builtIns_ = false;
+  ownSheet_ = false;
+  builtIns_ = 0;
 }
 
 }  // namespace engine

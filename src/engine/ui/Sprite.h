@@ -54,8 +54,9 @@ struct SpriteSheet {
 
 using SpriteSheetPtr = std::shared_ptr<const SpriteSheet>;
 
-/// Sprites by name. The built-in procedural sprites (see UiSprites.h) are made
-/// on first use; the game registers its own next to them.
+/// Sprites by name. The built-in procedural sprites (see UiSprites.h: the
+/// toolkit's shapes and the drawings the game added there) are placed on
+/// first use; the game may register further sprites next to them.
 class SpriteLibrary : public System {
  public:
   static SpriteLibrary& Instance() { return Runtime::GetSystem<SpriteLibrary>(); }
@@ -67,11 +68,12 @@ class SpriteLibrary : public System {
   bool Has(const std::string& name);
   std::vector<std::string> Names();
 
-  /// The sheet texts use when they have none of their own. Built in: 0 coin,
-  /// 1 star, 2 video, 3 lock, 4 check, 5 play, 6 gear, 7 shop bag.
+  /// The sheet texts use when they have none of their own: unless one is
+  /// set, the sprites UiSprites::DefaultSheet names, index by index.
   SpriteSheetPtr defaultSheet();
   void defaultSheet(SpriteSheetPtr sheet) {
     defaultSheet_ = std::move(sheet);
+    ownSheet_ = false;
     ++defaultSheetVersion_;
   }
   /// Bumped when the default sheet is replaced (texts drawn from it change).
@@ -95,7 +97,8 @@ class SpriteLibrary : public System {
   std::unordered_map<std::string, bool> missingLogged_;
   SpriteSheetPtr defaultSheet_;
   uint64_t defaultSheetVersion_ = 0;
-  bool builtIns_ = false;
+  bool ownSheet_ = false;     // the default sheet was made here from UiSprites' names
+  uint64_t builtIns_ = 0;     // UiSprites generation the built-ins were registered at; 0 none
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
-// The built-in procedural sprites: drawn with anti-aliased distance fields
-// into one atlas texture at start-up, so that the whole UI can share a
-// texture and batch into few draw calls. All are white (tint them through
-// the image colour) except the coin, which carries its own colours.
+// The UI toolkit's procedural sprites: drawn with anti-aliased distance
+// fields into one atlas texture, so that the whole UI can share a texture and
+// batch into few draw calls. The game adds its own drawings (icons) at
+// start-up and they join the same atlas, after the toolkit's shapes. The
+// toolkit's shapes are white (tint them through the image colour).
 //
 // Shapes (9-sliced where it says so):
 //   white           opaque square for plain rectangles
@@ -13,14 +14,13 @@
 //   circle, ring    disc and circle outline; slider handles, radial fills
 //   soft_shadow     blurred rounded rect for drop shadows (sliced)
 //   gradient        vertical fade, opaque at the top
-// Icons (128 x 128): icon_coin, icon_play, icon_pause, icon_gear, icon_shop,
-//   icon_close, icon_star, icon_sound_on, icon_sound_off, icon_music_on,
-//   icon_music_off, icon_lock, icon_check, icon_arrow, icon_home,
-//   icon_replay, icon_video, icon_plus.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/ui/SpritePaint.h"
 
 namespace engine {
 
@@ -28,10 +28,22 @@ class SpriteLibrary;
 
 class UiSprites {
  public:
-  /// Draws every built-in sprite into one atlas and registers them; the
-  /// atlas's free rows are handed to the glyph atlas (SetSharedAtlas).
+  /// Places every built-in sprite (the toolkit's and the added ones) in one
+  /// atlas and registers them; the atlas's free rows are handed to the glyph
+  /// atlas (SetSharedAtlas). Pixels are drawn on the atlas's first read.
   static void RegisterBuiltIns(SpriteLibrary& library);
-  static const std::vector<std::string>& BuiltInNames();
+  static std::vector<std::string> BuiltInNames();
+
+  /// Adds a drawing to the atlas for the whole process, after those added
+  /// before it; replaces a drawing of the same name. Libraries made before
+  /// pick it up on their next lookup.
+  static void Add(SpriteDrawing drawing);
+  /// Names the sprites of the default sheet texts draw <sprite=N> icons
+  /// from (SpriteLibrary::defaultSheet), index by index.
+  static void DefaultSheet(std::vector<std::string> names);
+  static const std::vector<std::string>& DefaultSheetNames();
+  /// Changes whenever a drawing or the default sheet is added.
+  static uint64_t Generation();
 };
 
 }  // namespace engine

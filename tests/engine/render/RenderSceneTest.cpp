@@ -19,7 +19,7 @@
 #include "engine/render/BlobShadow.h"
 #include "engine/render/FrameTimeOverlay.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/HumanoidLook.h"
+#include "content/HumanoidLook.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
@@ -42,6 +42,7 @@
 #pragma GCC diagnostic pop
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

@@ -342,11 +342,11 @@ TEST_F(Batches, HeadlessFramesBuildNoBatch) {
 TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
   TestWorld world;
   SpriteLibrary& lib = SpriteLibrary::Instance();
-  const SpritePtr coin = lib.Get("icon_coin");
-  ASSERT_TRUE(coin && coin->texture);
-  Texture& atlas = *coin->texture;
+  const SpritePtr circle = lib.Get("circle");
+  ASSERT_TRUE(circle && circle->texture);
+  Texture& atlas = *circle->texture;
   EXPECT_FALSE(atlas.pixelsDrawn());
-  EXPECT_EQ(coin->nativeSize(), Vec2(128)) << "sizes are known before any pixel is drawn";
+  EXPECT_EQ(circle->nativeSize(), Vec2(128)) << "sizes are known before any pixel is drawn";
   const std::vector<uint8_t>& px = atlas.pixels();
   EXPECT_TRUE(atlas.pixelsDrawn());
   ASSERT_EQ(px.size(), size_t(atlas.width()) * size_t(atlas.height()) * 4);
@@ -362,9 +362,51 @@ TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
     for (int x = int(r.xMin()); x < int(r.xMax()); ++x) covered += px[(size_t(y) * size_t(atlas.width()) + size_t(x)) * 4 + 3] > 64;
     EXPECT_GT(covered, 0) << name << " has pixels in its place";
   }
-  // The coin keeps its own colour: gold, not the white of the tintable shapes.
-  const Rect& r = coin->pixelRect;
-  const uint8_t* c = &px[(size_t(r.center().y) * size_t(atlas.width()) + size_t(r.center().x + 20)) * 4];
-  EXPECT_GT(c[0], 200);
-  EXPECT_LT(c[2], 100);
 }
+
+namespace {
+
+TEST(UiSpriteAtlas, DrawingsAddedLaterJoinTheAtlasAndTheDefaultSheet) {
+  TestWorld world;
+  SpriteLibrary& lib = SpriteLibrary::Instance();
+  const SpritePtr white = lib.white();
+  ASSERT_TRUE(white);
+  const SpriteSheetPtr before = lib.defaultSheet();
+  const uint64_t sheetVersion = lib.defaultSheetVersion();
+  EXPECT_FALSE(lib.Has("test_bar"));
+
+  // Added after this library placed its atlas: the next lookup places it again.
+  SpriteDrawing bar;
+  bar.name = "test_bar";
+  bar.w = 40;
+  bar.h = 24;
+  bar.draw = WhiteShape([](Vec2 q) { return sdf::Box(q, {20, 12}, {18, 10}, 4); });
+  bar.border = Vec4(6.0f);
+  UiSprites::Add(bar);
+  UiSprites::DefaultSheet({"test_bar", "white", "no_such_sprite"});
+  const SpritePtr added = lib.Get("test_bar");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->nativeSize(), Vec2(40, 24));
+  EXPECT_EQ(added->border, Vec4(6.0f));
+  EXPECT_EQ(added->texture, lib.white()->texture) << "one atlas for the toolkit's shapes and the added ones";
+  EXPECT_NE(lib.white(), white) << "sprites of the old atlas are not handed out any more";
+  const std::vector<std::string> names = UiSprites::BuiltInNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "test_bar"), names.end());
+
+  const SpriteSheetPtr sheet = lib.defaultSheet();
+  EXPECT_NE(sheet, before);
+  EXPECT_GT(lib.defaultSheetVersion(), sheetVersion) << "texts drawn from the old sheet are made again";
+  ASSERT_EQ(sheet->sprites.size(), 3u);
+  EXPECT_EQ(sheet->Get(0), added);
+  EXPECT_EQ(sheet->Get(1), lib.white());
+  EXPECT_EQ(sheet->Get(2), nullptr);
+
+  // The added shape is drawn in its place: opaque in the middle, clear at the corner.
+  const std::vector<uint8_t>& px = added->texture->pixels();
+  const int w = added->texture->width();
+  const Rect& r = added->pixelRect;
+  EXPECT_EQ(px[(size_t(r.center().y) * size_t(w) + size_t(r.center().x)) * 4 + 3], 255);
+  EXPECT_EQ(px[(size_t(r.yMin()) * size_t(w) + size_t(r.xMin())) * 4 + 3], 0);
+}
+
+}  // namespace

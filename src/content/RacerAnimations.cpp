@@ -5,13 +5,15 @@
 // head forward; knees bend with +x, elbows with -x. A left arm is raised
 // sideways with -z, a right arm with +z. Every pose is periodic over its
 // state's cycle: the sines below use whole numbers of turns per cycle.
-#include "engine/anim/RacerAnimations.h"
+#include "content/RacerAnimations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace engine {
+using namespace engine;
+
+namespace content {
 
 namespace {
 
@@ -364,4 +366,4 @@ std::shared_ptr<const AnimatorController> MakeRacerAnimatorController() {
   return AnimatorController::Create(std::move(d));
 }
 
-}  // namespace engine
+}  // namespace content

@@ -1,7 +1,7 @@
 // A little synthesizer for the built-in clips: notes built from a few
 // harmonics with envelopes, filtered noise bursts, and a track that either
 // drops what falls past its end (effects) or wraps it to the start (loops).
-#include "engine/audio/SynthClips.h"
+#include "content/SynthClips.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <numbers>
 
-namespace engine {
+#include "engine/audio/AudioLibrary.h"
+
+using namespace engine;
+
+namespace content {
 
 namespace {
 
@@ -633,4 +637,8 @@ AudioClipPtr SynthClips::Make(std::string_view name) {
   });
 }
 
-}  // namespace engine
+void SynthClips::Register() {
+  for (const std::string& n : Names()) AudioLibrary::AddBuiltIn(n, [n] { return Make(n); });
+}
+
+}  // namespace content

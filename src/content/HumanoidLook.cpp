@@ -1,4 +1,4 @@
-#include "engine/render/HumanoidLook.h"
+#include "content/HumanoidLook.h"
 
 #include <string>
 
@@ -8,7 +8,9 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
 
-namespace engine {
+using namespace engine;
+
+namespace content {
 
 namespace {
 
@@ -112,4 +114,4 @@ HumanoidLook BuildHumanoidLook(GameObject* rigRoot, const Vec4& bodyColor, const
   return look;
 }
 
-}  // namespace engine
+}  // namespace content

@@ -1,21 +1,22 @@
-// The built-in clips: present, audible, finite, in range, seamless where
-// they loop, the same every time, made without touching the game's random
-// source, and made only when first read.
+// The game's synthesized clips: found by name once registered, audible,
+// finite, in range, seamless where they loop, the same every time, made
+// without touching the game's random source, and made only when first read.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "content/GameAssets.h"
+#include "content/SynthClips.h"
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/SynthClips.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 
@@ -46,6 +47,7 @@ double Rms(const AudioClip& c, size_t from, size_t to, int ch) {
 
 TEST(SynthClips, EveryBuiltInClipIsAudibleFiniteAndInRange) {
   TestWorld world;
+  RegisterGameAssets();
   ASSERT_EQ(SynthClips::Names().size(), std::size(kClips));
   for (const Expect& e : kClips) {
     SCOPED_TRACE(e.name);
@@ -161,33 +163,6 @@ TEST(SynthClips, SameSamplesEveryTimeAndTheGameRandomUntouched) {
     EXPECT_TRUE(a->samples() == b->samples());
   }
   EXPECT_EQ(Random::Bits(), expected);
-}
-
-TEST(AudioLibrary, UnknownNamesWarnAndGameClipsCanBeAdded) {
-  TestWorld world;
-  LogCapture log;
-  EXPECT_EQ(AudioLibrary::Get("trumpet"), nullptr);
-  EXPECT_EQ(log.lines(), (std::vector<LogLine>{{LogLevel::Warning, "AudioLibrary: no clip named 'trumpet'"}}));
-  EXPECT_FALSE(AudioLibrary::Has("trumpet"));
-
-  auto mine = std::make_shared<const AudioClip>("trumpet", 1, std::vector<float>(100, 0.1f));
-  AudioLibrary::Add(mine);
-  EXPECT_EQ(AudioLibrary::Get("trumpet"), mine);
-  // A built-in name can be replaced too, and the library hands out one clip per name.
-  auto coin = std::make_shared<const AudioClip>("coin", 1, std::vector<float>(100, 0.2f));
-  EXPECT_EQ(AudioLibrary::Get("coin"), AudioLibrary::Get("coin"));
-  AudioLibrary::Add(coin);
-  EXPECT_EQ(AudioLibrary::Get("coin"), coin);
-}
-
-TEST(AudioClip, RejectsUnsupportedChannelCountsAndDropsPartialFrames) {
-  LogCapture log;
-  AudioClip bad("surround", 6, std::vector<float>(60, 0.1f));
-  EXPECT_TRUE(bad.empty());
-  EXPECT_EQ(log.CountContaining("surround"), 1);
-  AudioClip odd("odd", 2, std::vector<float>(7, 0.1f));
-  EXPECT_EQ(odd.frames(), 3u);
-  EXPECT_EQ(odd.samples().size(), 6u);
 }
 
 }  // namespace

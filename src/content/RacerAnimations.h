@@ -10,7 +10,7 @@
 
 #include "engine/anim/AnimatorController.h"
 
-namespace engine {
+namespace content {
 
 /// The controller's yes/no parameters. "SwingEnd" has no state of its own.
 inline constexpr std::array<std::string_view, 16> kRacerParameters = {
@@ -27,6 +27,6 @@ inline constexpr std::array<std::string_view, 21> kRacerStates = {
 inline constexpr float kRacerFadeSeconds = 0.15f;
 
 /// Builds the controller (cheap; build once per model template and share).
-std::shared_ptr<const AnimatorController> MakeRacerAnimatorController();
+std::shared_ptr<const engine::AnimatorController> MakeRacerAnimatorController();
 
-}  // namespace engine
+}  // namespace content

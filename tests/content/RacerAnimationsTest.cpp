@@ -6,10 +6,11 @@
 #include <utility>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/RacerAnimations.h"
+#include "content/RacerAnimations.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

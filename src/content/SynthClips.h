@@ -17,7 +17,7 @@
 
 #include "engine/audio/AudioClip.h"
 
-namespace engine {
+namespace content {
 
 class SynthClips {
  public:
@@ -30,11 +30,13 @@ class SynthClips {
   ///   countdown_tick: one digit of the count-down. countdown_go: the race starts.
   ///   music_home: calm loop, 100 beats a minute. music_race: driving loop, 140.
   ///   music_bonus: bouncy major loop for bonus levels, 150.
-  static AudioClipPtr Make(std::string_view name);
+  static engine::AudioClipPtr Make(std::string_view name);
   /// Every built-in name, in a fixed order.
   static const std::vector<std::string>& Names();
   /// Whether the named built-in clip is meant to loop.
   static bool IsLoop(std::string_view name);
+  /// Hands every built-in clip to the audio library, so lookups by name find them.
+  static void Register();
 };
 
-}  // namespace engine
+}  // namespace content
