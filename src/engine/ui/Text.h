@@ -4,7 +4,7 @@
 // rich-text subset:
 //   <sprite=N>, <sprite index=N>   icon N of the text's sprite sheet (or the
 //                                  library's default sheet: 0 is the coin)
-//   <sprite name="icon_star">      a sprite from the library by name
+//   <sprite name="star">           a sprite from the library by name
 //   <color=#RRGGBB>, <color=#RRGGBBAA>, </color>
 // Anything else in angle brackets is shown as written.
 #pragma once
