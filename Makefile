@@ -11,7 +11,7 @@ WEB_PORT ?= 8080
 # Debian's emscripten runs its JavaScript optimiser on node-acorn's modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
-.PHONY: all setup configure build test test-asan play bench fuzz clean web web-serve test-web
+.PHONY: all setup configure build test test-asan play bench fuzz clean web web-serve test-web format format-check lint
 
 all: build
 
@@ -89,3 +89,17 @@ test-web:
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+
+# Formatting (.clang-format) and the lint checks (.clang-tidy) over the
+# project's own sources; CI runs format-check and lint.
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp')
+
+format: setup
+	@clang-format -i $(FORMAT_FILES)
+
+format-check: setup
+	@clang-format --dry-run --Werror $(FORMAT_FILES) || { echo "format-check: run make format" >&2; exit 1; }
+
+lint: configure
+	@run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) -extra-arg=-Wno-unknown-warning-option '$(CURDIR)/src/' > $(BUILD)/lint.log 2>&1 || { grep -E 'warning:|error:' $(BUILD)/lint.log | sort -u >&2; echo "lint: see $(BUILD)/lint.log" >&2; exit 1; }
+	@echo "lint: clean"

@@ -448,6 +448,7 @@ int TrapHardness(const std::string& name) {
 
 std::vector<std::string> FamilyRanking(const Catalogue& cat) {
   std::vector<int> known;
+  known.reserve(kHoldDowns.size());
   for (const auto& [name, downs] : kHoldDowns) known.push_back(downs);
   std::sort(known.begin(), known.end());
   const double median = known.empty() ? 0.0 : known[known.size() / 2];
@@ -460,9 +461,11 @@ std::vector<std::string> FamilyRanking(const Catalogue& cat) {
     f.second += 1;
   }
   std::vector<std::pair<double, std::string>> order;
+  order.reserve(sum.size());
   for (const auto& [family, v] : sum) order.emplace_back(v.first / v.second, family);
   std::sort(order.begin(), order.end());
   std::vector<std::string> out;
+  out.reserve(order.size());
   for (auto& o : order) out.push_back(o.second);
   return out;
 }
@@ -662,6 +665,7 @@ int RaceLevelsBefore(int n) {
 // (three or more each in a full list): every one is met, in order of hardness.
 int FeaturedTrap(const std::vector<TrapPick>& moving, int index, int count) {
   std::vector<std::pair<int, const TrapPick*>> byHardness;
+  byHardness.reserve(moving.size());
   for (const TrapPick& m : moving) byHardness.emplace_back(TrapHardness(m.shape->name), &m);
   std::vector<int> known;
   for (auto& b : byHardness)

@@ -354,7 +354,7 @@ int Generate(int count, uint64_t seed, std::string out) {
   for (int i = 0; i < count; ++i) {
     const LevelData level = levels::GenerateLevel(*cat, i, o);
     const std::string name = fmt::format("levels/level_{:03d}", i + 1);
-    const std::string path = out + "/" + name + ".json";
+    const std::string path = fmt::format("{}/{}.json", out, name);
     std::ofstream(path) << levels::LevelJson(level);
     for (const std::string& f : ValidateFile(path, *cat)) {
       std::printf("%s\n", f.c_str());

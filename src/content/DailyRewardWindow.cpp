@@ -89,6 +89,7 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   RectTransform* content = scroll->content();
   content->sizeDelta(Vec2(0.0f, kRowGap + kDays * (kRowHeight + kRowGap)));
   std::vector<DailyRewardCell> cells;
+  cells.reserve(kDays);
   for (int i = 0; i < kDays; ++i) cells.push_back(BuildCell(content->gameObject(), i));
 
   Text* timeLeft = UiFactory::CreateText(card, "TimeLeft", "", 52, Vec2(880, 90), TextAnchor::MiddleCenter, palette::kWhite,

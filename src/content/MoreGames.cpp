@@ -83,6 +83,7 @@ std::vector<SpritePtr> RowBackgrounds() {
 // Review strips: five stars, the last k of them pale (ratings of 5 down to 4.2).
 std::vector<SpritePtr> ReviewStrips() {
   std::vector<SpritePtr> out;
+  out.reserve(5);
   for (int k = 0; k < 5; ++k)
     out.push_back(PaintedSprite(100, 20, Vec2(250, 50), [k](float u, float v) {
       const int star = int(u * 5.0f);

@@ -66,7 +66,7 @@ constexpr Vec4 kPlain[] = {
 using Painter = std::function<bool(int x, int y)>;
 
 /// A small repeating two-colour pattern drawn on first use (never headless).
-std::shared_ptr<Material> Pattern(const char* name, Vec4 base, Vec4 ink, Painter ink_at) {
+std::shared_ptr<Material> Pattern(const char* name, Vec4 base, Vec4 ink, const Painter& ink_at) {
   constexpr int kSize = 32;
   auto tex = Texture::Deferred(kSize, kSize, [base, ink, ink_at](std::vector<uint8_t>& px) {
     px.resize(size_t(kSize * kSize * 4));

@@ -91,7 +91,7 @@ GameObject* Turned(GameObject* g, Vec3 euler) {
 }
 
 /// Two posts beside the road and a beam over it, the frame of a hanging swing.
-void Gantry(GameObject* root, float height, std::shared_ptr<Material> mat) {
+void Gantry(GameObject* root, float height, const std::shared_ptr<Material>& mat) {
   for (float side : {-1.0f, 1.0f}) {
     Visual(root, "Post", MeshFactory::Box(Vec3(0.35f, height, 0.35f)), mat, Vec3(side * 3.3f, height * 0.5f, 0.0f));
     Visual(root, "Foot", MeshFactory::Box(Vec3(0.8f, 0.2f, 1.0f)), mat, Vec3(side * 3.3f, 0.1f, 0.0f));

@@ -257,7 +257,7 @@ void FullScreenAd::FinishLoad() {
 
 void FullScreenAd::Show() {
   auto self = shared_from_this();
-  auto failShow = [self](std::string why) { MobileAds::Post([self, why] { self->OnAdFailedToShow.Raise(why); }); };
+  auto failShow = [self](const std::string& why) { MobileAds::Post([self, why] { self->OnAdFailedToShow.Raise(why); }); };
   if (state_ != State::Loaded) return failShow("The ad is not loaded");
   if (TestAdvert::Current()) return failShow("Another advert is on screen");
   state_ = State::Used;  // an ad object shows once
@@ -309,7 +309,7 @@ bool Advertisement::IsReady(const std::string& placementId) {
   return s && s->st == SecondState::Slot::St::Ready;
 }
 
-void Advertisement::Show(const std::string& placementId, ShowOptions options) {
+void Advertisement::Show(const std::string& placementId, const ShowOptions& options) {
   auto& st = Second();
   auto result = [cb = options.resultCallback](ShowResult r) {
     if (cb) cb(r);

@@ -271,7 +271,7 @@ class Advertisement {
   static bool IsReady(const std::string& placementId);
   /// Shows a ready placement. The callback runs when the advert ends, or at
   /// once with Failed when the placement is not ready or the show fails.
-  static void Show(const std::string& placementId, ShowOptions options);
+  static void Show(const std::string& placementId, const ShowOptions& options);
   /// Back to not initialised, keeping the configuration (as after a
   /// restart of the network's library).
   static void Uninitialize();

@@ -85,7 +85,7 @@ TypeAds AdvertismentSynthetic::ShowVideoReward(TypeAds typeAds, engine::Action a
 
 TypeAds AdvertismentSynthetic::ShowInterstitial(TypeAds typeAds, engine::Action actionComplete) {
   // The caller always moves on: with no interstitial shown the completion runs by itself.
-  auto r = std::make_shared<const Request>(Request{Kind::Interstitial, actionComplete, actionComplete});
+  auto r = std::make_shared<const Request>(Request{Kind::Interstitial, actionComplete, std::move(actionComplete)});
   return Offer(r, Order(typeAds));
 }
 

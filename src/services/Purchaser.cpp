@@ -46,7 +46,7 @@ void Purchaser::InitializePurchasing() {
 }
 
 void Purchaser::BuyProduct(const std::string& keyProduct, engine::Action completeBuy, engine::Action failBuy,
-                           engine::Action notAvailable) {
+                           const engine::Action& notAvailable) {
   completeAction = std::move(completeBuy);
   failAction = std::move(failBuy);
   idProduct = keyProduct;
@@ -75,7 +75,8 @@ bool Purchaser::RestorePurchases() {
   return true;
 }
 
-bool Purchaser::RestorePurchases(engine::Action nothingRestore, engine::Action fail, engine::Action complete) {
+bool Purchaser::RestorePurchases(const engine::Action& nothingRestore, const engine::Action& fail,
+                                 const engine::Action& complete) {
   if (!RestorePurchasesMethod()) {
     if (fail) fail();
     return false;

@@ -67,9 +67,10 @@ class Purchaser : public SingletonBindAlive<Purchaser>, public IStoreListener {
   /// Replaces the stored callbacks and key with this request's, then starts
   /// the purchase; `notAvailable` runs at once when the store cannot sell it.
   void BuyProduct(const std::string& keyProduct, engine::Action completeBuy, engine::Action failBuy,
-                  engine::Action notAvailable);
+                  const engine::Action& notAvailable);
   bool RestorePurchases();
-  bool RestorePurchases(engine::Action nothingRestore, engine::Action fail, engine::Action complete);
+  bool RestorePurchases(const engine::Action& nothingRestore, const engine::Action& fail,
+                        const engine::Action& complete);
   /// True if any listed product has 1 stored under its key.
   bool checkRestoreBuyProduct();
   /// True if 1 is stored under `keyProduct` (a value of another type counts as not bought).
