@@ -24,6 +24,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/HumanoidLook.h"
@@ -37,7 +38,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/StaticBatch.h"
-#include "engine/render/Window.h"
 
 using namespace engine;
 
