@@ -97,7 +97,7 @@ void RunFrame(bool virtualClock, const AfterFrame& afterFrame) {
   Platform& p = Application::platform();
   p.PollEvents();
   Input::BeginFrame();
-  // Looked up again at each step: a hook or the frame may install others.
+  // Looked up at each step: the engine's frame may install or drop them.
   if (FrameHooks* h = Application::frameHooks()) h->BeginFrame();
   double seconds = Time::kHeadlessFrame;
   if (!virtualClock) {
