@@ -25,6 +25,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Graphics.h"
 #include "content/HumanoidLook.h"
@@ -38,7 +39,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/StaticBatch.h"
-#include "engine/render/Window.h"
 
 using namespace engine;
 using namespace content;

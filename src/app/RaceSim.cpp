@@ -314,7 +314,12 @@ class Run {
     return "unknown error";
   }
 
-  void Step() { Runtime::Frame(kFrame); }
+  // The app's frame on the virtual clock, as the game runs it headless.
+  void Step() {
+    FrameOptions frame;
+    frame.virtualClock = true;
+    Application::Frame(frame);
+  }
 
   void CopyCounts(Result& r) const {
     r.errorLines = result_.errorLines;

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -19,9 +20,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Input.h"
 #include "engine/platform/WebPlatform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderFrameHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -57,17 +58,14 @@ std::string Center(const engine::Component* c) {
   return fmt::format("[{:.1f},{:.1f}]", at.x, at.y);
 }
 
+// The engine's one frame, from the browser's refresh callback.
 void Frame() {
   if (engine::Application::quitRequested()) {
     emscripten_cancel_main_loop();
     return;
   }
   const double start = emscripten_get_now();
-  engine::Platform& p = engine::Application::platform();
-  p.PollEvents();
-  engine::Input::BeginFrame();
-  engine::Runtime::Frame(p.FrameSeconds());
-  p.Present();
+  engine::Application::Frame();
   const double end = emscripten_get_now();
   ++g_stats.frames;
   g_stats.workSum += end - start;
@@ -132,6 +130,7 @@ int main() {
     return 1;
   }
   engine::Application::SetPlatform(std::move(platform));
+  engine::Application::SetFrameHooks(std::make_unique<engine::RenderFrameHooks>());
   engine::Runtime::GetSystem<engine::AudioSystem>().OpenDevice();
   CrashReporter::Install(kDataDir);
   engine::Prefs::Open(kDataDir);

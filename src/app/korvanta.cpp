@@ -3,6 +3,7 @@
 // `--screenshot FILE --frames N` renders N frames and writes the last as PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,10 +22,11 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderFrameHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
-#include "engine/render/Window.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/DataCache.h"
 #include "game/GameManager.h"
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
     std::string why;
     if (auto platform = engine::Window::Open(opts, &why)) {
       engine::Application::SetPlatform(std::move(platform));
+      engine::Application::SetFrameHooks(std::make_unique<engine::RenderFrameHooks>());
       windowed = true;
       engine::Runtime::GetSystem<engine::AudioSystem>().OpenDevice();
     } else if (a.screenshot.empty()) {
@@ -139,17 +142,13 @@ int main(int argc, char** argv) {
   engine::SceneManager::LoadScene(int(SceneId::Loading));
 
   const std::string& screenshot = a.screenshot;
-  const int64_t frames = a.frames > 0 ? a.frames : windowed && screenshot.empty() ? 0 : 600;
-  int64_t ran = 0;
+  engine::RunOptions run;
+  run.frames = a.frames > 0 ? a.frames : windowed && screenshot.empty() ? 0 : 600;
+  // Screenshots step the virtual clock so the same frame count shows the same moment.
+  run.virtualClock = !screenshot.empty();
   int result = 0;
   bool pressed = false;
-  while (!engine::Application::quitRequested() && (frames == 0 || ran < frames)) {
-    engine::Platform& p = engine::Application::platform();
-    p.PollEvents();
-    engine::Input::BeginFrame();
-    // Screenshots step the virtual clock so the same frame count shows the same moment.
-    engine::Runtime::Frame(screenshot.empty() ? p.FrameSeconds() : engine::Time::kHeadlessFrame);
-    ++ran;
+  run.afterFrame = [&](int64_t frame) {
     if (a.pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
       UIManager* ui = UIManager::Instance();
       // A daily reward waiting comes up over the home screen first: wait for the
@@ -162,12 +161,12 @@ int main(int argc, char** argv) {
         ui->homePanel->OnButtonPlay();
       }
     }
-    if (!screenshot.empty() && ran == frames) {
+    if (!screenshot.empty() && frame == run.frames) {
       if (!engine::Screenshot::WritePng(screenshot)) result = 1;
       else engine::Log::Info("korvanta: wrote {}", screenshot);
     }
-    p.Present();
-  }
+  };
+  const int64_t ran = engine::Application::Run(run);
   if (!windowed) engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
   engine::Runtime::Reset();
   engine::Application::Reset();

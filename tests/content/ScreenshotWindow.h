@@ -7,10 +7,10 @@
 #include <string>
 
 #include "PauseFixture.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/Window.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiRenderer.h"
 

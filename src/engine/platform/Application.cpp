@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 struct State {
   std::unique_ptr<Platform> platform;
+  std::unique_ptr<FrameHooks> hooks;
   bool quit = false;
   bool paused = false;
   std::function<bool()> quitHandler;
@@ -86,21 +87,51 @@ bool Application::OpenURL(const std::string& url) {
   return platform().OpenURL(url);
 }
 
-void Application::Frame() {
-  Platform& p = platform();
+void Application::SetFrameHooks(std::unique_ptr<FrameHooks> hooks) { S().hooks = std::move(hooks); }
+
+FrameHooks* Application::frameHooks() { return S().hooks.get(); }
+
+namespace {
+template <typename AfterFrame>
+void RunFrame(bool virtualClock, const AfterFrame& afterFrame) {
+  Platform& p = Application::platform();
   p.PollEvents();
   Input::BeginFrame();
-  Runtime::Frame(p.FrameSeconds());
+  // Looked up at each step: the engine's frame may install or drop them.
+  if (FrameHooks* h = Application::frameHooks()) h->BeginFrame();
+  double seconds = Time::kHeadlessFrame;
+  if (!virtualClock) {
+    seconds = p.FrameSeconds();
+    if (FrameHooks* h = Application::frameHooks()) h->FrameTimed(seconds);
+  }
+  Runtime::Frame(seconds);
+  afterFrame();
+  if (FrameHooks* h = Application::frameHooks()) h->BeforePresent();
   p.Present();
+}
+}  // namespace
+
+void Application::Frame(const FrameOptions& o) {
+  RunFrame(o.virtualClock, [&] {
+    if (o.afterFrame) o.afterFrame();
+  });
+}
+
+int64_t Application::Run(const RunOptions& o) {
+  int64_t n = 0;
+  while (!S().quit && (o.frames <= 0 || n < o.frames)) {
+    ++n;
+    RunFrame(o.virtualClock, [&] {
+      if (o.afterFrame) o.afterFrame(n);
+    });
+  }
+  return n;
 }
 
 long Application::Run(long maxFrames) {
-  long n = 0;
-  while (!S().quit && (maxFrames <= 0 || n < maxFrames)) {
-    Frame();
-    ++n;
-  }
-  return n;
+  RunOptions o;
+  o.frames = maxFrames;
+  return long(Run(o));
 }
 
 void Application::Reset() {
@@ -108,6 +139,8 @@ void Application::Reset() {
   s.quit = false;
   s.paused = false;
   s.quitHandler = nullptr;
+  // The hooks may hold GL objects of the platform's context.
+  s.hooks.reset();
   s.platform.reset();
   Input::Reset();
 }

@@ -1,8 +1,16 @@
-// The app around the game: quitting, pausing, opening addresses, and the
-// backend that provides them. Headless runs use HeadlessPlatform: no window,
-// a virtual clock, and addresses recorded instead of opened.
+// The app around the game: quitting, pausing, opening addresses, the
+// backend that provides them, and the one frame loop every program runs
+// (the desktop game, the browser's per-frame callback, the simulator).
+// Headless runs use HeadlessPlatform: no window, a virtual clock, and
+// addresses recorded instead of opened.
+//
+// A frame: the platform's events, Input's frame, the hooks' BeginFrame, the
+// frame's time (measured by the platform, or the virtual clock's fixed step),
+// the engine's frame, the caller's work on the finished frame, the hooks'
+// BeforePresent, then the platform shows it (and paces, if it does).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +45,37 @@ class HeadlessPlatform : public Platform {
   std::vector<std::string> opened_;
 };
 
+/// Work of a layer above the platform at fixed points of each frame, so the
+/// platform needs to know nothing of it: the renderer's hooks (a renderer
+/// even for an empty scene, the frame-time overlay) are installed this way.
+class FrameHooks {
+ public:
+  virtual ~FrameHooks() = default;
+  /// After the platform's events became this frame's Input.
+  virtual void BeginFrame() {}
+  /// The platform's measured time of this frame; not called on the virtual clock.
+  virtual void FrameTimed(double /*realSeconds*/) {}
+  /// The frame is drawn; the platform shows it next.
+  virtual void BeforePresent() {}
+};
+
+struct FrameOptions {
+  /// Steps Time::kHeadlessFrame instead of the platform's measured time, so
+  /// the same frame count always shows the same moment (screenshots).
+  bool virtualClock = false;
+  /// After the engine's frame, before it is shown (where a screenshot reads
+  /// the frame back).
+  std::function<void()> afterFrame;
+};
+
+struct RunOptions {
+  /// Frames to run; 0 runs until Quit.
+  int64_t frames = 0;
+  bool virtualClock = false;
+  /// As FrameOptions::afterFrame, told the frame's number (1 for the first).
+  std::function<void(int64_t frame)> afterFrame;
+};
+
 class Application {
  public:
   /// The platform in use; a HeadlessPlatform until a backend is installed.
@@ -60,10 +99,16 @@ class Application {
   /// Whether OpenURL would open the address (for checking addresses from outside data early).
   static bool CanOpenURL(const std::string& url);
 
-  /// Runs frames until Quit or `maxFrames` (0: no limit); returns frames run.
+  /// Installed by the layer above (the app); released before the platform.
+  static void SetFrameHooks(std::unique_ptr<FrameHooks> hooks);
+  static FrameHooks* frameHooks();
+
+  /// Runs frames until Quit or `options.frames`; returns frames run.
+  static int64_t Run(const RunOptions& options);
+  /// Runs frames until Quit or `maxFrames` (0: no limit) on the platform's clock.
   static long Run(long maxFrames = 0);
-  /// Runs exactly one frame: events, the engine's frame, present.
-  static void Frame();
+  /// Runs exactly one frame (see the top of this file).
+  static void Frame(const FrameOptions& options = {});
   static void Reset();
 };
 

@@ -10,11 +10,8 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/platform/Input.h"
-#include "engine/render/FrameTimeOverlay.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Renderer.h"
+#include "engine/platform/Surface.h"
 
 namespace engine {
 
@@ -40,11 +37,7 @@ bool MapKey(const char* code, Key& out) {
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   Key k;
   if (!MapKey(e->code, k)) return EM_FALSE;  // the browser keeps its own keys
-  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-  if (!e->repeat) {
-    if (k == Key::F1 && down && g_platform) g_platform->ToggleOverlay();
-    Input::InjectKey(k, down);
-  }
+  if (!e->repeat) Input::InjectKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;  // Space would scroll the page
 }
 
@@ -139,7 +132,7 @@ std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::s
     if (whyNot) *whyNot = std::move(reason);
     return nullptr;
   };
-  if (Graphics::available()) return fail("a GL context is already open");
+  if (Surface::available()) return fail("a GL context is already open");
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -162,21 +155,19 @@ std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::s
   p->canvas_ = canvas;
   p->context_ = int(ctx);
   g_platform = p.get();
-  Graphics::SetAvailable(true);
+  Surface::SetAvailable(true);
   p->SyncSizes();
-  Log::Info("Canvas {}x{}: {} ({})", Graphics::drawableSize().x, Graphics::drawableSize().y,
+  Log::Info("Canvas {}x{}: {} ({})", Surface::drawableSize().x, Surface::drawableSize().y,
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
   Listen(canvas.c_str(), true);
-  p->overlay_ = std::make_unique<FrameTimeOverlay>();
   return p;
 }
 
 WebPlatform::~WebPlatform() {
-  overlay_.reset();
   Listen(canvas_.c_str(), false);
-  Graphics::SetAvailable(false);
+  Surface::SetAvailable(false);
   if (context_ > 0) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
   if (g_platform == this) g_platform = nullptr;
 }
@@ -190,7 +181,7 @@ void WebPlatform::SyncSizes() {
   int curW = 0, curH = 0;
   emscripten_get_canvas_element_size(canvas_.c_str(), &curW, &curH);
   if (curW != w || curH != h) emscripten_set_canvas_element_size(canvas_.c_str(), w, h);
-  Graphics::SetDrawableSize({w, h});
+  Surface::SetDrawableSize({w, h});
   Input::screenSize(Vec2(float(std::max(1.0, cssW)), float(std::max(1.0, cssH))));
 }
 
@@ -212,11 +203,7 @@ void WebPlatform::ReleasePointerId(long touch) {
     if (touchUsed_[i] && touches_[i] == touch) touchUsed_[i] = false;
 }
 
-void WebPlatform::PollEvents() {
-  // Someone has to clear the screen even in a scene with nothing to draw.
-  Runtime::GetSystem<Renderer>();
-  SyncSizes();
-}
+void WebPlatform::PollEvents() { SyncSizes(); }
 
 bool WebPlatform::OpenURL(const std::string& url) {
   korvanta_open_url(url.c_str());
@@ -227,16 +214,7 @@ double WebPlatform::FrameSeconds() {
   const double now = emscripten_get_now() / 1000.0;
   double dt = last_ > 0 ? now - last_ : 1.0 / 60.0;
   last_ = now;
-  dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
-  if (overlay_) overlay_->Record(dt);
-  return dt;
-}
-
-void WebPlatform::Present() {
-  if (overlayVisible_ && overlay_) {
-    const Renderer* r = Runtime::TryGetSystem<Renderer>();
-    overlay_->Draw(r ? r->stats().drawCalls : 0, r ? r->stats().triangles : 0);
-  }
+  return std::clamp(dt, 0.0, kMaxFrameSeconds);
 }
 
 }  // namespace engine

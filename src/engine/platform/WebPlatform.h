@@ -13,8 +13,6 @@
 
 namespace engine {
 
-class FrameTimeOverlay;
-
 class WebPlatform final : public Platform {
  public:
   /// A WebGL 2 context on `canvas` (a CSS selector), made current; null
@@ -30,15 +28,13 @@ class WebPlatform final : public Platform {
   bool OpenURL(const std::string& url) override;
   /// Measured time since the previous frame, at most kMaxFrameSeconds.
   double FrameSeconds() override;
-  /// Draws the frame-time overlay if shown; the browser presents the frame.
-  void Present() override;
+  // Present: nothing; the browser shows the frame when the callback returns.
 
   static constexpr double kMaxFrameSeconds = 0.1;
 
   /// Touch identifiers as pointer ids 1..10 (0 is the mouse); -1 when full.
   int PointerIdFor(long touch, bool create);
   void ReleasePointerId(long touch);
-  void ToggleOverlay() { overlayVisible_ = !overlayVisible_; }
   const std::string& canvas() const { return canvas_; }
 
  private:
@@ -47,8 +43,6 @@ class WebPlatform final : public Platform {
 
   std::string canvas_;
   int context_ = 0;
-  std::unique_ptr<FrameTimeOverlay> overlay_;
-  bool overlayVisible_ = false;
   double last_ = 0;
   std::array<long, 10> touches_{};
   std::array<bool, 10> touchUsed_{};

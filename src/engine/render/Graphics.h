@@ -1,19 +1,21 @@
-// Whether a GL context is current, and the size of what we draw into.
-// The window (or an offscreen context) sets it; everything that draws checks
-// available() first, so headless runs draw nothing and fail nothing.
+// Whether a GL context is current, and the size of what we draw into, as
+// the platform that owns the context reports them (engine::Surface);
+// everything that draws checks available() first, so headless runs draw
+// nothing and fail nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/math/Math.h"
+#include "engine/platform/Surface.h"
 
 namespace engine {
 
 class Graphics {
  public:
-  static bool available() { return available_; }
+  static bool available() { return Surface::available(); }
   /// Drawable size in pixels (may differ from the window size on high-DPI screens).
-  static glm::ivec2 drawableSize() { return drawable_; }
+  static glm::ivec2 drawableSize() { return Surface::drawableSize(); }
   /// The portrait canvas everything is laid out for.
   static constexpr int kCanvasWidth = 1080;
   static constexpr int kCanvasHeight = 1920;
@@ -21,7 +23,10 @@ class Graphics {
   /// the whole drawable, whatever its shape. The canvas and the 3D view
   /// stretch their extent instead of leaving bars (see CanvasSizeFor and
   /// Camera::ProjectionMatrix).
-  static glm::ivec4 viewport() { return {0, 0, drawable_.x, drawable_.y}; }
+  static glm::ivec4 viewport() {
+    const glm::ivec2 d = drawableSize();
+    return {0, 0, d.x, d.y};
+  }
   /// The canvas extent (canvas units) that fills a drawable of this size at
   /// one uniform scale. Taller than 9:16: 1080 wide and taller than 1920
   /// (scale by width). Wider than 9:16: 1920 high and wider than 1080 (scale
@@ -38,19 +43,12 @@ class Graphics {
 
   /// Bumped each time a new context becomes available; GL names cached
   /// under an older generation belong to a context that is gone.
-  static unsigned contextGeneration() { return generation_; }
+  static unsigned contextGeneration() { return Surface::contextGeneration(); }
 
-  // Set by the window / context owner.
-  static void SetAvailable(bool on) {
-    if (on && !available_) ++generation_;
-    available_ = on;
-  }
-  static void SetDrawableSize(glm::ivec2 s) { drawable_ = s; }
-
- private:
-  static inline bool available_ = false;
-  static inline glm::ivec2 drawable_{540, 960};
-  static inline unsigned generation_ = 0;
+  // For the owner of a context of its own (tests, tools); the platforms
+  // write Surface directly.
+  static void SetAvailable(bool on) { Surface::SetAvailable(on); }
+  static void SetDrawableSize(glm::ivec2 s) { Surface::SetDrawableSize(s); }
 };
 
 }  // namespace engine

@@ -11,8 +11,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/Window.h"
 
 namespace engine::testing {
 

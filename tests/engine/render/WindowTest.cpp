@@ -13,6 +13,7 @@
 #include "engine/core/TestWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/RenderFrameHooks.h"
 
 using namespace engine;
 
@@ -106,13 +107,16 @@ TEST_F(WindowTest, KeysAndGamepadButtonsMapToEngineKeys) {
     EXPECT_TRUE(Input::GetKeyDown(key));
   }
 
-  // F1 also shows and hides the frame-time overlay.
-  EXPECT_FALSE(platform->overlayVisible());
+  // F1 also shows and hides the renderer's frame-time overlay.
+  RenderFrameHooks hooks;
+  EXPECT_FALSE(hooks.overlayVisible());
   Deliver({KeyEvent(SDLK_F1, true), KeyEvent(SDLK_F1, false)});
+  hooks.BeginFrame();
   EXPECT_TRUE(Input::GetKeyDown(Key::F1));
-  EXPECT_TRUE(platform->overlayVisible());
+  EXPECT_TRUE(hooks.overlayVisible());
   Deliver({KeyEvent(SDLK_F1, true), KeyEvent(SDLK_F1, false)});
-  EXPECT_FALSE(platform->overlayVisible());
+  hooks.BeginFrame();
+  EXPECT_FALSE(hooks.overlayVisible());
 }
 
 TEST_F(WindowTest, MouseAndTouchArePointersInWindowPixels) {

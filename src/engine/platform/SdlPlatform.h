@@ -4,8 +4,8 @@
 // Window::Open returns null with a reason when there is no display or no
 // usable GL (the caller then stays headless). SDL_VIDEODRIVER=offscreen
 // gives a context with no display at all (Mesa's software renderer).
-// While a window is open Graphics::available() is true and its drawable
-// size is kept current.
+// While a window is open Surface::available() is true and its drawable
+// size is kept current; that is all the renderer learns of the window.
 //
 // Swap() keeps at most kMaxFramesInFlight frames queued in the driver: a
 // swap that does not block (the offscreen driver, a display without vsync)
@@ -34,7 +34,6 @@ struct _SDL_GameController;
 namespace engine {
 
 class SdlPlatform;
-class FrameTimeOverlay;
 
 struct WindowOptions {
   int width = 540;  // window pixels; portrait by default
@@ -64,7 +63,7 @@ class Window {
   glm::ivec2 drawableSize() const;
   void title(const std::string& t);
   bool vsync() const { return vsync_; }
-  /// Updates Graphics and Input with the current sizes.
+  /// Updates Surface and Input with the current sizes.
   void SyncSizes();
   /// Presents the frame, then waits until the frame kMaxFramesInFlight
   /// swaps back has finished on the GPU.
@@ -97,21 +96,18 @@ class SdlPlatform final : public Platform {
 
   bool headless() const override { return false; }
   /// SDL events into Input (pointers, keys, text, gamepad) and into the
-  /// app's quit and pause; F1 also toggles the frame-time overlay.
+  /// app's quit and pause.
   void PollEvents() override;
   /// Through SDL_OpenURL (the system's handler; never a shell).
   bool OpenURL(const std::string& url) override;
   /// Measured real time since the previous call, at most kMaxFrameSeconds.
   double FrameSeconds() override;
-  /// Draws the overlay if shown, swaps, then (if pacing) sleeps the rest of
-  /// the display's refresh period.
+  /// Swaps, then (if pacing) sleeps the rest of the display's refresh period.
   void Present() override;
 
   static constexpr double kMaxFrameSeconds = 0.1;
 
   Window& window() { return *window_; }
-  bool overlayVisible() const { return overlayVisible_; }
-  void overlayVisible(bool on) { overlayVisible_ = on; }
   /// Text input events (on a phone this shows the keyboard).
   void textInput(bool on);
   FramePacer& pacer() { return pacer_; }
@@ -127,11 +123,9 @@ class SdlPlatform final : public Platform {
   void ReleasePointerId(long long finger);
 
   std::unique_ptr<Window> window_;
-  std::unique_ptr<FrameTimeOverlay> overlay_;
   FramePacer pacer_;
   bool pacing_ = true;
   bool loggedRate_ = false;
-  bool overlayVisible_ = false;
   unsigned long long lastCounter_ = 0;
   std::vector<_SDL_GameController*> controllers_;
   bool controllerSubsystem_ = false;     // we started SDL's gamepad support

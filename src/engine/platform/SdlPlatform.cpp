@@ -1,4 +1,4 @@
-#include "engine/render/Window.h"
+#include "engine/platform/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -9,11 +9,8 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/platform/Input.h"
-#include "engine/render/FrameTimeOverlay.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Renderer.h"
+#include "engine/platform/Surface.h"
 
 namespace engine {
 
@@ -98,7 +95,7 @@ void CatchTermination() {
 // --- Window ----------------------------------------------------------------
 
 std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* whyNot) {
-  if (Graphics::available()) return Fail("a GL window is already open", whyNot, false);
+  if (Surface::available()) return Fail("a GL window is already open", whyNot, false);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -152,7 +149,7 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
   win.context_ = ctx;
   win.vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
-  Graphics::SetAvailable(true);
+  Surface::SetAvailable(true);
   win.SyncSizes();
   Log::Info("Window {}x{}: {} ({})", o.width, o.height, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -164,7 +161,6 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
       if (SDL_IsGameController(i))
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) platform->controllers_.push_back(c);
   }
-  platform->overlay_ = std::make_unique<FrameTimeOverlay>();
   platform->pacing_ = o.paceFrames;
   platform->ReadRefreshRate();
   return platform;
@@ -172,7 +168,7 @@ std::unique_ptr<SdlPlatform> Window::Open(const WindowOptions& o, std::string* w
 
 Window::~Window() {
   ReleaseFences();
-  Graphics::SetAvailable(false);
+  Surface::SetAvailable(false);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(kSubsystems);
@@ -193,7 +189,7 @@ glm::ivec2 Window::drawableSize() const {
 void Window::title(const std::string& t) { SDL_SetWindowTitle(window_, t.c_str()); }
 
 void Window::SyncSizes() {
-  Graphics::SetDrawableSize(drawableSize());
+  Surface::SetDrawableSize(drawableSize());
   const glm::ivec2 s = size();
   Input::screenSize(Vec2(float(s.x), float(s.y)));
 }
@@ -241,8 +237,6 @@ void Window::ReleaseFences() {
 // --- SdlPlatform -----------------------------------------------------------
 
 SdlPlatform::~SdlPlatform() {
-  // GL objects owned here go before the context does.
-  overlay_.reset();
   for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
   if (controllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   window_.reset();
@@ -267,8 +261,6 @@ void SdlPlatform::ReleasePointerId(long long finger) {
 }
 
 void SdlPlatform::PollEvents() {
-  // Someone has to clear the screen even in a scene with nothing to draw.
-  Runtime::GetSystem<Renderer>();
   const glm::ivec2 winSize = window_->size();
   if (g_terminated.exchange(false)) Application::Quit();
   SDL_Event e;
@@ -335,9 +327,7 @@ void SdlPlatform::PollEvents() {
         if (e.key.repeat) break;
         Key k;
         if (!MapKey(e.key.keysym.sym, k)) break;
-        const bool down = e.type == SDL_KEYDOWN;
-        if (k == Key::F1 && down) overlayVisible_ = !overlayVisible_;
-        Input::InjectKey(k, down);
+        Input::InjectKey(k, e.type == SDL_KEYDOWN);
         break;
       }
       case SDL_TEXTINPUT:
@@ -379,16 +369,10 @@ double SdlPlatform::FrameSeconds() {
   double dt = 1.0 / 60.0;
   if (lastCounter_ != 0) dt = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
-  dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
-  if (overlay_) overlay_->Record(dt);
-  return dt;
+  return std::clamp(dt, 0.0, kMaxFrameSeconds);
 }
 
 void SdlPlatform::Present() {
-  if (overlayVisible_ && overlay_) {
-    const Renderer* r = Runtime::TryGetSystem<Renderer>();
-    overlay_->Draw(r ? r->stats().drawCalls : 0, r ? r->stats().triangles : 0);
-  }
   window_->Swap();
   if (pacing_) pacer_.EndFrame();
 }
