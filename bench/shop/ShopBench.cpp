@@ -32,7 +32,7 @@
 #include "game/DataCache.h"
 #include "shop/ShopData.h"
 #include "shop/ShopIcons.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace engine;
 

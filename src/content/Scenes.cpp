@@ -37,7 +37,7 @@
 #include "services/VideoAdvertisement.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "world/MapManger.h"
 
 using namespace engine;

@@ -19,7 +19,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiFactory.h"
 #include "shop/ModelShop.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace engine;
 using content::style::Edge;

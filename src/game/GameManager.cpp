@@ -7,7 +7,7 @@
 #include "game/DataCache.h"
 #include "racers/CharacterController.h"
 #include "ui/Screens.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
 

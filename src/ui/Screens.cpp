@@ -16,7 +16,7 @@
 #include "services/Purchaser.h"
 #include "services/DailyReward.h"
 #include "services/GetAppData.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "world/ThemeManager.h"
 
 using engine::Action;

@@ -1,5 +1,5 @@
 // The screen manager and the screens that frame a race: home, count-down
-// and the in-game overlay. The shop (ui/ShopPanel.h), result, pause and
+// and the in-game overlay. The shop (shop/ShopPanel.h), result, pause and
 // settings screens are panels the manager holds.
 #pragma once
 

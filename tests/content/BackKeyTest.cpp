@@ -14,7 +14,7 @@
 #include "services/StoreSandboxSheet.h"
 #include "ui/QuitConfirm.h"
 #include "ui/ResultPanels.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace pausetest;
 using GameCommon::IapPurchase::StoreSandboxSheet;

@@ -10,7 +10,7 @@
 #include "game/CoinText.h"
 #include "services/DailyRewardsWindow.h"
 #include "ui/ResultPanels.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace pausetest;
 

@@ -18,7 +18,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "shop/ModelShop.h"
 #include "shop/ShopIcons.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace pausetest;
 

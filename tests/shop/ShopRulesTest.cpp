@@ -14,7 +14,7 @@
 #include "services/AdSandbox.h"
 #include "shop/ModelShop.h"
 #include "shop/ShopData.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 using namespace pausetest;
 

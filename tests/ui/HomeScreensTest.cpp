@@ -31,7 +31,7 @@
 #include "ui/ResultPanels.h"
 #include "ui/SaveNotice.h"
 #include "ui/Screens.h"
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 #include "world/MapManger.h"
 #include "../GameBoot.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ShopPanel.h"
+#include "shop/ShopPanel.h"
 
 #include <algorithm>
 
