@@ -129,7 +129,7 @@ void BuildStartScene(Scene&) {
     u.moreAppFull = moreGames.full;
     u.getAppData = moreGames.loader;
   });
-  dailyWindow->uiManager = ui;
+  ui->HostDailyRewards(*dailyWindow);
   GameObject::Create("NotifyManager")->AddComponent<GameCommon::GameNotify::NotifyManager>();
   // The pool keeps its stored copies across loads; no startup pools yet.
   GameObject::Create("PoolManager")->AddComponent<GameCommon::PoolManager>();

@@ -10,7 +10,6 @@
 #include "game/GameDefine.h"
 #include "services/DailyReward.h"
 #include "services/NotifyManager.h"
-#include "ui/Screens.h"
 
 using engine::Ref;
 
@@ -37,7 +36,7 @@ DailyRewardsWindow::DailyRewardsWindow(const DailyRewardsWindow& o)
       readyToClaim(o.readyToClaim),
       camReward(o.camReward),
       dayInCurReward(o.dayInCurReward),
-      uiManager(o.uiManager) {}
+      screens(o.screens) {}
 
 void DailyRewardsWindow::VisitRefs(engine::RefVisitor& v) {
   v(dailyRewards);
@@ -59,7 +58,6 @@ void DailyRewardsWindow::VisitRefs(engine::RefVisitor& v) {
     v(c.imageClaimed);
   }
   v(camReward);
-  v(uiManager);
 }
 
 void DailyRewardsWindow::Awake() {
@@ -156,7 +154,7 @@ void DailyRewardsWindow::ShowWindow(bool show) {
 }
 
 void DailyRewardsWindow::ShowHome() {
-  if (uiManager && uiManager->homePanel) uiManager->homePanel->Show(nullptr);
+  engine::Invoke(screens.showHome);
 }
 
 void DailyRewardsWindow::OnInitialize(bool ok) {
@@ -164,7 +162,7 @@ void DailyRewardsWindow::OnInitialize(bool ok) {
   UpdateUI();
   const bool show = dailyRewards->availableReward() > 0 || dailyRewards->keepOpen;
   ShowWindow(show);
-  if (uiManager && uiManager->homePanel) uiManager->homePanel->gameObject()->SetActive(!show);
+  if (screens.homeUp) screens.homeUp(!show);
   ScrollToCurrent();
   shownTimeLeft_.clear();
   Update();
@@ -236,5 +234,5 @@ bool DailyRewardsWindow::PressThrough() {
 }
 
 bool DailyRewardsWindow::ShowPromotion(engine::Action onHide) {
-  return uiManager && uiManager->ShowMoreApp(std::move(onHide));
+  return screens.showPromotion && screens.showPromotion(std::move(onHide));
 }

@@ -13,6 +13,7 @@
 // buttons do.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,6 @@
 #include "engine/ui/Text.h"
 
 class DailyRewards;
-class UIManager;
 
 /// The parts of one day's cell the window fills in.
 struct DailyRewardCell {
@@ -56,7 +56,13 @@ class DailyRewardsWindow : public engine::Component, public engine::IBackHandler
 
   engine::Ref<engine::Camera> camReward;
   int dayInCurReward = 0;
-  engine::Ref<UIManager> uiManager;
+  /// What the screens above the window do for it: the screen manager fills
+  /// these in (UIManager::HostDailyRewards). Empty ones do nothing.
+  struct Screens {
+    engine::Action showHome;                             // the home screen comes up
+    std::function<void(bool)> homeUp;                    // home shown or hidden under the window
+    std::function<bool(engine::Action)> showPromotion;  // the full-screen promotion; false when it cannot show
+  } screens;
 
   DailyRewardsWindow() = default;
   /// A copy starts without the original's subscriptions.
@@ -95,7 +101,7 @@ class DailyRewardsWindow : public engine::Component, public engine::IBackHandler
  private:
   void ShowWindow(bool show);
   void ShowHome();
-  /// The screen manager's full-screen promotion (UIManager::ShowMoreApp); false when it cannot show.
+  /// The full-screen promotion; false when it cannot show.
   bool ShowPromotion(engine::Action onHide);
   void ScrollToCurrent();
 

@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
 #include "racers/PlayerController.h"
+#include "services/DailyRewardsWindow.h"
 #include "services/Purchaser.h"
 #include "services/DailyReward.h"
 #include "services/GetAppData.h"
@@ -70,6 +71,17 @@ void UIManager::OnClaimPrizeDailyRewards(int day) {
     return;
   }
   DataCache::AddCoins(item->reward);
+}
+
+void UIManager::HostDailyRewards(DailyRewardsWindow& window) {
+  Ref<UIManager> self(this);
+  window.screens.showHome = [self] {
+    if (self && self->homePanel) self->homePanel->Show(nullptr);
+  };
+  window.screens.homeUp = [self](bool up) {
+    if (self && self->homePanel) self->homePanel->gameObject()->SetActive(up);
+  };
+  window.screens.showPromotion = [self](engine::Action onHide) { return self && self->ShowMoreApp(std::move(onHide)); };
 }
 
 void UIManager::ShowVideoNotAvailable() {

@@ -18,6 +18,7 @@ class CharacterProgress;
 class CountDownPanel;
 class ShopPanel;
 class DailyRewards;
+class DailyRewardsWindow;
 class GetAppData;
 class WinPanel;
 class LossPanel;
@@ -64,6 +65,9 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
   /// answer of every reward-video button that no network could serve (at
   /// the tap, or when the video shown failed and no other had one).
   static void ShowVideoNotAvailable();
+  /// Gives the daily-reward window what it asks of the screens: home up or
+  /// down, and the full-screen promotion.
+  void HostDailyRewards(DailyRewardsWindow& window);
   /// The more-games list, or the offline notice (`notAvirable` runs when it is
   /// closed). Offline, a new connectivity check starts first; its answer
   /// counts from the next call on.

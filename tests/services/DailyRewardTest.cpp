@@ -96,7 +96,7 @@ struct Screens {
       u.moreAppFull = moreGames.full;
       u.getAppData = moreGames.loader;
     });
-    window->uiManager = ui;
+    ui->HostDailyRewards(*window);
     world.Frames(1);
     // The connectivity check and the catalogue come in before the window opens.
     for (auto t0 = std::chrono::steady_clock::now(); web && std::chrono::steady_clock::now() - t0 < 10s;) {
