@@ -200,6 +200,45 @@ void PhysicsWorld::Impl::TakeChangedTransforms() {
   Transform::ClearChanged();
 }
 
+namespace {
+
+// The stages of a sync, file-local so that they fold back into Sync.
+
+/// Every body (a query's: those on its layers) and the colliders following it.
+void SyncBodies(PhysicsWorld::Impl& w, bool forStep, float dt, int layerMask) {
+  const uint32_t stamp = ++w.syncStamp;
+  // Bodies move every step (or may have): each takes its pose, then the
+  // colliders that follow it. A query only needs the bodies on its layers.
+  for (auto& b : w.bodies) {
+    if (forStep || layerMask == -1) {
+      b->syncStamp = stamp;
+      w.SyncBody(*b, forStep, dt);
+      w.SyncAttached(*b, forStep, -1);
+      continue;
+    }
+    bool onLayers = false;
+    for (const ColliderSlot* c : b->attached) onLayers |= ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u) != 0;
+    if (!onLayers) continue;
+    b->syncStamp = stamp;
+    w.SyncBody(*b, false, 0.0f);
+    w.SyncAttached(*b, false, layerMask);
+  }
+}
+
+/// The colliders queued since the last sync.
+void SyncQueued(PhysicsWorld::Impl& w, bool forStep) {
+  // Whatever else changed, on any layer. Syncing may queue more (a collider
+  // detached from a body), so walk by index.
+  for (size_t i = 0; i < w.queue.size(); ++i) {
+    ColliderSlot* c = w.queue[i];
+    c->queued = false;
+    w.SyncCollider(*c, forStep);
+  }
+  w.queue.clear();
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::Sync(bool forStep, float dt, int layerMask) {
   if (compactPending) Compact();
   if (attachAllDirty) {
@@ -211,31 +250,8 @@ void PhysicsWorld::Impl::Sync(bool forStep, float dt, int layerMask) {
     layerMask = -1;
   }
   TakeChangedTransforms();
-  const uint32_t stamp = ++syncStamp;
-  // Bodies move every step (or may have): each takes its pose, then the
-  // colliders that follow it. A query only needs the bodies on its layers.
-  for (auto& b : bodies) {
-    if (forStep || layerMask == -1) {
-      b->syncStamp = stamp;
-      SyncBody(*b, forStep, dt);
-      SyncAttached(*b, forStep, -1);
-      continue;
-    }
-    bool onLayers = false;
-    for (const ColliderSlot* c : b->attached) onLayers |= ((uint32_t(layerMask) >> unsigned(c->layer)) & 1u) != 0;
-    if (!onLayers) continue;
-    b->syncStamp = stamp;
-    SyncBody(*b, false, 0.0f);
-    SyncAttached(*b, false, layerMask);
-  }
-  // Then whatever else changed, on any layer. Syncing may queue more
-  // (a collider detached from a body), so walk by index.
-  for (size_t i = 0; i < queue.size(); ++i) {
-    ColliderSlot* c = queue[i];
-    c->queued = false;
-    SyncCollider(*c, forStep);
-  }
-  queue.clear();
+  SyncBodies(*this, forStep, dt, layerMask);
+  SyncQueued(*this, forStep);
   for (auto& b : bodies)
     if (b->massDirty) ApplyMass(*b);
   if (jointsDirty) SyncJoints();
@@ -252,6 +268,75 @@ void PhysicsWorld::Impl::SyncAttached(BodySlot& b, bool forStep, int layerMask) 
   }
 }
 
+namespace {
+
+/// The pose the scene graph gives the body now (its world scale is noted
+/// on the way).
+void ReadPose(BodySlot& b, Vec3& p, Quat& q) {
+  if (!b.poseDirty && b.poseValid) {
+    // Nothing above it was written: the scene graph still reads as last time.
+    p = b.pos;
+    q = b.rot;
+    return;
+  }
+  Vec3 scale;
+  WalkPose(b.go, p, q, scale, b.depth, &b.chain);
+  b.poseDirty = b.chain != b.indexedChain;
+  scale = Abs(scale);
+  if (scale != b.scale) {
+    b.scale = scale;
+    ++b.poseVersion;  // attached colliders re-place and re-scale
+  }
+}
+
+/// A kinematic move asked for since the last step replaces the pose read.
+void TakePendingMove(BodySlot& b, Vec3& p, Quat& q) {
+  if (b.movePosPending) {
+    p = b.movePos;
+    b.movePosPending = false;
+    b.moveApplied = true;
+  }
+  if (b.moveRotPending) {
+    q = b.moveRot;
+    b.moveRotPending = false;
+    b.moveApplied = true;
+  }
+}
+
+/// The velocities a kinematic body's motion over the step implies, which
+/// its Rigidbody reports.
+void TrackKinematicVelocity(BodySlot& b, const Vec3& p, const Quat& q, float dt) {
+  if (b.stepPoseValid && dt > 0.0f) {
+    b.kinVel = (p - b.stepPos) / dt;
+    Quat dq = q * glm::inverse(b.stepRot);
+    if (dq.w < 0.0f) dq = -dq;
+    const float angle = 2.0f * std::acos(std::clamp(dq.w, -1.0f, 1.0f));
+    const float sinHalf = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
+    b.kinAngVel = sinHalf > 1e-6f ? Vec3(dq.x, dq.y, dq.z) / sinHalf * (angle / dt) : Vec3(0.0f);
+  } else {
+    b.kinVel = Vec3(0.0f);
+    b.kinAngVel = Vec3(0.0f);
+  }
+  b.stepPos = p;
+  b.stepRot = q;
+  b.stepPoseValid = true;
+}
+
+/// A dynamic body the scene graph no longer places where it last stood was
+/// moved by code (or by a parent): it teleports there, keeping its velocity.
+void TeleportIfMoved(btDiscreteDynamicsWorld& world, BodySlot& b, const Vec3& p, const Quat& q) {
+  if (b.poseValid && p == b.pos && q == b.rot) return;
+  btRigidBody& body = *b.body;
+  b.SetPose(p, q);
+  const btTransform t = b.BodyTransform();
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  body.activate(true);
+  if (b.inWorld) world.updateSingleAabb(&body);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
   b.moveApplied = false;
   if (!b.participates()) {
@@ -259,44 +344,14 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
     b.stepPoseValid = false;
     return;
   }
-  Vec3 p, scale;
+  Vec3 p;
   Quat q;
-  if (b.poseDirty || !b.poseValid) {
-    WalkPose(b.go, p, q, scale, b.depth, &b.chain);
-    b.poseDirty = b.chain != b.indexedChain;
-    scale = Abs(scale);
-    if (scale != b.scale) {
-      b.scale = scale;
-      ++b.poseVersion;  // attached colliders re-place and re-scale
-    }
-  } else {
-    // Nothing above it was written: the scene graph still reads as last time.
-    p = b.pos;
-    q = b.rot;
-  }
-  btRigidBody& body = *b.body;
+  ReadPose(b, p, q);
   if (b.dynamic()) {
-    if (!b.poseValid || p != b.pos || q != b.rot) {
-      // Moved by code (or by a parent): teleport, keeping the velocity.
-      b.SetPose(p, q);
-      const btTransform t = b.BodyTransform();
-      body.setWorldTransform(t);
-      body.setInterpolationWorldTransform(t);
-      body.activate(true);
-      if (b.inWorld) world->updateSingleAabb(&body);
-    }
+    TeleportIfMoved(*world, b, p, q);
     return;
   }
-  if (forStep && b.movePosPending) {
-    p = b.movePos;
-    b.movePosPending = false;
-    b.moveApplied = true;
-  }
-  if (forStep && b.moveRotPending) {
-    q = b.moveRot;
-    b.moveRotPending = false;
-    b.moveApplied = true;
-  }
+  if (forStep) TakePendingMove(b, p, q);
   // The pose taken now is not the scene graph's until the write-back (which
   // a body out of the world does not get): read it again next time.
   if (b.moveApplied) b.poseDirty = true;
@@ -304,26 +359,11 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b, bool forStep, float dt) {
   if (first || p != b.pos || q != b.rot) {
     b.SetPose(p, q);
     const btTransform t = b.BodyTransform();
-    body.setWorldTransform(t);
-    if (first) body.setInterpolationWorldTransform(t);
-    if (b.inWorld && !forStep) world->updateSingleAabb(&body);
+    b.body->setWorldTransform(t);
+    if (first) b.body->setInterpolationWorldTransform(t);
+    if (b.inWorld && !forStep) world->updateSingleAabb(b.body.get());
   }
-  if (forStep) {
-    if (b.stepPoseValid && dt > 0.0f) {
-      b.kinVel = (p - b.stepPos) / dt;
-      Quat dq = q * glm::inverse(b.stepRot);
-      if (dq.w < 0.0f) dq = -dq;
-      const float angle = 2.0f * std::acos(std::clamp(dq.w, -1.0f, 1.0f));
-      const float sinHalf = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
-      b.kinAngVel = sinHalf > 1e-6f ? Vec3(dq.x, dq.y, dq.z) / sinHalf * (angle / dt) : Vec3(0.0f);
-    } else {
-      b.kinVel = Vec3(0.0f);
-      b.kinAngVel = Vec3(0.0f);
-    }
-    b.stepPos = p;
-    b.stepRot = q;
-    b.stepPoseValid = true;
-  }
+  if (forStep) TrackKinematicVelocity(b, p, q, dt);
 }
 
 PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::FindBodyFor(const ColliderSlot& c) const {
@@ -399,24 +439,23 @@ void PhysicsWorld::Impl::Attach(ColliderSlot& c, BodySlot* b) {
   RefreshColliderInfo(c);
 }
 
-void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
-  std::unique_ptr<btCollisionShape> shape;
-  float volume = 0.0f;
-  const Collider* col = c.c;
+namespace {
+
+/// A box, sphere or capsule collider's shape for `scale`, and its volume
+/// (a compound's children are weighed by it); null for a mesh.
+std::unique_ptr<btCollisionShape> MakePrimitiveShape(const Collider* col, const Vec3& scale, float& volume) {
   switch (col->kind()) {
     case Collider::Kind::Box: {
       const Vec3 half = glm::max(Abs(static_cast<const BoxCollider*>(col)->size() * scale) * 0.5f, Vec3(1e-4f));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min(0.04f, 0.25f * std::min(half.x, std::min(half.y, half.z))));
       volume = 8.0f * half.x * half.y * half.z;
-      shape = std::move(box);
-      break;
+      return box;
     }
     case Collider::Kind::Sphere: {
       const float r = std::max(static_cast<const SphereCollider*>(col)->radius() * std::max(scale.x, std::max(scale.y, scale.z)), 1e-4f);
-      shape = std::make_unique<btSphereShape>(r);
       volume = 4.0f / 3.0f * kPi * r * r * r;
-      break;
+      return std::make_unique<btSphereShape>(r);
     }
     case Collider::Kind::Capsule: {
       auto* cap = static_cast<const CapsuleCollider*>(col);
@@ -425,33 +464,42 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
       const float r = std::max(cap->radius() * across, 1e-4f);
       const float h = std::max(cap->height() * scale[d], 2.0f * r);
       const float cyl = h - 2.0f * r;
-      if (d == 0)
-        shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-      else if (d == 2)
-        shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-      else
-        shape = std::make_unique<btCapsuleShape>(r, cyl);
       volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
-      break;
+      if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+      if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+      return std::make_unique<btCapsuleShape>(r, cyl);
     }
-    case Collider::Kind::Mesh: {
-      auto* mc = static_cast<const MeshCollider*>(col);
-      const auto& data = mc->mesh();
-      if (data != c.meshData) {
-        c.meshShape.reset();
-        c.meshArray.reset();
-        c.meshData = data;
-        if (data && data->indices.size() >= 3 && !data->vertices.empty()) {
-          c.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-              int(data->indices.size() / 3), const_cast<int*>(data->indices.data()), int(3 * sizeof(int)),
-              int(data->vertices.size()), const_cast<btScalar*>(&data->vertices[0].x), int(sizeof(Vec3)));
-          c.meshShape = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true, true);
-        }
-      }
-      if (c.meshShape) shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.meshShape.get(), ToBt(scale));
-      break;
+    case Collider::Kind::Mesh: break;
+  }
+  return nullptr;
+}
+
+/// A mesh collider's shape for `scale`. The triangle tree is built once per
+/// mesh and kept in the slot; each scale only wraps it.
+std::unique_ptr<btCollisionShape> MakeMeshShape(ColliderSlot& c, const Vec3& scale) {
+  const auto& data = static_cast<const MeshCollider*>(c.c)->mesh();
+  if (data != c.meshData) {
+    c.meshShape.reset();
+    c.meshArray.reset();
+    c.meshData = data;
+    if (data && data->indices.size() >= 3 && !data->vertices.empty()) {
+      c.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+          int(data->indices.size() / 3), const_cast<int*>(data->indices.data()), int(3 * sizeof(int)),
+          int(data->vertices.size()), const_cast<btScalar*>(&data->vertices[0].x), int(sizeof(Vec3)));
+      c.meshShape = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true, true);
     }
   }
+  if (!c.meshShape) return nullptr;
+  return std::make_unique<btScaledBvhTriangleMeshShape>(c.meshShape.get(), ToBt(scale));
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
+  float volume = 0.0f;
+  const Collider* col = c.c;
+  std::unique_ptr<btCollisionShape> shape =
+      col->kind() == Collider::Kind::Mesh ? MakeMeshShape(c, scale) : MakePrimitiveShape(col, scale, volume);
   c.volume = volume;
   c.builtScale = scale;
   c.center = CenterOfCollider(col);
@@ -481,6 +529,106 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& c, bool forStep) {
   c.dirty = false;
 }
 
+namespace {
+
+// The steps of a collider's sync run for every collider that follows a
+// moving body, on every step: file-local, they fold back into their one
+// caller rather than cost a call each.
+
+using Impl = PhysicsWorld::Impl;
+
+// The chain of a collider on its body's own object: no walk, no rotation.
+constexpr uint64_t kOwnObject = 1;
+
+/// The collider's placement relative to `body`'s object (or the world);
+/// false if that object is not an ancestor. A collider on the body's own
+/// object, the usual case, needs no walk at all.
+inline bool PlaceUnder(const ColliderSlot& c, const BodySlot* body, Placement& pl, uint64_t& chain) {
+  const GameObject* stop = body ? body->go : nullptr;
+  if (c.go == stop) {
+    pl = Placement();
+    chain = kOwnObject;
+    return true;
+  }
+  int depth = 0;
+  return Walk(c.go, stop, pl, chain, depth);
+}
+
+/// Moves a collider to the body it now hangs under, if that changed, and
+/// places it relative to that body; returns the body (null: static).
+BodySlot* Reattach(Impl& w, ColliderSlot& c, BodySlot* b, bool forStep, Placement& pl, uint64_t& chain) {
+  BodySlot* nb = w.FindBodyFor(c);
+  if (nb != b) {
+    w.Detach(c);
+    w.Attach(c, nb);
+    // Outside a step only the bodies on a cast's layers have synced: the new
+    // one must be current before the collider is placed against it.
+    if (nb && !forStep && nb->syncStamp != w.syncStamp) {
+      nb->syncStamp = w.syncStamp;
+      w.SyncBody(*nb, false, 0.0f);
+    }
+    PlaceUnder(c, nb, pl, chain);
+  }
+  c.chain = chain;
+  c.attachDirty = false;
+  return nb;
+}
+
+/// Puts a compound child at its place (`rel`) in its body's compound.
+void PlaceChild(Impl& w, ColliderSlot& c, BodySlot& b, bool relChanged, bool filterChanged) {
+  if (c.childIndex < 0) {
+    b.compound->addChildShape(b.principal.inverse() * c.rel, c.shape.get());
+    c.childIndex = b.compound->getNumChildShapes() - 1;
+    b.children.push_back(&c);
+    b.massDirty = true;
+  } else if (relChanged) {
+    if (b.children.size() == 1) {
+      // A lone shape is the body's own shape: its frame is the body frame.
+      b.principal = c.rel;
+      w.RemoveBodyJoints(b);
+      if (b.poseValid) b.body->setWorldTransform(b.BodyTransform());
+    } else {
+      b.compound->updateChildTransform(c.childIndex, b.principal.inverse() * c.rel, true);
+    }
+    if (b.inWorld) w.world->updateSingleAabb(b.body.get());
+  }
+  if (filterChanged) b.massDirty = true;
+}
+
+/// Puts a collider's own object where its body (or the world) holds it,
+/// and into the world when it should take part.
+void PlaceObject(Impl& w, ColliderSlot& c, BodySlot* b, bool relChanged, bool filterChanged, bool forStep) {
+  if (!c.object) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setUserPointer(&c.info);
+    c.placed = false;
+    filterChanged = true;
+  }
+  bool moved = false;
+  if (!c.placed || relChanged || (b && c.bodyPoseVersion != b->poseVersion)) {
+    const btTransform worldT = b ? b->poseT * c.rel : c.rel;
+    if (b) c.bodyPoseVersion = b->poseVersion;
+    if (!c.placed || !(worldT == c.lastWorld)) {
+      // A moved static collider wakes what slept on it; Bullet would not.
+      if (!b && c.placed && c.inWorld) w.WakeAround(*c.object, c.lastWorld);
+      c.object->setWorldTransform(worldT);
+      c.object->setInterpolationWorldTransform(worldT);
+      c.lastWorld = worldT;
+      c.placed = true;
+      moved = true;
+    }
+  }
+  if (filterChanged || (!c.inWorld && (!b || b->detect))) {
+    w.RefreshColliderInfo(c);
+    w.UpdateColliderMembership(c);
+  } else if (moved && c.inWorld && (!forStep || !b)) {
+    w.world->updateSingleAabb(c.object.get());
+  }
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
   if (c.rebuild) {
     Detach(c);
@@ -489,10 +637,9 @@ void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
     c.attachDirty = true;
     c.shapeDirty = true;
   }
-  GameObject* go = c.go;
   BodySlot* b = c.body;
   bool filterChanged = false;
-  const int layer = go->layer();
+  const int layer = c.go->layer();
   if (layer != c.layer) {
     c.layer = layer;
     filterChanged = true;
@@ -507,37 +654,12 @@ void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
     if (filterChanged && c.childIndex >= 0) b->massDirty = true;
     if (!c.attachDirty && !c.shapeDirty && (c.childIndex >= 0 || !c.IsChild())) return;
   }
-  // Placement relative to the body's object (or the world). A collider on
-  // the body's own object, the usual case, needs no walk at all.
-  constexpr uint64_t kOwnObject = 1;
   Placement pl;
   uint64_t chain = kOwnObject;
-  int depth = 0;
-  auto place = [&](BodySlot* body) {
-    GameObject* stop = body ? body->go : nullptr;
-    if (go == stop) {
-      pl = Placement();
-      chain = kOwnObject;
-      return true;
-    }
-    return Walk(go, stop, pl, chain, depth);
-  };
-  const bool reached = place(b);
+  const bool reached = PlaceUnder(c, b, pl, chain);
   if (!reached || chain != c.chain) c.attachDirty = true;
   if (c.attachDirty) {
-    BodySlot* nb = FindBodyFor(c);
-    if (nb != b) {
-      Detach(c);
-      Attach(c, nb);
-      b = nb;
-      if (b && !forStep && b->syncStamp != syncStamp) {
-        b->syncStamp = syncStamp;
-        SyncBody(*b, false, 0.0f);
-      }
-      place(b);
-    }
-    c.chain = chain;
-    c.attachDirty = false;
+    b = Reattach(*this, c, b, forStep, pl, chain);
     filterChanged = true;
   }
   const Vec3 scale = Abs(b ? b->scale * pl.s : pl.s);
@@ -549,53 +671,11 @@ void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
   const bool relChanged = !(rel == c.rel);
   c.rel = rel;
   if (c.IsChild()) {
-    if (c.childIndex < 0) {
-      b->compound->addChildShape(b->principal.inverse() * rel, c.shape.get());
-      c.childIndex = b->compound->getNumChildShapes() - 1;
-      b->children.push_back(&c);
-      b->massDirty = true;
-    } else if (relChanged) {
-      if (b->children.size() == 1) {
-        // A lone shape is the body's own shape: its frame is the body frame.
-        b->principal = rel;
-        RemoveBodyJoints(*b);
-        if (b->poseValid) b->body->setWorldTransform(b->BodyTransform());
-      } else {
-        b->compound->updateChildTransform(c.childIndex, b->principal.inverse() * rel, true);
-      }
-      if (b->inWorld) world->updateSingleAabb(b->body.get());
-    }
-    if (filterChanged) b->massDirty = true;
+    PlaceChild(*this, c, *b, relChanged, filterChanged);
     return;
   }
   if (b && !b->participates()) return;
-  if (!c.object) {
-    c.object = std::make_unique<btCollisionObject>();
-    c.object->setCollisionShape(c.shape.get());
-    c.object->setUserPointer(&c.info);
-    c.placed = false;
-    filterChanged = true;
-  }
-  bool moved = false;
-  if (!c.placed || relChanged || (b && c.bodyPoseVersion != b->poseVersion)) {
-    const btTransform worldT = b ? b->poseT * rel : rel;
-    if (b) c.bodyPoseVersion = b->poseVersion;
-    if (!c.placed || !(worldT == c.lastWorld)) {
-      // A moved static collider wakes what slept on it; Bullet would not.
-      if (!b && c.placed && c.inWorld) WakeAround(*c.object, c.lastWorld);
-      c.object->setWorldTransform(worldT);
-      c.object->setInterpolationWorldTransform(worldT);
-      c.lastWorld = worldT;
-      c.placed = true;
-      moved = true;
-    }
-  }
-  if (filterChanged || (!c.inWorld && (!b || b->detect))) {
-    RefreshColliderInfo(c);
-    UpdateColliderMembership(c);
-  } else if (moved && c.inWorld && (!forStep || !b)) {
-    world->updateSingleAabb(c.object.get());
-  }
+  PlaceObject(*this, c, b, relChanged, filterChanged, forStep);
 }
 
 }  // namespace engine
