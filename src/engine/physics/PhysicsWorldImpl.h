@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w
 inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+inline Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 
 /// An object's placement relative to an ancestor (or the world): the full
 /// affine map for points, plus the rotation and the product of scales.
@@ -282,13 +284,19 @@ struct PhysicsWorld::Impl {
   bool dispatching = false;
   uint64_t epoch = 0;  // ends of frame so far; destroyed objects are freed after each
 
-  // Registration (from the components).
+  // Registration from the components, and the settings they push
+  // (PhysicsBodies.cpp).
   BodySlot* AddBody(Rigidbody* rb);
   void RemoveBody(BodySlot* b);
   ColliderSlot* AddCollider(Collider* c);
   void RemoveCollider(ColliderSlot* c);
   JointSlot* AddJoint(Joint* j);
   void RemoveJoint(JointSlot* j);
+  void Compact();
+  /// Empties a removed slot and keeps it as a spare (the registry entry turns null).
+  void Retire(std::unique_ptr<BodySlot>& s);
+  void Retire(std::unique_ptr<ColliderSlot>& s);
+  void Retire(std::unique_ptr<JointSlot>& s);
 
   /// Re-applies a body's kinematic flag, mass, gravity, damping and freeze
   /// flags to Bullet, and its membership in the world.
@@ -303,7 +311,7 @@ struct PhysicsWorld::Impl {
   bool TriggersMeet(int a, int b) const { return (triggerMasks[size_t(a)] >> b) & 1u; }
   void ReaddAllOnLayers(uint32_t layerBits);
 
-  // Sync.
+  // Sync (PhysicsSync.cpp).
   void Queue(ColliderSlot& c);
   void Unqueue(ColliderSlot& c);
   /// Files a static collider under its transform and every ancestor's; one
@@ -319,11 +327,6 @@ struct PhysicsWorld::Impl {
   /// Pushes scene-graph changes to Bullet. A query passes its layer mask:
   /// only colliders on those layers (and their bodies) need to be current.
   void Sync(bool forStep, float dt, int layerMask = -1);
-  void Compact();
-  /// Empties a removed slot and keeps it as a spare (the registry entry turns null).
-  void Retire(std::unique_ptr<BodySlot>& s);
-  void Retire(std::unique_ptr<ColliderSlot>& s);
-  void Retire(std::unique_ptr<JointSlot>& s);
   void SyncBody(BodySlot& b, bool forStep, float dt);
   void SyncCollider(ColliderSlot& c, bool forStep);
   void SyncColliderNow(ColliderSlot& c, bool forStep);
@@ -335,25 +338,29 @@ struct PhysicsWorld::Impl {
   void Attach(ColliderSlot& c, BodySlot* b);
   void BuildShape(ColliderSlot& c, const Vec3& scale);
   void RemoveChild(BodySlot& b, int index);
+
+  // Joints (PhysicsJoints.cpp).
   void SyncJoints();
   void ComputeFrames(JointSlot& j);
   void DestroyConstraint(JointSlot& j);
   void BuildConstraint(JointSlot& j);
   void RemoveBodyJoints(BodySlot& b);
 
-  // Step.
+  // Step (PhysicsWorld.cpp).
   void Step(float dt);
   void WriteBack();
+  void ClearAll();
+
+  // Trigger events (PhysicsTriggers.cpp).
   void CollectOverlaps();
   void QueueExitsOf(ColliderSlot& c);
   void Dispatch();
   void Deliver(const Ref<Collider>& self, const Ref<GameObject>& bodyObject, Collider* other, bool enter);
-
   /// The collider behind a hit on a Bullet object (child index for compounds).
   ColliderSlot* ColliderOf(const btCollisionObject* o, int childIndex) const;
-  bool QueryAccepts(const ColliderSlot* c, int layerMask, QueryTriggerInteraction q) const;
 
-  void ClearAll();
+  // Casts (Physics.cpp).
+  bool QueryAccepts(const ColliderSlot* c, int layerMask, QueryTriggerInteraction q) const;
 };
 
 }  // namespace engine
