@@ -43,7 +43,8 @@ struct UncopiedPtr {
   T* p = nullptr;
   UncopiedPtr() = default;
   UncopiedPtr(const UncopiedPtr&) {}
-  UncopiedPtr& operator=(const UncopiedPtr&) { return *this; }
+  // Keeps this object's own pointer whatever is assigned, itself included.
+  UncopiedPtr& operator=(const UncopiedPtr&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
 };
 
 class Collider : public Component {
