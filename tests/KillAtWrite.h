@@ -72,7 +72,9 @@ inline const sqlite3_io_methods* Methods() {
     sqlite3_io_methods io{};
     io.iVersion = 3;
     io.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
-    io.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); };
+    io.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+      return Real(f)->pMethods->xRead(Real(f), b, n, o);
+    };
     io.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
       if (Countdown() > 0 && --Countdown() == 0) _exit(kKilledStatus);
       return Real(f)->pMethods->xWrite(Real(f), b, n, o);
@@ -126,9 +128,7 @@ inline void InstallKillingVfs() {
     v.xSleep = [](sqlite3_vfs* s, int us) { return RealVfs(s)->xSleep(RealVfs(s), us); };
     v.xCurrentTime = [](sqlite3_vfs* s, double* t) { return RealVfs(s)->xCurrentTime(RealVfs(s), t); };
     v.xGetLastError = [](sqlite3_vfs* s, int n, char* o) { return RealVfs(s)->xGetLastError(RealVfs(s), n, o); };
-    v.xCurrentTimeInt64 = [](sqlite3_vfs* s, sqlite3_int64* t) {
-      return RealVfs(s)->xCurrentTimeInt64(RealVfs(s), t);
-    };
+    v.xCurrentTimeInt64 = [](sqlite3_vfs* s, sqlite3_int64* t) { return RealVfs(s)->xCurrentTimeInt64(RealVfs(s), t); };
     v.xSetSystemCall = [](sqlite3_vfs* s, const char* n, sqlite3_syscall_ptr p) {
       return RealVfs(s)->xSetSystemCall(RealVfs(s), n, p);
     };
@@ -206,7 +206,8 @@ inline Outcome KillAtEveryWrite(const std::string& dir, const std::function<void
       saved.Restore();
       continue;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "the change's run ended with status " << status;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ADD_FAILURE() << "the change's run ended with status " << status;
     out.after = now;
     break;
   }

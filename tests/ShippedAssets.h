@@ -14,8 +14,8 @@ namespace testassets {
 /// and every shipped top-level asset but the level list copied into `assets/`.
 inline std::string FreshGameFolder(const std::string& prefix, const std::string& shippedRoot) {
   namespace fs = std::filesystem;
-  const std::string dir =
-      std::string(KORVANTA_TEST_TMP) + "/" + prefix + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string dir = std::string(KORVANTA_TEST_TMP) + "/" + prefix + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::remove_all(dir);
   fs::create_directories(dir + "/assets/levels");
   for (const auto& e : fs::directory_iterator(shippedRoot))

@@ -3,8 +3,8 @@
 // sampling every pose.
 #include <benchmark/benchmark.h>
 
-#include "engine/anim/Animator.h"
 #include "content/RacerAnimations.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;

@@ -2,9 +2,9 @@
 // device buffer on the audio thread, and the main thread's per-frame work.
 #include <benchmark/benchmark.h>
 
+#include "content/SynthClips.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "content/SynthClips.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;

@@ -5,6 +5,9 @@
 // draw per mesh, one trivial shader) for the renderer's overhead.
 // Targets (design): 30 fps or more, at most 60 draws and 60,000 triangles,
 // and within 1.2x of the bare loop.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
 #include "content/GameAssets.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -12,15 +15,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiRenderer.h"
-#include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "content/HumanoidLook.h"
 #include "engine/anim/HumanoidBones.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
@@ -28,7 +29,6 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Graphics.h"
-#include "content/HumanoidLook.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

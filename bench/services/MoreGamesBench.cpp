@@ -30,9 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kEntry =
-    R"({"name":"Alpha","description":"A game","link_download":"https://store.example/alpha",)"
-    R"("image":"https://cdn.example/a.png","image_cover":"https://cdn.example/c.png","star":4})";
+const char* kEntry = R"({"name":"Alpha","description":"A game","link_download":"https://store.example/alpha",)"
+                     R"("image":"https://cdn.example/a.png","image_cover":"https://cdn.example/c.png","star":4})";
 
 struct Home {
   nettest::LocalHttpServer server;
@@ -50,8 +49,8 @@ struct Home {
     fs::create_directories(dir);
     fs::copy(KORVANTA_ASSET_DIR, dir + "/assets", fs::copy_options::recursive);
     std::ofstream(dir + "/assets/MoreGamesData.json")
-        << "{\"urlAndroid\":\"" << server.Url("/catalogue.json") << "\",\"urlCheckInternet\":\""
-        << server.Url("/check") << "\",\"connectTimeout\":5,\"timeout\":600}";
+        << "{\"urlAndroid\":\"" << server.Url("/catalogue.json") << "\",\"urlCheckInternet\":\"" << server.Url("/check")
+        << "\",\"connectTimeout\":5,\"timeout\":600}";
     Assets::SetRoot(dir + "/assets");
     AssetDataCache::Unload();
     world = std::make_unique<TestWorld>();

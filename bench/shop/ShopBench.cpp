@@ -6,11 +6,11 @@
 // and the preview model drawn into its target. Reported, never asserted.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <epoxy/gl.h>
 
@@ -28,8 +28,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiRenderer.h"
-#include "shop/ModelShop.h"
 #include "game/DataCache.h"
+#include "shop/ModelShop.h"
 #include "shop/ShopData.h"
 #include "shop/ShopIcons.h"
 #include "shop/ShopPanel.h"
@@ -50,7 +50,8 @@ SdlPlatform* Window540() {
 }
 
 struct ShopScene {
-  std::string dir = (std::filesystem::temp_directory_path() / ("korvanta-bench-shop-" + std::to_string(getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("korvanta-bench-shop-" + std::to_string(getpid()))).string();
   std::unique_ptr<TestWorld> world = std::make_unique<TestWorld>();
   ShopPanel* shop = nullptr;
 

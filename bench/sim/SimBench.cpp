@@ -265,8 +265,11 @@ nlohmann::json LongCourse(int pieces, bool hammers) {
   level["traps"] = traps;
   level["revivePos"] = revive;
   level["target"] = placement(x, z, heading);
-  level["cameraStates"] = json::array(
-      {json{{"position", {0.0f, 0.0f, 28.0f}}, {"rotate", {20, 30, 0}}, {"distance", 9}, {"screenX", 0.5}, {"screenY", 0.6}}});
+  level["cameraStates"] = json::array({json{{"position", {0.0f, 0.0f, 28.0f}},
+                                            {"rotate", {20, 30, 0}},
+                                            {"distance", 9},
+                                            {"screenX", 0.5},
+                                            {"screenY", 0.6}}});
   return level;
 }
 

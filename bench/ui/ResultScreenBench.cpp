@@ -4,9 +4,9 @@
 // calls it makes, and a whole headless frame while the count-up tween runs.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "content/ResultScreens.h"
 #include "engine/core/TestWorld.h"
@@ -25,7 +25,8 @@ using namespace engine;
 namespace {
 
 struct WinScreen {
-  std::string dir = (std::filesystem::temp_directory_path() / ("korvanta-bench-results-" + std::to_string(getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("korvanta-bench-results-" + std::to_string(getpid()))).string();
   TestWorld world;
   WinPanel* win = nullptr;
 

@@ -53,7 +53,11 @@ void BuildShopScreen() {
   Button* close = UiFactory::CreateIconButton(root, "Close", "icon_close", Vec2(120));
   Centre(close->gameObject(), Vec2(100, 1800));
   for (int i = 0; i < 4; ++i) {
-    Button* tab = UiFactory::CreateButton(root, "Tab", i == 0 ? "Skins" : i == 1 ? "Racers" : i == 2 ? "Hats" : "Dances",
+    Button* tab = UiFactory::CreateButton(root, "Tab",
+                                          i == 0   ? "Skins"
+                                          : i == 1 ? "Racers"
+                                          : i == 2 ? "Hats"
+                                                   : "Dances",
                                           Vec2(240, 110));
     Centre(tab->gameObject(), Vec2(150 + 260 * i, 1560));
   }
@@ -65,7 +69,8 @@ void BuildShopScreen() {
     g.spacing = Vec2(30, 30);
     g.childAlignment = TextAnchor::UpperCenter;
   });
-  content->AddComponentWith<ContentSizeFitter>([](ContentSizeFitter& f) { f.verticalFit = ContentSizeFitter::FitMode::PreferredSize; });
+  content->AddComponentWith<ContentSizeFitter>(
+      [](ContentSizeFitter& f) { f.verticalFit = ContentSizeFitter::FitMode::PreferredSize; });
   for (int i = 0; i < 24; ++i) {
     Button* item = UiFactory::CreateButton(content, "Item", "", Vec2(300, 340), Vec4(0.9f, 0.9f, 1.0f, 1.0f));
     Image* icon = UiFactory::CreateImage(item->gameObject(), "Icon", i % 2 ? "icon_star" : "icon_shop", Vec2(180));
@@ -77,7 +82,8 @@ void BuildShopScreen() {
   }
   Button* buy = UiFactory::CreateButton(root, "Buy", "BUY", Vec2(400, 150), Vec4(0.2f, 0.8f, 0.3f, 1.0f));
   Centre(buy->gameObject(), Vec2(300, 200));
-  Button* video = UiFactory::CreateButton(root, "Video", "+200 <sprite=0>", Vec2(400, 150), Vec4(1.0f, 0.6f, 0.1f, 1.0f));
+  Button* video =
+      UiFactory::CreateButton(root, "Video", "+200 <sprite=0>", Vec2(400, 150), Vec4(1.0f, 0.6f, 0.1f, 1.0f));
   Centre(video->gameObject(), Vec2(780, 200));
 }
 
@@ -140,11 +146,12 @@ BENCHMARK(BM_FrameHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_TextRelayout(benchmark::State& state) {
   World w;
-  Text* t = UiFactory::CreateText(Canvas::ActiveCanvases()[0]->gameObject(), "Body",
-                                  "", 48, Vec2(900, 600), TextAnchor::UpperLeft, Vec4(1.0f), FontStyle::Regular);
+  Text* t = UiFactory::CreateText(Canvas::ActiveCanvases()[0]->gameObject(), "Body", "", 48, Vec2(900, 600),
+                                  TextAnchor::UpperLeft, Vec4(1.0f), FontStyle::Regular);
   int n = 0;
   for (auto _ : state) {
-    t->text("You rating helps us provide updates to the game! Congrats! You Collected " + std::to_string(n++) + " <sprite=0>");
+    t->text("You rating helps us provide updates to the game! Congrats! You Collected " + std::to_string(n++) +
+            " <sprite=0>");
     benchmark::DoNotOptimize(t->layout().items.data());
   }
 }

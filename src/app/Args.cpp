@@ -215,8 +215,8 @@ std::string SimUsage() {
       "Exit status: 0 when every run completed; 1 when a level is missing, broken or\n"
       "does not finish within a limit, or a --traps run logged an error line; 2 for\n"
       "a bad command line (an empty DIR too) or an asset folder without a level list.\n",
-      limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeconds, limits::kMaxSeed, limits::kMaxSeconds, limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds,
-      sim::Options{}.wallSeconds);
+      limits::kMaxLevel, limits::kMaxSoakRaces, limits::kMaxSeconds, limits::kMaxSeed, limits::kMaxSeconds,
+      limits::kMaxSeconds, sim::Options{}.limitSeconds, limits::kMaxSeconds, sim::Options{}.wallSeconds);
 }
 
 }  // namespace app

@@ -12,9 +12,7 @@ DisplayEnv CurrentDisplayEnv() {
   return {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER")};
 }
 
-bool HasDisplay(const DisplayEnv& env) {
-  return Set(env.display) || Set(env.waylandDisplay) || Set(env.videoDriver);
-}
+bool HasDisplay(const DisplayEnv& env) { return Set(env.display) || Set(env.waylandDisplay) || Set(env.videoDriver); }
 
 std::string NoDisplayReason(const DisplayEnv& env) {
   if (HasDisplay(env)) return {};

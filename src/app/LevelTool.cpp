@@ -29,11 +29,11 @@ namespace levels {
 
 namespace {
 
-constexpr float kJoinTolerance = 0.05f;     // world units between one piece's exit and the next's entry
-constexpr float kTurnTolerance = 1.0f;      // degrees
-constexpr float kJunctionReach = 1.0f;      // a road-change trigger this close to a joint serves it
-constexpr float kBesideRoad = 1.5f;         // how far past the road's edge a trap may stand
-constexpr float kOnRoad = 1.5f;             // a checkpoint or the target this close to its road's path
+constexpr float kJoinTolerance = 0.05f;  // world units between one piece's exit and the next's entry
+constexpr float kTurnTolerance = 1.0f;   // degrees
+constexpr float kJunctionReach = 1.0f;   // a road-change trigger this close to a joint serves it
+constexpr float kBesideRoad = 1.5f;      // how far past the road's edge a trap may stand
+constexpr float kOnRoad = 1.5f;          // a checkpoint or the target this close to its road's path
 
 float Wrap(float deg) {
   deg = std::fmod(deg, 360.0f);
@@ -41,7 +41,6 @@ float Wrap(float deg) {
   if (deg <= -180.0f) deg += 360.0f;
   return deg;
 }
-
 
 Vec3 Place(const Vec3& local, const Vec3& pos, const Vec3& rot, const Vec3& scale) {
   return pos + Euler(rot) * (local * scale);
@@ -65,8 +64,10 @@ bool Footprint(GameObject* root, bool trapsOnly, Vec3& lo, Vec3& hi) {
   for (Collider* c : colliders) {
     if (trapsOnly && c->gameObject()->layer() != int(LayerInGame::Trap)) continue;
     const Transform* t = c->transform();
-    if (auto* b = dynamic_cast<BoxCollider*>(c)) Grow(lo, hi, any, t, b->center(), b->size() * 0.5f);
-    else if (auto* s = dynamic_cast<SphereCollider*>(c)) Grow(lo, hi, any, t, s->center(), Vec3(s->radius()));
+    if (auto* b = dynamic_cast<BoxCollider*>(c))
+      Grow(lo, hi, any, t, b->center(), b->size() * 0.5f);
+    else if (auto* s = dynamic_cast<SphereCollider*>(c))
+      Grow(lo, hi, any, t, s->center(), Vec3(s->radius()));
     else if (auto* k = dynamic_cast<CapsuleCollider*>(c))
       Grow(lo, hi, any, t, k->center(), Vec3(k->radius(), std::max(k->radius(), k->height() * 0.5f), k->radius()));
   }
@@ -74,9 +75,10 @@ bool Footprint(GameObject* root, bool trapsOnly, Vec3& lo, Vec3& hi) {
 }
 
 bool IsBehaviour(Component* c) {
-  return !(dynamic_cast<Transform*>(c) || dynamic_cast<Collider*>(c) || dynamic_cast<MeshRenderer*>(c) || dynamic_cast<SpriteRenderer*>(c) ||
-           dynamic_cast<BlobShadow*>(c) || dynamic_cast<Light*>(c) || dynamic_cast<ParticleSystem*>(c) ||
-           dynamic_cast<TrapId*>(c) || dynamic_cast<Rigidbody*>(c) || dynamic_cast<FadeObstacle*>(c));
+  return !(dynamic_cast<Transform*>(c) || dynamic_cast<Collider*>(c) || dynamic_cast<MeshRenderer*>(c) ||
+           dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<BlobShadow*>(c) || dynamic_cast<Light*>(c) ||
+           dynamic_cast<ParticleSystem*>(c) || dynamic_cast<TrapId*>(c) || dynamic_cast<Rigidbody*>(c) ||
+           dynamic_cast<FadeObstacle*>(c));
 }
 
 std::string Family(const std::string& name) {
@@ -214,11 +216,14 @@ void Report(std::vector<Fault>& faults, std::string field, std::string reason) {
 std::vector<Fault> UnknownRecords(const LevelData& level, const Catalogue& cat) {
   const auto& roads = level.roadFollows;
   for (size_t i = 0; i < roads.size(); ++i)
-    if (roads[i].idRoad < 0 || size_t(roads[i].idRoad) >= cat.roads.size() || cat.roads[size_t(roads[i].idRoad)].path.empty())
-      return {{fmt::format("roadFollows[{}].idRoad", i), fmt::format("road {} is not a road of the catalogue", roads[i].idRoad)}};
+    if (roads[i].idRoad < 0 || size_t(roads[i].idRoad) >= cat.roads.size() ||
+        cat.roads[size_t(roads[i].idRoad)].path.empty())
+      return {{fmt::format("roadFollows[{}].idRoad", i),
+               fmt::format("road {} is not a road of the catalogue", roads[i].idRoad)}};
   for (size_t i = 0; i < level.traps.size(); ++i)
     if (level.traps[i].idTrap < 0 || size_t(level.traps[i].idTrap) >= cat.traps.size())
-      return {{fmt::format("traps[{}].idTrap", i), fmt::format("trap {} is not in the catalogue", level.traps[i].idTrap)}};
+      return {
+          {fmt::format("traps[{}].idTrap", i), fmt::format("trap {} is not in the catalogue", level.traps[i].idTrap)}};
   if (roads.empty()) return {{"roadFollows", "the chain holds no road"}};
   return {};
 }
@@ -239,7 +244,8 @@ Chain ChainOf(const LevelData& level, const Catalogue& cat) {
     chain.paths.push_back(WorldPath(p, r));
     chain.starts.push_back(chain.total);
     float len = 0.0f;
-    for (size_t k = 1; k < chain.paths.back().size(); ++k) len += glm::length(chain.paths.back()[k] - chain.paths.back()[k - 1]);
+    for (size_t k = 1; k < chain.paths.back().size(); ++k)
+      len += glm::length(chain.paths.back()[k] - chain.paths.back()[k - 1]);
     chain.total += len;
   }
   return chain;
@@ -285,9 +291,11 @@ void CheckPlusZPieces(const LevelData& level, const Catalogue& cat, std::vector<
   for (size_t i = 0; i < roads.size(); ++i) {
     const PieceShape& p = cat.roads[size_t(roads[i].idRoad)];
     if ((p.leavesRoad || p.ridesObject) && std::abs(Wrap(EulerOf(Euler(roads[i].rotation)).y)) > kTurnTolerance)
-      Report(faults, fmt::format("roadFollows[{}].rotation", i),
-             p.name + (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
-                 ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
+      Report(
+          faults, fmt::format("roadFollows[{}].rotation", i),
+          p.name +
+              (p.leavesRoad ? " sends racers off the road along world +z" : " hands racers' x and height to physics") +
+              ": it must head 0 degrees, not " + fmt::format("{:.1f}", Wrap(EulerOf(Euler(roads[i].rotation)).y)));
   }
 }
 
@@ -300,7 +308,8 @@ void CheckGapsAtJoints(const LevelData& level, const Catalogue& cat, std::vector
     if (cat.traps[size_t(t.idTrap)].gap <= 0.0f) continue;
     bool atJoint = false;
     for (size_t k = 0; k + 1 < roads.size() && !atJoint; ++k)
-      atJoint = glm::length(WorldExit(cat.roads[size_t(roads[k].idRoad)], roads[k]).position - t.position) <= kJoinTolerance;
+      atJoint =
+          glm::length(WorldExit(cat.roads[size_t(roads[k].idRoad)], roads[k]).position - t.position) <= kJoinTolerance;
     if (!atJoint)
       Report(faults, fmt::format("traps[{}].position", i),
              cat.traps[size_t(t.idTrap)].name +
@@ -316,8 +325,9 @@ void CheckTrapsByRoad(const LevelData& level, const Catalogue& cat, const Chain&
     float best = 1e30f;
     for (const auto& path : chain.paths) best = std::min(best, NearestOnPath(path, t.position, nullptr, true));
     if (best > content::kRoadWidth * 0.5f + kBesideRoad)
-      Report(faults, fmt::format("traps[{}].position", i),
-             fmt::format("{} stands {:.1f} from the nearest road's centre line: not on or beside a road", s.name, best));
+      Report(
+          faults, fmt::format("traps[{}].position", i),
+          fmt::format("{} stands {:.1f} from the nearest road's centre line: not on or beside a road", s.name, best));
   }
 }
 
@@ -365,7 +375,8 @@ void CheckTarget(const LevelData& level, const Chain& chain, std::vector<Fault>&
   const auto& paths = chain.paths;
   const float toTarget = NearestOnPath(paths.back(), level.target.position, nullptr, false);
   if (toTarget > kOnRoad)
-    Report(faults, "target.position", fmt::format("is {:.1f} from the last road of the chain: racers never reach it", toTarget));
+    Report(faults, "target.position",
+           fmt::format("is {:.1f} from the last road of the chain: racers never reach it", toTarget));
   for (size_t i = 0; i + 1 < paths.size(); ++i)
     if (NearestOnPath(paths[i], level.target.position) <= kOnRoad && i + 2 < paths.size()) {
       Report(faults, "target.position", fmt::format("stands on road {}, before the end of the chain", i));
@@ -474,7 +485,8 @@ float TopSpeed(const PieceShape& piece) {
   // The running speed the racer classes start from (the AI's is lower);
   // riding a sit piece is faster, so a course of them is the quickest to run.
   static const float run = CharacterController().speed;
-  const bool rides = std::find(piece.states.begin(), piece.states.end(), TagName(TagInGame::SitAll)) != piece.states.end();
+  const bool rides =
+      std::find(piece.states.begin(), piece.states.end(), TagName(TagInGame::SitAll)) != piece.states.end();
   return rides ? std::max(run, GameDefine::kSitSpeed) : run;
 }
 
@@ -631,7 +643,8 @@ Palette SortCatalogue(const Catalogue& cat) {
   for (size_t i = 0; i < cat.roads.size(); ++i) {
     const PieceShape& p = cat.roads[i];
     if (p.path.empty()) continue;
-    if (p.plain) out.straights.push_back(int(i));
+    if (p.plain)
+      out.straights.push_back(int(i));
     else if (p.states.empty() && !p.leavesRoad && !p.ridesObject && !p.shiftsLane && std::abs(p.exit.y) < 0.01f &&
              std::abs(p.turn) > 1.0f)
       (p.turn < 0.0f ? out.curvesL : out.curvesR).push_back(int(i));
@@ -650,8 +663,11 @@ Palette SortCatalogue(const Catalogue& cat) {
 enum class Lesson { None, Run, Stop, Trap, State };
 
 Lesson LessonOf(int index) {
-  return index == 0 ? Lesson::Run : index == 1 ? Lesson::Stop : index == 2 ? Lesson::Trap
-         : index == 3 ? Lesson::State : Lesson::None;
+  return index == 0   ? Lesson::Run
+         : index == 1 ? Lesson::Stop
+         : index == 2 ? Lesson::Trap
+         : index == 3 ? Lesson::State
+                      : Lesson::None;
 }
 
 // The race levels (neither a lesson nor a bonus) among the first `n`.
@@ -673,9 +689,11 @@ int FeaturedTrap(const std::vector<TrapPick>& moving, int index, int count) {
   std::sort(known.begin(), known.end());
   for (auto& b : byHardness)
     if (b.first < 0) b.first = known.empty() ? 0 : known[known.size() / 2];
-  std::stable_sort(byHardness.begin(), byHardness.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(byHardness.begin(), byHardness.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const int races = std::max(1, RaceLevelsBefore(count));
-  const size_t slot = std::min(byHardness.size() - 1, size_t(RaceLevelsBefore(index)) * byHardness.size() / size_t(races));
+  const size_t slot =
+      std::min(byHardness.size() - 1, size_t(RaceLevelsBefore(index)) * byHardness.size() / size_t(races));
   return byHardness[slot].second->id;
 }
 
@@ -769,7 +787,8 @@ class Generator {
     // Traps stand at least kTrapSpacing apart along the piece: a racer waiting
     // for one opening must never wait inside the sweep of the one before.
     const int room = std::max(1, int(p.length * 0.55f / kTrapSpacing) + 1);
-    int n = std::min({3, room, int(std::floor(p.length / 100.0 * density_ + std::uniform_real_distribution<double>(0, 1)(rng_)))});
+    int n = std::min(
+        {3, room, int(std::floor(p.length / 100.0 * density_ + std::uniform_real_distribution<double>(0, 1)(rng_)))});
     if (featured_ >= 0) n = std::max(n, 1);
     if (n <= 0) return;
     course_.Checkpoint(0.08f);
@@ -809,7 +828,8 @@ class Generator {
     LayTraps(road);
     if (bonus_)
       for (float z = 3.0f; z < cat_.roads[size_t(road)].length - 2.0f; z += 3.0f)
-        level_.coinInfos.push_back(CoinsInfo(course_.On(z / cat_.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
+        level_.coinInfos.push_back(
+            CoinsInfo(course_.On(z / cat_.roads[size_t(road)].length, 0.0f, 1.0f), Vec3(0.0f), Vec3(1.0f)));
     // Free running off the rails is along world +z: a gap is crossed only so,
     // from a straight with nothing else on it and a checkpoint before it.
     if (pendingBridge_ >= 0 && std::abs(Course::Heading(course_.at().yaw)) < 0.5f) {
@@ -900,8 +920,10 @@ class Generator {
   void LayStateLesson() {
     AddPlain(straight_);
     const int slide = Find(cat_.roads, "RoadSlide");
-    if (slide >= 0) AddSpecial(slide);
-    else if (!pieces_.special.empty()) AddSpecial(pieces_.special[0]);
+    if (slide >= 0)
+      AddSpecial(slide);
+    else if (!pieces_.special.empty())
+      AddSpecial(pieces_.special[0]);
     AddPlain(straight_);
     AddPlain(straight_);
   }
@@ -1056,8 +1078,10 @@ std::string LevelJson(const LevelData& level) {
 std::string JudgePlay(const PlayRow& row) {
   if (!row.botOk) return "the careful bot's run did not complete";
   if (!row.botFinished) return "the careful bot did not reach the target";
-  if (row.botSeconds < kMinRaceSeconds) return fmt::format("the race lasts {:.1f} s, under {:.0f} s", row.botSeconds, kMinRaceSeconds);
-  if (row.botSeconds > kMaxRaceSeconds) return fmt::format("the race lasts {:.1f} s, over {:.0f} s", row.botSeconds, kMaxRaceSeconds);
+  if (row.botSeconds < kMinRaceSeconds)
+    return fmt::format("the race lasts {:.1f} s, under {:.0f} s", row.botSeconds, kMinRaceSeconds);
+  if (row.botSeconds > kMaxRaceSeconds)
+    return fmt::format("the race lasts {:.1f} s, over {:.0f} s", row.botSeconds, kMaxRaceSeconds);
   if (!row.holdOk) return "the careless player's run did not complete";
   return "";
 }
@@ -1068,15 +1092,17 @@ std::string SummaryTable(const std::vector<PlayRow>& rows) {
       "|---|---|---|---|---|---|---|---|---|\n";
   for (const PlayRow& r : rows) {
     std::string traps, states;
-    for (const auto& [family, n] : r.contents.trapFamilies) traps += fmt::format("{}{} {}", traps.empty() ? "" : ", ", family, n);
+    for (const auto& [family, n] : r.contents.trapFamilies)
+      traps += fmt::format("{}{} {}", traps.empty() ? "" : ", ", family, n);
     for (const std::string& s : r.contents.states) states += (states.empty() ? "" : ", ") + s;
     const std::string racers = r.contents.bonus ? "bonus" : std::to_string(r.contents.racers);
-    const std::string bot = !r.botOk ? "failed" : !r.botFinished ? "unfinished"
-                                                : r.contents.bonus ? fmt::format("{} coins", r.contents.coins * 10)
-                                                                   : fmt::format("place {}", r.botPlace);
+    const std::string bot = !r.botOk           ? "failed"
+                            : !r.botFinished   ? "unfinished"
+                            : r.contents.bonus ? fmt::format("{} coins", r.contents.coins * 10)
+                                               : fmt::format("place {}", r.botPlace);
     const double perMinute = r.holdSeconds > 0.0 ? r.holdDowns * 60.0 / r.holdSeconds : 0.0;
-    out += fmt::format("| {} | {} | {} | {} | {:.0f} | {} | {} | {} | {:.1f} |\n", r.level, racers, traps.empty() ? "-" : traps,
-                       states.empty() ? "-" : states, r.contents.length, bot,
+    out += fmt::format("| {} | {} | {} | {} | {:.0f} | {} | {} | {} | {:.1f} |\n", r.level, racers,
+                       traps.empty() ? "-" : traps, states.empty() ? "-" : states, r.contents.length, bot,
                        r.botSeconds >= 0.0 ? fmt::format("{:.1f} s", r.botSeconds) : "-", r.holdDowns, perMinute);
   }
   return out;

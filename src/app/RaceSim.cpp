@@ -15,21 +15,20 @@
 
 #include "app/TempFolder.h"
 #include "common/PoolManager.h"
+#include "content/Content.h"
 #include "content/Course.h"
 #include "content/TrapCourse.h"
-#include "content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/tween/TweenSystem.h"
-#include "common/PoolManager.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -140,8 +139,8 @@ class Run {
       if (!played) return r;
       r.rounds.push_back(rr);
       GameManager* gm = GameManager::Instance.get();
-      const bool second = opt_.rounds && rr.state == "Win" && gm && gm->curZone == 0 && data->numCharacter == 3 &&
-                          gm->indexWin >= 1;
+      const bool second =
+          opt_.rounds && rr.state == "Win" && gm && gm->curZone == 0 && data->numCharacter == 3 && gm->indexWin >= 1;
       if (!second) break;
       // What the win screen's Next does: the second round's game scene.
       gm->SetValueNextLevel();
@@ -157,7 +156,8 @@ class Run {
     const int count = list ? list->count() : 0;
     if (count == 0) {
       const std::string& problem = AssetDataCache::LoadProblem();
-      out.error = "no level to play: " + (problem.empty() ? std::string("the level list names none that loads") : problem);
+      out.error =
+          "no level to play: " + (problem.empty() ? std::string("the level list names none that loads") : problem);
       return;
     }
     DataCache::CurrentLevel(std::clamp(so.firstLevel - 1, 0, count - 1));
@@ -172,8 +172,8 @@ class Run {
       RoundResult rr;
       std::string error;
       if (!PlayRound(rr, error, replayed, loadsBefore)) {
-        out.error = "race " + std::to_string(race) + " (level " + std::to_string(DataCache::CurrentLevel() + 1) +
-                    "): " + error;
+        out.error =
+            "race " + std::to_string(race) + " (level " + std::to_string(DataCache::CurrentLevel() + 1) + "): " + error;
         return;
       }
       MapManger* map = MapManger::Instance.get();
@@ -194,8 +194,8 @@ class Run {
       // On to the next race the way a player gets there from the result screen.
       loadsBefore = SceneManager::loadCount();
       const LevelData* data = map->curData;
-      const bool secondRound = rr.state == "Win" && gm->curZone == 0 && data && data->numCharacter == 3 &&
-                               gm->indexWin >= 1;
+      const bool secondRound =
+          rr.state == "Win" && gm->curZone == 0 && data && data->numCharacter == 3 && gm->indexWin >= 1;
       const bool last = index + 1 >= count;
       if (rr.screen == "win" && (secondRound || !last)) {
         replayed = false;
@@ -291,7 +291,8 @@ class Run {
     if (opt_.runSeconds > 0.0) {
       const double pieces = std::ceil(opt_.runSeconds * 9.0 / double(content::kStraightLength));
       repeat = std::max(1, int(std::ceil(pieces / double(traps.size()))));
-      const int fits = int(std::min((LevelLimits::kMaxRoads - 1) / traps.size(), LevelLimits::kMaxTraps / (2 * traps.size())));
+      const int fits =
+          int(std::min((LevelLimits::kMaxRoads - 1) / traps.size(), LevelLimits::kMaxTraps / (2 * traps.size())));
       repeat = std::min(repeat, std::max(fits, 1));
     }
     std::string why;
@@ -470,14 +471,19 @@ class Run {
         if (observer_) observer_->Frame();
         Track();
         const bool started = now - end.raceStart >= opt_.lateSeconds;
-        if (presses && started && opt_.player == Policy::Bot) bot_.Frame();
-        else if (presses && started && !bot_.pressed() && gm.stateGame == StateGame::Playing) Press(true);
+        if (presses && started && opt_.player == Policy::Bot)
+          bot_.Frame();
+        else if (presses && started && !bot_.pressed() && gm.stateGame == StateGame::Playing)
+          Press(true);
         if (gm.stateGame == StateGame::Playing && now - end.raceStart > opt_.limitSeconds) break;
       }
       AnswerRatePopup();
-      if (ui.winPanel && ui.winPanel->gameObject()->activeSelf()) end.screen = &kWin;
-      else if (ui.lossPanel && ui.lossPanel->gameObject()->activeSelf()) end.screen = &kLoss;
-      else if (ui.levelBonusPanel && ui.levelBonusPanel->gameObject()->activeSelf()) end.screen = &kBonus;
+      if (ui.winPanel && ui.winPanel->gameObject()->activeSelf())
+        end.screen = &kWin;
+      else if (ui.lossPanel && ui.lossPanel->gameObject()->activeSelf())
+        end.screen = &kLoss;
+      else if (ui.levelBonusPanel && ui.levelBonusPanel->gameObject()->activeSelf())
+        end.screen = &kBonus;
     }
     if (bot_.pressed()) Press(false);
     return true;
@@ -486,7 +492,8 @@ class Run {
   // The rate popup (second win of a run) comes before the win screen: the bot answers Later.
   static void AnswerRatePopup() {
     if (GameCommon::UI::FrameShow::canvasFrame)
-      if (auto* popup = GameCommon::UI::FrameShow::canvasFrame->gameObject()->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
+      if (auto* popup = GameCommon::UI::FrameShow::canvasFrame->gameObject()
+                            ->GetComponentInChildren<GameCommon::UI::PanelConfirm>();
           popup && popup->btnNo)
         popup->btnNo->Press();
   }
@@ -517,8 +524,10 @@ class Run {
       res.covered = Round(c->GetPercentRoad());
       const double at = c->reachedTargetAt;
       res.finishTime = at >= 0.0 ? Round(at - end.raceStart) : -1.0;
-      if (t.player && map.curData->isLevelBonus) res.coins = map.CoinsBonus;
-      else if (t.player && rr.state == "Win") res.coins = GameDefine::coinsWin;
+      if (t.player && map.curData->isLevelBonus)
+        res.coins = map.CoinsBonus;
+      else if (t.player && rr.state == "Win")
+        res.coins = GameDefine::coinsWin;
       for (size_t k = 0; k < gm.characterBoard.size(); ++k)
         if (gm.characterBoard[k].get() == c) res.place = int(k) + 1;
       if (map.curData->isLevelBonus && at >= 0.0) res.place = 1;
@@ -562,8 +571,8 @@ class Run {
 
   Options opt_;
   Observer* observer_;
-  Clock::time_point deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(opt_.wallSeconds));
+  Clock::time_point deadline_ =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt_.wallSeconds));
   LogCapture log_;
   /// What the rounds gather beyond their own results (log and pool counts).
   Result result_;
@@ -602,7 +611,8 @@ bool CarefulBot::SideDanger() {
       const Aabb b = hit.collider->bounds();
       const Vec3 e = b.extents();
       const float depth = std::abs(forward.x) * e.x + std::abs(forward.y) * e.y + std::abs(forward.z) * e.z;
-      if (glm::dot(b.center() - t->position(), forward) - depth >= kBotSideNear) now = {hit.collider.get(), hit.distance};
+      if (glm::dot(b.center() - t->position(), forward) - depth >= kBotSideNear)
+        now = {hit.collider.get(), hit.distance};
     }
     const Seen before = seen_[side];
     if (seenCount_ > 0 && now.collider && now.collider == before.collider) {
@@ -636,8 +646,8 @@ void CarefulBot::Frame() {
     RaycastHit under;
     const bool standing = Physics::Raycast(here, -Up(), under, kBotGroundDepth, GameDefine::kGroundMask) &&
                           under.distance <= kBotStandingGap;
-    if (standing && !Physics::Raycast(here + t->forward() * kBotGroundAhead, -Up(), kBotGroundDepth,
-                                      GameDefine::kGroundMask)) {
+    if (standing &&
+        !Physics::Raycast(here + t->forward() * kBotGroundAhead, -Up(), kBotGroundDepth, GameDefine::kGroundMask)) {
       if (pressed_) Hold(false);
       waited_ = committed_ = 0.0;
       seenCount_ = 0;
@@ -704,8 +714,7 @@ const std::string& RunFolderBase() {
   static const std::string base = [] {
     std::error_code ec;
     const char* shm = "/dev/shm";
-    return std::filesystem::is_directory(shm, ec) && ::access(shm, W_OK | X_OK) == 0 ? std::string(shm)
-                                                                                       : std::string();
+    return std::filesystem::is_directory(shm, ec) && ::access(shm, W_OK | X_OK) == 0 ? std::string(shm) : std::string();
   }();
   return base;
 }
@@ -763,8 +772,8 @@ Result RunLevel(const Options& options, Observer* observer) {
   Runtime::Reset();
   // The trap course was this run's own: the list is the player's again.
   if (!options.trapCourse.empty())
-    if (AssetDataCache* list = AssetDataCache::Instance(); list && !list->levelData.empty() &&
-                                                           list->levelData.back().assetName == "trap course") {
+    if (AssetDataCache* list = AssetDataCache::Instance();
+        list && !list->levelData.empty() && list->levelData.back().assetName == "trap course") {
       list->levelData.pop_back();
     }
   EndRun(dir);
@@ -812,8 +821,9 @@ std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int 
   if (reference >= 1 && n > reference) {
     const long at = samples[size_t(reference - 1)].residentKiB, last = samples.back().residentKiB;
     if (at > 0 && std::abs(double(last - at)) >= 0.05 * double(at))
-      faults.push_back(fmt::format("resident memory after race {} was {} KiB, after race {} {} KiB: {:+.1f} % (the bound is 5 %)",
-                                   reference, at, n, last, 100.0 * double(last - at) / double(at)));
+      faults.push_back(
+          fmt::format("resident memory after race {} was {} KiB, after race {} {} KiB: {:+.1f} % (the bound is 5 %)",
+                      reference, at, n, last, 100.0 * double(last - at) / double(at)));
   }
   // Counts follow the course, and later levels are longer: they are only
   // compared once every level has been met, against the highest value then.
@@ -847,18 +857,19 @@ std::vector<std::string> SoakFaults(const std::vector<SoakSample>& samples, int 
       if (c.get(samples[size_t(i)]) > bound && (worst < 0 || c.get(samples[size_t(i)]) > c.get(samples[size_t(worst)])))
         worst = i;
     if (worst >= 0)
-      faults.push_back(fmt::format("{} keep growing: {} after race {} (level {}), at most {} in races 1-{} (the bound is {})",
-                                   c.name, c.get(samples[size_t(worst)]), worst + 1, samples[size_t(worst)].level, before,
-                                   warm, bound));
+      faults.push_back(fmt::format(
+          "{} keep growing: {} after race {} (level {}), at most {} in races 1-{} (the bound is {})", c.name,
+          c.get(samples[size_t(worst)]), worst + 1, samples[size_t(worst)].level, before, warm, bound));
   }
   return faults;
 }
 
 std::string SoakLine(const SoakSample& s) {
-  return fmt::format("race {} level {} round {}: {} after {:.1f} s; resident {} KiB, objects {}, tweens {}, coroutines {}, "
-                     "pool {} stored {} out {} recorded",
-                     s.race, s.level, s.round, s.result, s.raceSeconds, s.residentKiB, s.objects, s.tweens,
-                     s.coroutines, s.pooled, s.spawned, s.poolRecord);
+  return fmt::format(
+      "race {} level {} round {}: {} after {:.1f} s; resident {} KiB, objects {}, tweens {}, coroutines {}, "
+      "pool {} stored {} out {} recorded",
+      s.race, s.level, s.round, s.result, s.raceSeconds, s.residentKiB, s.objects, s.tweens, s.coroutines, s.pooled,
+      s.spawned, s.poolRecord);
 }
 
 std::string Printable(std::string_view text) {
@@ -872,8 +883,10 @@ std::string Printable(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20 || c == 0x7f) out += fmt::format("\\x{:02x}", c);
-        else out += ch;
+        if (c < 0x20 || c == 0x7f)
+          out += fmt::format("\\x{:02x}", c);
+        else
+          out += ch;
     }
   }
   return out;
@@ -884,11 +897,12 @@ std::string ToText(const Result& r) {
   std::string out = fmt::format("level {} ({}){}\n", r.level, Printable(r.levelName), r.bonus ? ", bonus level" : "");
   if (!r.ok) return out + "  did not complete: " + Printable(r.error) + "\n";
   for (const RoundResult& rr : r.rounds) {
-    out += fmt::format("  round {}: {} ({} screen) after {:.2f} s of race\n", rr.round, rr.state, rr.screen, rr.raceSeconds);
+    out += fmt::format("  round {}: {} ({} screen) after {:.2f} s of race\n", rr.round, rr.state, rr.screen,
+                       rr.raceSeconds);
     out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", "place", "racer", "", "finish", "downs", "coins");
     for (const RacerResult& x : rr.racers)
-      out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-", Printable(x.name),
-                         x.isPlayer ? "(you)" : "", time(x.finishTime), x.knockDowns, x.coins);
+      out += fmt::format("    {:<5} {:<14} {:<7} {:>8} {:>6} {:>6}\n", x.place ? std::to_string(x.place) : "-",
+                         Printable(x.name), x.isPlayer ? "(you)" : "", time(x.finishTime), x.knockDowns, x.coins);
   }
   out += fmt::format("  coins: {} -> {}\n", r.coinsBefore, r.totalCoins);
   if (r.objectsPeakFirstHalf > 0) {

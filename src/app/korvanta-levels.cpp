@@ -129,9 +129,10 @@ int Pieces() {
     const levels::PieceShape& p = cat->roads[i];
     std::string states;
     for (const std::string& s : p.states) states += " " + s;
-    std::printf("roads[%zu] %-22s length %6.1f exit [%.2f %.2f %.2f] turn %6.1f%s%s%s%s%s\n", i, p.name.c_str(), p.length,
-                p.exit.x, p.exit.y, p.exit.z, p.turn, p.plain ? " plain" : "", p.leavesRoad ? " leaves-road" : "",
-                p.ridesObject ? " rides" : "", p.shiftsLane ? " lane" : "", states.c_str());
+    std::printf("roads[%zu] %-22s length %6.1f exit [%.2f %.2f %.2f] turn %6.1f%s%s%s%s%s\n", i, p.name.c_str(),
+                p.length, p.exit.x, p.exit.y, p.exit.z, p.turn, p.plain ? " plain" : "",
+                p.leavesRoad ? " leaves-road" : "", p.ridesObject ? " rides" : "", p.shiftsLane ? " lane" : "",
+                states.c_str());
   }
   for (size_t i = 0; i < cat->traps.size(); ++i) {
     const levels::TrapShape& t = cat->traps[i];
@@ -218,8 +219,10 @@ levels::PlayRow ParseRow(const std::string& line) {
   std::string rest;
   std::getline(s, rest);
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  if (!s && line.empty()) r.failure = "the level's process gave no result";
-  else if (!rest.empty()) r.failure = rest;
+  if (!s && line.empty())
+    r.failure = "the level's process gave no result";
+  else if (!rest.empty())
+    r.failure = rest;
   return r;
 }
 
@@ -245,7 +248,8 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
   size_t next = 0;
   int failed = 0;
   auto progress = [&] {
-    std::fprintf(stderr, "\rkorvanta-levels: played %zu of %zu levels, %d failed   ", lines.size(), todo.size(), failed);
+    std::fprintf(stderr, "\rkorvanta-levels: played %zu of %zu levels, %d failed   ", lines.size(), todo.size(),
+                 failed);
   };
   while (next < todo.size() || !running.empty()) {
     while (next < todo.size() && int(running.size()) < jobs) {
@@ -285,12 +289,15 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
     ssize_t n;
     while ((n = read(it->second.second, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
     close(it->second.second);
-    if (text.empty()) text = fmt::format("{} 0 0 0 -1 0 0 0 0 the level's process ended without a result (status {})",
-                                         it->second.first, status);
+    if (text.empty())
+      text = fmt::format("{} 0 0 0 -1 0 0 0 0 the level's process ended without a result (status {})", it->second.first,
+                         status);
     lines[it->second.first] = text.substr(0, text.find('\n'));
     levels::PlayRow row = ParseRow(lines[it->second.first]);
-    if (row.failure.empty()) row.failure = levels::JudgePlay(row);
-    else row.failure = levels::JudgePlay(row).empty() ? "" : row.failure;
+    if (row.failure.empty())
+      row.failure = levels::JudgePlay(row);
+    else
+      row.failure = levels::JudgePlay(row).empty() ? "" : row.failure;
     if (!row.failure.empty()) ++failed;
     running.erase(it);
     progress();
@@ -300,8 +307,8 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
   std::vector<levels::PlayRow> rows;
   std::string problem;
   const std::vector<std::string> files = ListedFiles(&problem);
-  std::printf("%-6s %-8s %-10s %-6s %9s %6s %12s  %s\n", "level", "racers", "bot", "place", "time", "downs", "hold downs",
-              "result");
+  std::printf("%-6s %-8s %-10s %-6s %9s %6s %12s  %s\n", "level", "racers", "bot", "place", "time", "downs",
+              "hold downs", "result");
   for (const auto& [level, line] : lines) {
     levels::PlayRow row = ParseRow(line);
     const std::string why = row.failure;
@@ -383,22 +390,35 @@ int main(int argc, char** argv) {
   while (cl.Next()) {
     const std::string& a = cl.arg();
     int64_t n = 0;
-    if (a == "--help" || a == "-h") help = true;
-    else if (a == "--assets") cl.Path("a folder", assets);
-    else if (a == "--all") all = true;
-    else if (a == "--table") cl.Path("a file name", tablePath);
-    else if (a == "--out") cl.Path("a folder", out);
-    else if (a == "--count") cl.Number(1, int64_t(LevelLimits::kMaxLevels), count);
-    else if (a == "--jobs") cl.Number(1, 256, jobs);
-    else if (a == "--seed") cl.Number(0, app::limits::kMaxSeed, seed);
-    else if (a.rfind("--", 0) == 0) cl.Fail("unknown option " + a);
-    else if (command.empty()) command = a;
+    if (a == "--help" || a == "-h")
+      help = true;
+    else if (a == "--assets")
+      cl.Path("a folder", assets);
+    else if (a == "--all")
+      all = true;
+    else if (a == "--table")
+      cl.Path("a file name", tablePath);
+    else if (a == "--out")
+      cl.Path("a folder", out);
+    else if (a == "--count")
+      cl.Number(1, int64_t(LevelLimits::kMaxLevels), count);
+    else if (a == "--jobs")
+      cl.Number(1, 256, jobs);
+    else if (a == "--seed")
+      cl.Number(0, app::limits::kMaxSeed, seed);
+    else if (a.rfind("--", 0) == 0)
+      cl.Fail("unknown option " + a);
+    else if (command.empty())
+      command = a;
     else if (command == "play") {
       char* end = nullptr;
       n = std::strtoll(a.c_str(), &end, 10);
-      if (a.empty() || *end || n < 1 || n > app::limits::kMaxLevel) cl.Fail("play takes level numbers, not '" + a + "'");
-      else numbers.push_back(int(n));
-    } else files.push_back(a);
+      if (a.empty() || *end || n < 1 || n > app::limits::kMaxLevel)
+        cl.Fail("play takes level numbers, not '" + a + "'");
+      else
+        numbers.push_back(int(n));
+    } else
+      files.push_back(a);
   }
   if (help) {
     std::fputs(kUsage, stdout);

@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
     so.player = o.player;
     so.limitSeconds = o.limitSeconds;
     so.wallSecondsPerRace = o.wallSeconds;
-    const sim::SoakResult r = sim::RunSoak(so, [&](const sim::SoakSample& s) {
-      std::fprintf(stderr, "korvanta-sim: %s\n", sim::SoakLine(s).c_str());
-    });
-    std::fprintf(stderr, "korvanta-sim: soak of %zu races: %.1f s of game time in %.1f s of real time: %.0fx real time\n",
-                 r.samples.size(), r.gameSeconds, r.wallSeconds, r.wallSeconds > 0.0 ? r.gameSeconds / r.wallSeconds : 0.0);
+    const sim::SoakResult r = sim::RunSoak(
+        so, [&](const sim::SoakSample& s) { std::fprintf(stderr, "korvanta-sim: %s\n", sim::SoakLine(s).c_str()); });
+    std::fprintf(
+        stderr, "korvanta-sim: soak of %zu races: %.1f s of game time in %.1f s of real time: %.0fx real time\n",
+        r.samples.size(), r.gameSeconds, r.wallSeconds, r.wallSeconds > 0.0 ? r.gameSeconds / r.wallSeconds : 0.0);
     if (!r.samples.empty()) std::printf("last: %s\n", sim::SoakLine(r.samples.back()).c_str());
     if (!r.ok) {
       Say("soak stopped: " + r.error);

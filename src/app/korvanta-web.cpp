@@ -88,8 +88,8 @@ EM_JS(void, korvanta_page_failed, (const char* why), {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
   static std::string out;
-  UIManager* ui = engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)
-                      ? UIManager::Instance() : nullptr;
+  UIManager* ui =
+      engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene) ? UIManager::Instance() : nullptr;
   const GameManager* gm = GameManager::Instance.get();
   const PlayerController* player = PlayerController::Instance.get();
   DailyRewards* calendar = ui ? ui->DailyRewardCalendar() : nullptr;
@@ -113,11 +113,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
       "\"win\":{},\"loss\":{},\"bonus\":{},\"player\":{},\"coins\":{},\"level\":{},\"play\":{},\"dailyClose\":{},"
       "\"dailyClaim\":{},\"dailyCloseReward\":{}}}",
       g_stats.frames, g_stats.workMs, engine::SceneManager::GetActiveScene().buildIndex(),
-      ui && Shown(ui->homePanel.get()) && ui->homePanel->started() && !dailyShown,
-      dailyShown, ui && Shown(ui->countDownPanel.get()), gm ? int(gm->stateGame) : -1,
-      ui && Shown(ui->winPanel.get()), ui && Shown(ui->lossPanel.get()), ui && Shown(ui->levelBonusPanel.get()),
-      playerAt, DataCache::TotalCoins(), DataCache::CurrentLevel(), ui && !dailyShown ? Center(ui->homePanel ? ui->homePanel->btnPlay.get() : nullptr) : "null",
-      Center(close), Center(claim), Center(closeReward));
+      ui && Shown(ui->homePanel.get()) && ui->homePanel->started() && !dailyShown, dailyShown,
+      ui && Shown(ui->countDownPanel.get()), gm ? int(gm->stateGame) : -1, ui && Shown(ui->winPanel.get()),
+      ui && Shown(ui->lossPanel.get()), ui && Shown(ui->levelBonusPanel.get()), playerAt, DataCache::TotalCoins(),
+      DataCache::CurrentLevel(),
+      ui && !dailyShown ? Center(ui->homePanel ? ui->homePanel->btnPlay.get() : nullptr) : "null", Center(close),
+      Center(claim), Center(closeReward));
   return out.c_str();
 }
 

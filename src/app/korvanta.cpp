@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     const int count = list ? list->count() : 0;
     if (a.level > count) {
       const std::string& problem = AssetDataCache::LoadProblem();
-      Say("--level " + std::to_string(a.level) + ": the level list holds " + std::to_string(count) +
-          " playable level" + (count == 1 ? "" : "s") + (problem.empty() ? "" : " (" + problem + ")"));
+      Say("--level " + std::to_string(a.level) + ": the level list holds " + std::to_string(count) + " playable level" +
+          (count == 1 ? "" : "s") + (problem.empty() ? "" : " (" + problem + ")"));
       return 2;
     }
   }
@@ -162,12 +162,15 @@ int main(int argc, char** argv) {
       }
     }
     if (!screenshot.empty() && frame == run.frames) {
-      if (!engine::Screenshot::WritePng(screenshot)) result = 1;
-      else engine::Log::Info("korvanta: wrote {}", screenshot);
+      if (!engine::Screenshot::WritePng(screenshot))
+        result = 1;
+      else
+        engine::Log::Info("korvanta: wrote {}", screenshot);
     }
   };
   const int64_t ran = engine::Application::Run(run);
-  if (!windowed) engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
+  if (!windowed)
+    engine::Log::Info("korvanta: {} frames, {:.1f} s of game time", ran, double(ran) * engine::Time::kHeadlessFrame);
   engine::Runtime::Reset();
   engine::Application::Reset();
   AnalyticsService::Shutdown();

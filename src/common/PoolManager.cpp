@@ -200,8 +200,7 @@ std::vector<GameObject*>& PoolManager::GetPooled(GameObject* prefab, std::vector
   PoolManager* m = Instance();
   if (!m || !prefab) return list;
   auto it = m->pooledObjects.find(prefab->id());
-  if (it != m->pooledObjects.end())
-    it->second.stored.ForEach([&list](GORef& o) { list.push_back(o.get()); });
+  if (it != m->pooledObjects.end()) it->second.stored.ForEach([&list](GORef& o) { list.push_back(o.get()); });
   return list;
 }
 

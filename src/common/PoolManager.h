@@ -50,7 +50,9 @@ class PoolManager : public SingletonFreeAlive<PoolManager> {
   static GameObject* Spawn(GameObject* prefab, const engine::Vec3& position) {
     return Spawn(prefab, nullptr, position, engine::Identity());
   }
-  static GameObject* Spawn(GameObject* prefab) { return Spawn(prefab, nullptr, engine::Vec3(0.0f), engine::Identity()); }
+  static GameObject* Spawn(GameObject* prefab) {
+    return Spawn(prefab, nullptr, engine::Vec3(0.0f), engine::Identity());
+  }
 
   /// Gives an object back; a destroyed or missing one is logged and ignored.
   static void Recycle(const GORef& obj);

@@ -148,8 +148,7 @@ class SingletonResources : public SingletonMono<T> {
       engine::GameObject* copy = engine::Instantiate(tmpl);
       if (T* t = copy ? copy->GetComponent<T>() : nullptr; t && t->alive()) SingletonMono<T>::instance = t;
     }
-    if (!SingletonMono<T>::instance)
-      engine::Log::Error("[{}] Wrong resources path: {}!", ShortTypeName<T>(), path);
+    if (!SingletonMono<T>::instance) engine::Log::Error("[{}] Wrong resources path: {}!", ShortTypeName<T>(), path);
   }
 
  protected:

@@ -4,6 +4,8 @@
 // replaces at the scene's first frame.
 #include "content/Backdrop.h"
 
+#include "content/Decorations.h"
+#include "engine/assets/Templates.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
@@ -14,8 +16,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Skybox.h"
-#include "engine/assets/Templates.h"
-#include "content/Decorations.h"
 
 using namespace engine;
 

@@ -97,9 +97,15 @@ void RegisterCourseTemplates() {
     return root;
   });
 
-  AddTemplate("TriggerNextRoad", [] { return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad)); });
-  AddTemplate("TriggerUnfollowRoad", [] { return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad)); });
-  AddTemplate("TriggerIncrease", [] { return TriggerPiece("TriggerIncrease", LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase)); });
+  AddTemplate("TriggerNextRoad", [] {
+    return TriggerPiece("TriggerNextRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::FollowNewRoad));
+  });
+  AddTemplate("TriggerUnfollowRoad", [] {
+    return TriggerPiece("TriggerUnfollowRoad", LayerInGame::ChangeRoadFollow, TagName(TagInGame::UnfollowRoad));
+  });
+  AddTemplate("TriggerIncrease", [] {
+    return TriggerPiece("TriggerIncrease", LayerInGame::ChangeRoadFollow, TagName(TagInGame::Increase));
+  });
   struct StatePiece {
     const char* name;
     StateAnim state;

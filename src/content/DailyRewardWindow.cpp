@@ -40,8 +40,8 @@ DailyRewardCell BuildCell(GameObject* content, int index) {
                                        palette::kCard);
   back->type(Image::Type::Sliced);
   RectTransform::Of(back->gameObject())
-      ->SetLayout(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -(kRowGap + index * (kRowHeight + kRowGap) + kRowHeight / 2)),
-                  Vec2(820, kRowHeight));
+      ->SetLayout(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f),
+                  Vec2(0.0f, -(kRowGap + index * (kRowHeight + kRowGap) + kRowHeight / 2)), Vec2(820, kRowHeight));
   GameObject* g = back->gameObject();
   Text* day = UiFactory::CreateText(g, "Day", "Day " + std::to_string(index + 1), 56, Vec2(280, 100),
                                     TextAnchor::MiddleLeft, palette::kInk);
@@ -78,7 +78,8 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   Text* title = UiFactory::CreateText(card, "Title", "DAILY REWARDS", 80, Vec2(760, 140), TextAnchor::MiddleCenter,
                                       palette::kWhite);
   Place(title->gameObject(), Vec2(-30, 620));
-  Button* closeWindow = UiFactory::CreateIconButton(card, "CloseWindow", "icon_close", Vec2(120, 120), palette::kBanner);
+  Button* closeWindow =
+      UiFactory::CreateIconButton(card, "CloseWindow", "icon_close", Vec2(120, 120), palette::kBanner);
   Place(closeWindow->gameObject(), Vec2(430, 690));
 
   ScrollRect* scroll = UiFactory::CreateScrollView(card, "Days", Vec2(880, 900));
@@ -92,8 +93,8 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   cells.reserve(kDays);
   for (int i = 0; i < kDays; ++i) cells.push_back(BuildCell(content->gameObject(), i));
 
-  Text* timeLeft = UiFactory::CreateText(card, "TimeLeft", "", 52, Vec2(880, 90), TextAnchor::MiddleCenter, palette::kWhite,
-                                         FontStyle::Regular);
+  Text* timeLeft = UiFactory::CreateText(card, "TimeLeft", "", 52, Vec2(880, 90), TextAnchor::MiddleCenter,
+                                         palette::kWhite, FontStyle::Regular);
   Place(timeLeft->gameObject(), Vec2(0, -460));
   Button* claim = UiFactory::CreateButton(card, "Claim", "CLAIM", Vec2(480, 160), palette::kGo);
   Place(claim->gameObject(), Vec2(0, -610));
@@ -109,7 +110,8 @@ DailyRewardsWindow* BuildDailyReward(GameObject* parent) {
   UiFactory::CreatePanel(popupCard, "Back", palette::kCard);
   Image* picture = UiFactory::CreateImage(popupCard, "Picture", "icon_coin", Vec2(260, 260));
   Place(picture->gameObject(), Vec2(0, 150));
-  Text* gotText = UiFactory::CreateText(popupCard, "Text", "", 64, Vec2(760, 140), TextAnchor::MiddleCenter, palette::kInk);
+  Text* gotText =
+      UiFactory::CreateText(popupCard, "Text", "", 64, Vec2(760, 140), TextAnchor::MiddleCenter, palette::kInk);
   Place(gotText->gameObject(), Vec2(0, -60));
   Button* ok = UiFactory::CreateButton(popupCard, "Ok", "OK", Vec2(360, 140), palette::kGo);
   Place(ok->gameObject(), Vec2(0, -260));

@@ -24,8 +24,8 @@ namespace {
 
 Vec4 Rgb(float r, float g, float b) { return Vec4(r, g, b, 1.0f); }
 
-MeshRenderer* Piece(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 at,
-                    Vec3 scale = Vec3(1.0f), Vec3 euler = Vec3(0.0f)) {
+MeshRenderer* Piece(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                    Vec3 at, Vec3 scale = Vec3(1.0f), Vec3 euler = Vec3(0.0f)) {
   GameObject* g = Visual(parent, name, std::move(mesh), std::move(mat), at);
   g->transform()->localScale(scale);
   g->transform()->localRotation(Euler(euler));
@@ -40,7 +40,8 @@ std::shared_ptr<Material> Banded(const char* name, Vec4 a, Vec4 b, int bands) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const Vec4 c = (y * bands / kH) % 2 == 0 ? a : b;
-        for (int i = 0; i < 4; ++i) px[size_t((y * kW + x) * 4 + i)] = uint8_t(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int i = 0; i < 4; ++i)
+          px[size_t((y * kW + x) * 4 + i)] = uint8_t(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
       }
   });
   tex->repeat(true);
@@ -65,10 +66,11 @@ std::unique_ptr<GameObject> Balloon() {
       Banded("BalloonBlue", Rgb(0.25f, 0.5f, 0.95f), Rgb(0.98f, 0.98f, 0.98f), 6),
       Banded("BalloonGreen", Rgb(0.3f, 0.8f, 0.45f), Rgb(1.0f, 0.6f, 0.2f), 6),
   };
-  MeshRenderer* envelope =
-      Piece(root.get(), "Envelope", MeshFactory::Sphere(3.0f, 14, 10), envelopes[0], Vec3(0, 6.0f, 0), Vec3(1.0f, 1.18f, 1.0f));
+  MeshRenderer* envelope = Piece(root.get(), "Envelope", MeshFactory::Sphere(3.0f, 14, 10), envelopes[0],
+                                 Vec3(0, 6.0f, 0), Vec3(1.0f, 1.18f, 1.0f));
   auto wicker = Mat(Rgb(0.6f, 0.4f, 0.22f), "Wicker");
-  Piece(root.get(), "Neck", MeshFactory::Cone(1.3f, 1.8f, 10), envelopes[0], Vec3(0, 2.6f, 0), Vec3(1.0f), Vec3(180, 0, 0));
+  Piece(root.get(), "Neck", MeshFactory::Cone(1.3f, 1.8f, 10), envelopes[0], Vec3(0, 2.6f, 0), Vec3(1.0f),
+        Vec3(180, 0, 0));
   Piece(root.get(), "Basket", MeshFactory::RoundedBox(Vec3(1.2f, 0.9f, 1.2f), 0.1f), wicker, Vec3(0, 0.45f, 0));
   for (int i = 0; i < 4; ++i) {
     const float x = (i % 2 ? 0.5f : -0.5f), z = (i / 2 ? 0.5f : -0.5f);
@@ -84,20 +86,21 @@ std::unique_ptr<GameObject> Balloon() {
 std::unique_ptr<GameObject> Mountain(bool ice) {
   auto root = Root(ice ? "DecoIceMountain" : "DecoMountain", ice ? 2 : 1, 26.0f);
   const std::vector<std::shared_ptr<Material>> rock = {Mat(Rgb(0.42f, 0.6f, 0.38f), "Rock"),
-                                                              Mat(Rgb(0.55f, 0.5f, 0.42f), "RockBrown"),
-                                                              Mat(Rgb(0.36f, 0.5f, 0.45f), "RockTeal")};
+                                                       Mat(Rgb(0.55f, 0.5f, 0.42f), "RockBrown"),
+                                                       Mat(Rgb(0.36f, 0.5f, 0.45f), "RockTeal")};
   const std::vector<std::shared_ptr<Material>> frost = {Mat(Rgb(0.72f, 0.86f, 0.95f), "Ice"),
-                                                               Mat(Rgb(0.6f, 0.78f, 0.92f), "IceDeep")};
+                                                        Mat(Rgb(0.6f, 0.78f, 0.92f), "IceDeep")};
   const auto snow = Mat(Rgb(0.97f, 0.98f, 1.0f), "Snow");
   const auto& body = ice ? frost : rock;
   // A main peak, a lower shoulder and a snow cap, all low-poly cones.
   const int seg = ice ? 6 : 8;
   const float h = ice ? 46.0f : 38.0f, r = ice ? 18.0f : 24.0f;
   MeshRenderer* main = Piece(root.get(), "Peak", MeshFactory::Cone(r, h, seg), body[0], Vec3(0, h * 0.5f - 4.0f, 0));
-  Piece(root.get(), "Shoulder", MeshFactory::Cone(r * 0.7f, h * 0.6f, seg), body[0], Vec3(r * 0.75f, h * 0.3f - 4.0f, r * 0.2f),
-        Vec3(1.0f), Vec3(0, 25, 0));
+  Piece(root.get(), "Shoulder", MeshFactory::Cone(r * 0.7f, h * 0.6f, seg), body[0],
+        Vec3(r * 0.75f, h * 0.3f - 4.0f, r * 0.2f), Vec3(1.0f), Vec3(0, 25, 0));
   const float cap = ice ? 0.45f : 0.3f;
-  Piece(root.get(), "Cap", MeshFactory::Cone(r * cap * 1.02f, h * cap, seg), snow, Vec3(0, h - 4.0f - h * cap * 0.5f + 0.05f, 0));
+  Piece(root.get(), "Cap", MeshFactory::Cone(r * cap * 1.02f, h * cap, seg), snow,
+        Vec3(0, h - 4.0f - h * cap * 0.5f + 0.05f, 0));
   auto* deco = root->GetComponent<DecoId>();
   deco->isRandomMaterial = true;
   deco->materials = body;

@@ -84,9 +84,15 @@ std::vector<SpriteDrawing> Icons() {
     const float handle = Intersect(Ring(q, {64, 86}, 20, 6), 84.0f - q.y);
     return Subtract(Union(body, handle), Union(Circle(q, {46, 70}, 5), Circle(q, {82, 70}, 5)));
   });
-  icon("icon_close", [](Vec2 q) { return Union(Segment(q, {36, 36}, {92, 92}, 11), Segment(q, {36, 92}, {92, 36}, 11)); });
-  icon("icon_plus", [](Vec2 q) { return Union(Segment(q, {64, 28}, {64, 100}, 11), Segment(q, {28, 64}, {100, 64}, 11)); });
-  icon("icon_check", [](Vec2 q) { return Union(Segment(q, {28, 66}, {54, 40}, 11), Segment(q, {54, 40}, {102, 92}, 11)); });
+  icon("icon_close", [](Vec2 q) {
+    return Union(Segment(q, {36, 36}, {92, 92}, 11), Segment(q, {36, 92}, {92, 36}, 11));
+  });
+  icon("icon_plus", [](Vec2 q) {
+    return Union(Segment(q, {64, 28}, {64, 100}, 11), Segment(q, {28, 64}, {100, 64}, 11));
+  });
+  icon("icon_check", [](Vec2 q) {
+    return Union(Segment(q, {28, 66}, {54, 40}, 11), Segment(q, {54, 40}, {102, 92}, 11));
+  });
   icon("icon_arrow", [](Vec2 q) {
     return Union(Segment(q, {26, 64}, {80, 64}, 10), Polygon(q, {{68, 98}, {106, 64}, {68, 30}}) - 4.0f);
   });

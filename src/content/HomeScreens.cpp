@@ -16,9 +16,9 @@
 #include "ui/Screens.h"
 
 using namespace engine;
-using GameCommon::UI::FrameBase;
 using content::style::Edge;
 using content::style::Pin;
+using GameCommon::UI::FrameBase;
 namespace style = content::style;
 
 namespace content {
@@ -77,8 +77,10 @@ void Hand(GameObject* parent, Vec2 at, bool pressing) {
   Shape(g, "Finger", "pill", Vec2(40, 120), Vec2(-10, -40 + lift), skin);
   Shape(g, "Palm", "panel_small", Vec2(120, 120), Vec2(10, 50 + lift), skin);
   Shape(g, "Thumb", "pill", Vec2(34, 80), Vec2(-56, 50 + lift), skin, -40.0f);
-  if (pressing) Shape(g, "Touch", "ring", Vec2(90, 40), Vec2(-10, -100), palette::kWhite);
-  else Shape(g, "Up", "icon_arrow", Vec2(60, 60), Vec2(70, -40), palette::kInkSoft, 90.0f);
+  if (pressing)
+    Shape(g, "Touch", "ring", Vec2(90, 40), Vec2(-10, -100), palette::kWhite);
+  else
+    Shape(g, "Up", "icon_arrow", Vec2(60, 60), Vec2(70, -40), palette::kInkSoft, 90.0f);
 }
 
 }  // namespace
@@ -98,8 +100,7 @@ HomePanel* BuildHome(GameObject* parent) {
 
   GameObject* nameCard = style::Card(g, "NameCard", Vec2(760, 250), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
   Place(nameCard, Vec2(0, 300));
-  Text* nameTitle = style::Label(nameCard, "Title", "YOUR NAME", style::kCaption, Vec2(680, 60),
-                                 palette::kInkSoft);
+  Text* nameTitle = style::Label(nameCard, "Title", "YOUR NAME", style::kCaption, Vec2(680, 60), palette::kInkSoft);
   Place(nameTitle->gameObject(), Vec2(0, 75));
   InputField* name = UiFactory::CreateInputField(nameCard, "InputName", "Player", Vec2(680, 120));
   Place(name->gameObject(), Vec2(0, -25));
@@ -153,8 +154,8 @@ SaveNotice* BuildSaveNotice(GameObject* parent, InGamePanel* inGame) {
   Image* strip = UiFactory::CreateImage(g, "Strip", "panel", Vec2(1000, 124), kWarning);
   strip->raycastTarget(false);
   Pin(strip->gameObject(), Edge::Top, Vec2(0, -168));
-  Text* title = style::Label(strip->gameObject(), "Title", SaveNotice::kCannotSave, 42.0f, Vec2(940, 56),
-                             palette::kInk);
+  Text* title =
+      style::Label(strip->gameObject(), "Title", SaveNotice::kCannotSave, 42.0f, Vec2(940, 56), palette::kInk);
   title->raycastTarget(false);
   Place(title->gameObject(), Vec2(0, 24));
   Text* detail = style::Label(strip->gameObject(), "Detail", SaveNotice::kCannotSaveDetail, 34.0f, Vec2(940, 46),
@@ -227,8 +228,8 @@ InGamePanel* BuildInGame(GameObject* parent) {
     RectTransform* fr = RectTransform::Of(fill->gameObject());
     fr->pivot(Vec2(0.0f, 0.5f));
     fr->SetLayout(Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
-    progress.emplace_back(back->gameObject()->AddComponentWith<CharacterProgress>(
-        [&](CharacterProgress& c) { c.imgProgess = fr; }));
+    progress.emplace_back(
+        back->gameObject()->AddComponentWith<CharacterProgress>([&](CharacterProgress& c) { c.imgProgess = fr; }));
   }
 
   Image* banner = UiFactory::CreateImage(g, "Title", "pill", Vec2(720, 170), palette::kBanner);
@@ -271,8 +272,8 @@ FrameBase* BuildHowToPlay(GameObject* parent) {
     const bool hold = r == 0;
     GameObject* row = UiFactory::CreateObject(hold ? "Hold" : "Release", c, Vec2(840, 420));
     Place(row, Vec2(0, rows[r]));
-    UiFactory::CreateImage(row, "Back", "panel_small", Vec2(840, 420), hold ? Vec4(0.86f, 0.97f, 0.88f, 1.0f)
-                                                                          : Vec4(0.99f, 0.92f, 0.86f, 1.0f))
+    UiFactory::CreateImage(row, "Back", "panel_small", Vec2(840, 420),
+                           hold ? Vec4(0.86f, 0.97f, 0.88f, 1.0f) : Vec4(0.99f, 0.92f, 0.86f, 1.0f))
         ->raycastTarget(false);
     Hand(row, Vec2(-270, 40), hold);
     Racer(row, Vec2(60, 40), hold);
@@ -287,8 +288,8 @@ FrameBase* BuildHowToPlay(GameObject* parent) {
                               palette::kInk);
     Place(line->gameObject(), Vec2(0, -150));
   }
-  Text* tip = style::Label(c, "Tip", "Stop before the traps hit you!", style::kCaption, Vec2(820, 70), palette::kInkSoft,
-                           TextAnchor::MiddleCenter, FontStyle::Regular);
+  Text* tip = style::Label(c, "Tip", "Stop before the traps hit you!", style::kCaption, Vec2(820, 70),
+                           palette::kInkSoft, TextAnchor::MiddleCenter, FontStyle::Regular);
   Place(tip->gameObject(), Vec2(0, -520));
   Button* ok = style::TextButton(g, "Close", "GOT IT", style::kButton, palette::kGo);
   Pin(ok->gameObject(), Edge::Bottom, Vec2(0, 150));

@@ -49,7 +49,8 @@ SpritePtr PaintedSprite(int w, int h, Vec2 nativeSize, F shade) {
     px.resize(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const Vec4 c = glm::clamp(shade((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h)), Vec4(0.0f), Vec4(1.0f));
+        const Vec4 c =
+            glm::clamp(shade((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h)), Vec4(0.0f), Vec4(1.0f));
         uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::lround(c[i] * 255.0f));
       }
@@ -65,8 +66,11 @@ float RoundedAlpha(float u, float v, float r, float aspect) {
   return glm::clamp((r - std::sqrt(dx * dx + dy * dy)) * 60.0f, 0.0f, 1.0f);
 }
 
-const Vec4 kHues[5] = {{0.99f, 0.55f, 0.35f, 1}, {0.36f, 0.72f, 0.98f, 1}, {0.50f, 0.85f, 0.45f, 1},
-                       {0.80f, 0.52f, 0.95f, 1}, {1.00f, 0.80f, 0.30f, 1}};
+const Vec4 kHues[5] = {{0.99f, 0.55f, 0.35f, 1},
+                       {0.36f, 0.72f, 0.98f, 1},
+                       {0.50f, 0.85f, 0.45f, 1},
+                       {0.80f, 0.52f, 0.95f, 1},
+                       {1.00f, 0.80f, 0.30f, 1}};
 
 // Row backgrounds: a soft vertical gradient in five hues.
 std::vector<SpritePtr> RowBackgrounds() {
@@ -242,8 +246,8 @@ MoreGamesScreens BuildMoreGames(GameObject* parent, const MoreGamesData* given) 
   Place(install->gameObject(), Vec2(0, -330));
 
   GameObject* loader = UiFactory::CreateObject("GetAppData", parent, Vec2(0.0f));
-  const std::optional<MoreGamesData> data = given ? std::optional<MoreGamesData>(*given)
-                                                 : Assets::Load<MoreGamesData>("MoreGamesData");
+  const std::optional<MoreGamesData> data =
+      given ? std::optional<MoreGamesData>(*given) : Assets::Load<MoreGamesData>("MoreGamesData");
   out.loader = loader->AddComponentWith<GetAppData>([&](GetAppData& g) {
     if (data) g.Configure(*data);
     g.objAppTmp = rowTemplate;

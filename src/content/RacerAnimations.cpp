@@ -334,16 +334,26 @@ struct StateEntry {
 };
 
 constexpr StateEntry kLocomotion[] = {
-    {"Run", Run, 0.66f},         {"Idle", Idle, 3.2f},           {"CrouchStop", CrouchStop, 2.4f},
-    {"Swing", Swing, 1.4f},      {"SwingStop", SwingStop, 2.6f}, {"Slide", Slide, 0.8f},
-    {"Climb", Climb, 1.0f},      {"ClimbStop", ClimbStop, 2.5f}, {"Cling", Cling, 1.2f},
-    {"ClingStop", ClingStop, 2.8f}, {"Crawl", Crawl, 0.9f},      {"CrawlStop", CrawlStop, 2.4f},
-    {"Stair", Stair, 0.75f},     {"StairStop", StairStop, 2.4f}, {"Sit", Sit, 3.0f},
+    {"Run", Run, 0.66f},
+    {"Idle", Idle, 3.2f},
+    {"CrouchStop", CrouchStop, 2.4f},
+    {"Swing", Swing, 1.4f},
+    {"SwingStop", SwingStop, 2.6f},
+    {"Slide", Slide, 0.8f},
+    {"Climb", Climb, 1.0f},
+    {"ClimbStop", ClimbStop, 2.5f},
+    {"Cling", Cling, 1.2f},
+    {"ClingStop", ClingStop, 2.8f},
+    {"Crawl", Crawl, 0.9f},
+    {"CrawlStop", CrawlStop, 2.4f},
+    {"Stair", Stair, 0.75f},
+    {"StairStop", StairStop, 2.4f},
+    {"Sit", Sit, 3.0f},
 };
 
 constexpr StateEntry kDances[] = {
-    {"Dance0", ArmsWave, 1.0f},  {"Dance1", PointUpDown, 1.2f}, {"Dance2", SquatPump, 1.6f},
-    {"Dance3", Spin, 1.6f},      {"Dance4", Robot, 1.0f},       {"Dance5", JumpingJacks, 0.9f},
+    {"Dance0", ArmsWave, 1.0f}, {"Dance1", PointUpDown, 1.2f}, {"Dance2", SquatPump, 1.6f},
+    {"Dance3", Spin, 1.6f},     {"Dance4", Robot, 1.0f},       {"Dance5", JumpingJacks, 0.9f},
 };
 
 }  // namespace

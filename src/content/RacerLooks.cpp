@@ -10,14 +10,14 @@
 #include <iterator>
 #include <vector>
 
+#include "content/HumanoidLook.h"
+#include "content/RacerAnimations.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidBones.h"
 #include "engine/anim/HumanoidRig.h"
-#include "content/RacerAnimations.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Ragdoll.h"
-#include "content/HumanoidLook.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,8 +44,8 @@ std::shared_ptr<Material> Lit(const Vec4& c, const char* name) { return Material
 Vec4 Rgb(float r, float g, float b) { return Vec4(r, g, b, 1.0f); }
 
 /// One mesh part under `parent`.
-MeshRenderer* Part(GameObject* parent, const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
-                   Vec3 position, Vec3 euler = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
+MeshRenderer* Part(GameObject* parent, const std::string& name, std::shared_ptr<Mesh> mesh,
+                   std::shared_ptr<Material> mat, Vec3 position, Vec3 euler = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
   GameObject* g = GameObject::Create(name, parent);
   g->transform()->localPosition(position);
   g->transform()->localRotation(Euler(euler));
@@ -99,7 +99,8 @@ void RegisterSkinMaterials() {
     });
   });
   RacerLook::RegisterSkinMaterial("SkinCheck", [] {
-    return Pattern("Body", Rgb(0.15f, 0.15f, 0.2f), Rgb(1.0f, 0.85f, 0.2f), [](int x, int y) { return ((x / 8) + (y / 8)) % 2 == 0; });
+    return Pattern("Body", Rgb(0.15f, 0.15f, 0.2f), Rgb(1.0f, 0.85f, 0.2f),
+                   [](int x, int y) { return ((x / 8) + (y / 8)) % 2 == 0; });
   });
   RacerLook::RegisterSkinMaterial("SkinZigzag", [] {
     return Pattern("Body", Rgb(0.25f, 0.8f, 0.45f), Rgb(0.1f, 0.35f, 0.2f), [](int x, int y) {
@@ -120,7 +121,8 @@ void RegisterSkinMaterials() {
   });
   RacerLook::RegisterSkinMaterial("TallMint", [] { return Lit(Rgb(0.45f, 0.9f, 0.72f), "Body"); });
   RacerLook::RegisterSkinMaterial("TallNight", [] {
-    return Pattern("Body", Rgb(0.18f, 0.2f, 0.45f), Rgb(0.95f, 0.9f, 0.5f), [](int x, int y) { return (x * 7 + y * 13) % 29 == 0; });
+    return Pattern("Body", Rgb(0.18f, 0.2f, 0.45f), Rgb(0.95f, 0.9f, 0.5f),
+                   [](int x, int y) { return (x * 7 + y * 13) % 29 == 0; });
   });
 }
 
@@ -188,7 +190,8 @@ Look HelmetSuit(GameObject* rig) {
   GameObject* head = Bone(rig, engine::Bone::Head);
   GameObject* spine = Bone(rig, engine::Bone::Spine);
   Part(head, "Look.Helmet", MeshFactory::Sphere(0.34f, 16, 12), shell, Vec3(0, 0.24f, -0.01f));
-  Part(head, "Look.Visor", MeshFactory::Sphere(0.25f, 14, 10), visor, Vec3(0, 0.25f, 0.17f), Vec3(0), Vec3(1.0f, 0.7f, 0.85f));
+  Part(head, "Look.Visor", MeshFactory::Sphere(0.25f, 14, 10), visor, Vec3(0, 0.25f, 0.17f), Vec3(0),
+       Vec3(1.0f, 0.7f, 0.85f));
   Part(head, "Look.Collar", MeshFactory::Torus(0.22f, 0.06f, 16, 6), trim, Vec3(0, -0.06f, 0));
   Part(spine, "Look.Pack", MeshFactory::RoundedBox(Vec3(0.36f, 0.42f, 0.2f), 0.06f), shell, Vec3(0, 0.28f, -0.26f));
   look.hatHeight = 0.6f;
@@ -207,12 +210,14 @@ Look Robot(GameObject* rig) {
     const BoneInfo& i = InfoOf(b);
     return MeshFactory::RoundedBox(Vec3(w, i.length + 0.04f, w), 0.03f);
   };
-  look.body.push_back(Part(Bone(rig, B::Hips), "Look.Hips", MeshFactory::RoundedBox(Vec3(0.44f, 0.22f, 0.3f), 0.05f), body, Vec3(0, 0.0f, 0)));
-  look.body.push_back(
-      Part(Bone(rig, B::Spine), "Look.Torso", MeshFactory::RoundedBox(Vec3(0.58f, 0.56f, 0.38f), 0.07f), body, Vec3(0, 0.27f, 0)));
+  look.body.push_back(Part(Bone(rig, B::Hips), "Look.Hips", MeshFactory::RoundedBox(Vec3(0.44f, 0.22f, 0.3f), 0.05f),
+                           body, Vec3(0, 0.0f, 0)));
+  look.body.push_back(Part(Bone(rig, B::Spine), "Look.Torso", MeshFactory::RoundedBox(Vec3(0.58f, 0.56f, 0.38f), 0.07f),
+                           body, Vec3(0, 0.27f, 0)));
   Part(Bone(rig, B::Spine), "Look.Chest", MeshFactory::Box(Vec3(0.22f, 0.12f, 0.02f)), glow, Vec3(0, 0.32f, 0.195f));
   GameObject* head = Bone(rig, B::Head);
-  look.body.push_back(Part(head, "Look.Head", MeshFactory::RoundedBox(Vec3(0.5f, 0.42f, 0.42f), 0.08f), body, Vec3(0, 0.22f, 0)));
+  look.body.push_back(
+      Part(head, "Look.Head", MeshFactory::RoundedBox(Vec3(0.5f, 0.42f, 0.42f), 0.08f), body, Vec3(0, 0.22f, 0)));
   Part(head, "Look.Screen", MeshFactory::RoundedBox(Vec3(0.4f, 0.26f, 0.04f), 0.02f), screen, Vec3(0, 0.23f, 0.205f));
   auto eye = MeshFactory::Box(Vec3(0.09f, 0.06f, 0.02f));
   Part(head, "Look.Eye.L", eye, glow, Vec3(-0.09f, 0.25f, 0.23f));
@@ -220,7 +225,8 @@ Look Robot(GameObject* rig) {
   Part(head, "Look.Neck", MeshFactory::Cylinder(0.09f, 0.12f, 8), joint, Vec3(0, -0.02f, 0));
   Part(head, "Look.Antenna", MeshFactory::Cylinder(0.015f, 0.16f, 6), joint, Vec3(0.15f, 0.5f, 0));
   Part(head, "Look.AntennaTip", MeshFactory::Sphere(0.04f, 8, 6), glow, Vec3(0.15f, 0.59f, 0));
-  for (B b : {B::UpperArmL, B::UpperArmR, B::LowerArmL, B::LowerArmR, B::UpperLegL, B::UpperLegR, B::LowerLegL, B::LowerLegR}) {
+  for (B b : {B::UpperArmL, B::UpperArmR, B::LowerArmL, B::LowerArmR, B::UpperLegL, B::UpperLegR, B::LowerLegL,
+              B::LowerLegR}) {
     const BoneInfo& i = InfoOf(b);
     const bool leg = b == B::UpperLegL || b == B::UpperLegR || b == B::LowerLegL || b == B::LowerLegR;
     const bool upper = b == B::UpperArmL || b == B::UpperArmR || b == B::UpperLegL || b == B::UpperLegR;
@@ -232,8 +238,10 @@ Look Robot(GameObject* rig) {
   Part(Bone(rig, B::LowerArmL), "Look.Hand.L", hand, joint, Vec3(0, -InfoOf(B::LowerArmL).length - 0.03f, 0));
   Part(Bone(rig, B::LowerArmR), "Look.Hand.R", hand, joint, Vec3(0, -InfoOf(B::LowerArmR).length - 0.03f, 0));
   auto foot = MeshFactory::RoundedBox(Vec3(0.2f, 0.1f, 0.3f), 0.03f);
-  look.body.push_back(Part(Bone(rig, B::LowerLegL), "Look.Foot.L", foot, body, Vec3(0, -InfoOf(B::LowerLegL).length + 0.02f, 0.04f)));
-  look.body.push_back(Part(Bone(rig, B::LowerLegR), "Look.Foot.R", foot, body, Vec3(0, -InfoOf(B::LowerLegR).length + 0.02f, 0.04f)));
+  look.body.push_back(
+      Part(Bone(rig, B::LowerLegL), "Look.Foot.L", foot, body, Vec3(0, -InfoOf(B::LowerLegL).length + 0.02f, 0.04f)));
+  look.body.push_back(
+      Part(Bone(rig, B::LowerLegR), "Look.Foot.R", foot, body, Vec3(0, -InfoOf(B::LowerLegR).length + 0.02f, 0.04f)));
   look.hatHeight = 0.43f;
   return look;
 }
@@ -249,18 +257,21 @@ Look Round(GameObject* rig) {
   GameObject* spine = Bone(rig, B::Spine);
   GameObject* head = Bone(rig, B::Head);
   look.body.push_back(Part(spine, "Look.Ball", MeshFactory::Sphere(0.5f, 20, 14), body, Vec3(0, 0.3f, 0)));
-  look.body.push_back(Part(head, "Look.Top", MeshFactory::Sphere(0.3f, 14, 10), body, Vec3(0, 0.02f, -0.02f), Vec3(0), Vec3(1.0f, 0.8f, 1.0f)));
+  look.body.push_back(Part(head, "Look.Top", MeshFactory::Sphere(0.3f, 14, 10), body, Vec3(0, 0.02f, -0.02f), Vec3(0),
+                           Vec3(1.0f, 0.8f, 1.0f)));
   // The face sits on the ball, riding the head bone so it nods with the head.
   auto eyeWhite = MeshFactory::Sphere(0.1f, 10, 8);
   auto pupil = MeshFactory::Sphere(0.05f, 8, 6);
   for (float side : {-1.0f, 1.0f}) {
     const char* s = side < 0 ? "L" : "R";
-    Part(head, std::string("Look.EyeWhite.") + s, eyeWhite, white, Vec3(0.13f * side, -0.12f, 0.38f), Vec3(0), Vec3(1, 1.2f, 0.6f));
+    Part(head, std::string("Look.EyeWhite.") + s, eyeWhite, white, Vec3(0.13f * side, -0.12f, 0.38f), Vec3(0),
+         Vec3(1, 1.2f, 0.6f));
     Part(head, std::string("Look.Eye.") + s, pupil, dark, Vec3(0.13f * side, -0.11f, 0.44f));
-    Part(head, std::string("Look.Cheek.") + s, MeshFactory::Sphere(0.06f, 8, 6), cheek, Vec3(0.27f * side, -0.25f, 0.35f),
-         Vec3(0), Vec3(1, 0.6f, 0.4f));
+    Part(head, std::string("Look.Cheek.") + s, MeshFactory::Sphere(0.06f, 8, 6), cheek,
+         Vec3(0.27f * side, -0.25f, 0.35f), Vec3(0), Vec3(1, 0.6f, 0.4f));
   }
-  Part(head, "Look.Mouth", MeshFactory::Torus(0.06f, 0.018f, 12, 4), dark, Vec3(0, -0.27f, 0.43f), Vec3(70, 0, 0), Vec3(1, 1, 0.5f));
+  Part(head, "Look.Mouth", MeshFactory::Torus(0.06f, 0.018f, 12, 4), dark, Vec3(0, -0.27f, 0.43f), Vec3(70, 0, 0),
+       Vec3(1, 1, 0.5f));
   auto arm = MeshFactory::Capsule(0.075f, 0.34f, 8, 3);
   look.body.push_back(Part(Bone(rig, B::UpperArmL), "Look.Arm.L", arm, body, Vec3(-0.12f, -0.12f, 0), Vec3(0, 0, -25)));
   look.body.push_back(Part(Bone(rig, B::UpperArmR), "Look.Arm.R", arm, body, Vec3(0.12f, -0.12f, 0), Vec3(0, 0, 25)));
@@ -289,19 +300,22 @@ Look Tall(GameObject* rig) {
   auto dark = Lit(Rgb(0.12f, 0.12f, 0.15f), "Dark");
   GameObject* spine = Bone(rig, B::Spine);
   GameObject* head = Bone(rig, B::Head);
-  look.body.push_back(Part(Bone(rig, B::Hips), "Look.Hips", MeshFactory::Capsule(0.15f, 0.4f, 10, 3), body, Vec3(0, 0.02f, 0), Vec3(0, 0, 90)));
+  look.body.push_back(Part(Bone(rig, B::Hips), "Look.Hips", MeshFactory::Capsule(0.15f, 0.4f, 10, 3), body,
+                           Vec3(0, 0.02f, 0), Vec3(0, 0, 90)));
   look.body.push_back(Part(spine, "Look.Torso", MeshFactory::Capsule(0.16f, 0.75f, 12, 3), body, Vec3(0, 0.3f, 0)));
   Part(head, "Look.Neck", MeshFactory::Cylinder(0.07f, 0.4f, 8), skin, Vec3(0, 0.1f, 0));
   Part(head, "Look.Head", MeshFactory::Capsule(0.19f, 0.62f, 14, 5), skin, Vec3(0, 0.52f, 0));
-  look.body.push_back(Part(head, "Look.Hair", MeshFactory::Sphere(0.2f, 12, 8), body, Vec3(0, 0.74f, -0.02f), Vec3(0), Vec3(1.02f, 0.55f, 1.02f)));
+  look.body.push_back(Part(head, "Look.Hair", MeshFactory::Sphere(0.2f, 12, 8), body, Vec3(0, 0.74f, -0.02f), Vec3(0),
+                           Vec3(1.02f, 0.55f, 1.02f)));
   auto eye = MeshFactory::Sphere(0.04f, 8, 6);
   Part(head, "Look.Eye.L", eye, dark, Vec3(-0.075f, 0.6f, 0.17f));
   Part(head, "Look.Eye.R", eye, dark, Vec3(0.075f, 0.6f, 0.17f));
   Part(head, "Look.Nose", MeshFactory::Capsule(0.035f, 0.14f, 6, 2), skin, Vec3(0, 0.5f, 0.2f), Vec3(90, 0, 0));
-  for (B b : {B::UpperArmL, B::UpperArmR, B::LowerArmL, B::LowerArmR, B::UpperLegL, B::UpperLegR, B::LowerLegL, B::LowerLegR}) {
+  for (B b : {B::UpperArmL, B::UpperArmR, B::LowerArmL, B::LowerArmR, B::UpperLegL, B::UpperLegR, B::LowerLegL,
+              B::LowerLegR}) {
     const BoneInfo& i = InfoOf(b);
-    look.body.push_back(Part(Bone(rig, b), std::string("Look.") + std::string(i.name), MeshFactory::Capsule(0.055f, i.length + 0.12f, 8, 3),
-                             body, Vec3(0, -i.length * 0.5f, 0)));
+    look.body.push_back(Part(Bone(rig, b), std::string("Look.") + std::string(i.name),
+                             MeshFactory::Capsule(0.055f, i.length + 0.12f, 8, 3), body, Vec3(0, -i.length * 0.5f, 0)));
   }
   auto hand = MeshFactory::Sphere(0.06f, 8, 6);
   Part(Bone(rig, B::LowerArmL), "Look.Hand.L", hand, skin, Vec3(0, -InfoOf(B::LowerArmL).length - 0.04f, 0));
@@ -329,8 +343,10 @@ void RegisterHats() {
       {"HatCap",
        [](GameObject* h) {
          auto red = Lit(Rgb(0.92f, 0.2f, 0.22f), "Hat");
-         Part(h, "Crown", MeshFactory::Sphere(0.25f, 14, 8), red, Vec3(0, -0.09f, 0), Vec3(0), Vec3(1.05f, 0.7f, 1.05f));
-         Part(h, "Peak", MeshFactory::Cylinder(0.16f, 0.03f, 12), red, Vec3(0, -0.07f, 0.22f), Vec3(-8, 0, 0), Vec3(1.1f, 1, 1.0f));
+         Part(h, "Crown", MeshFactory::Sphere(0.25f, 14, 8), red, Vec3(0, -0.09f, 0), Vec3(0),
+              Vec3(1.05f, 0.7f, 1.05f));
+         Part(h, "Peak", MeshFactory::Cylinder(0.16f, 0.03f, 12), red, Vec3(0, -0.07f, 0.22f), Vec3(-8, 0, 0),
+              Vec3(1.1f, 1, 1.0f));
          Part(h, "Button", MeshFactory::Sphere(0.035f, 8, 6), Lit(Rgb(1, 1, 1), "Trim"), Vec3(0, 0.08f, 0));
        }},
       {"HatTopHat",
@@ -338,7 +354,8 @@ void RegisterHats() {
          auto black = Lit(Rgb(0.1f, 0.1f, 0.12f), "Hat");
          Part(h, "Brim", MeshFactory::Cylinder(0.32f, 0.035f, 16), black, Vec3(0, -0.04f, 0));
          Part(h, "Crown", MeshFactory::Cylinder(0.2f, 0.4f, 16), black, Vec3(0, 0.16f, 0));
-         Part(h, "Band", MeshFactory::Cylinder(0.205f, 0.07f, 16), Lit(Rgb(0.85f, 0.15f, 0.2f), "Band"), Vec3(0, 0.02f, 0));
+         Part(h, "Band", MeshFactory::Cylinder(0.205f, 0.07f, 16), Lit(Rgb(0.85f, 0.15f, 0.2f), "Band"),
+              Vec3(0, 0.02f, 0));
        }},
       {"HatCrown",
        [](GameObject* h) {
@@ -349,26 +366,33 @@ void RegisterHats() {
            const float a = float(i) * 6.2831853f / 5.0f;
            const Vec3 at(std::sin(a) * 0.19f, 0.13f, std::cos(a) * 0.19f);
            Part(h, "Point", MeshFactory::Cone(0.06f, 0.14f, 6), gold, at);
-           Part(h, "Gem", MeshFactory::Sphere(0.03f, 6, 4), gem, Vec3(std::sin(a) * 0.225f, 0.0f, std::cos(a) * 0.225f));
+           Part(h, "Gem", MeshFactory::Sphere(0.03f, 6, 4), gem,
+                Vec3(std::sin(a) * 0.225f, 0.0f, std::cos(a) * 0.225f));
          }
        }},
       {"HatBeanie",
        [](GameObject* h) {
          auto wool = Lit(Rgb(0.2f, 0.6f, 0.95f), "Hat");
-         Part(h, "Crown", MeshFactory::Sphere(0.26f, 14, 8), wool, Vec3(0, -0.08f, 0), Vec3(0), Vec3(1.0f, 0.85f, 1.0f));
-         Part(h, "Cuff", MeshFactory::Torus(0.24f, 0.05f, 16, 6), Lit(Rgb(0.95f, 0.95f, 0.95f), "Trim"), Vec3(0, -0.1f, 0));
+         Part(h, "Crown", MeshFactory::Sphere(0.26f, 14, 8), wool, Vec3(0, -0.08f, 0), Vec3(0),
+              Vec3(1.0f, 0.85f, 1.0f));
+         Part(h, "Cuff", MeshFactory::Torus(0.24f, 0.05f, 16, 6), Lit(Rgb(0.95f, 0.95f, 0.95f), "Trim"),
+              Vec3(0, -0.1f, 0));
          Part(h, "Pompom", MeshFactory::Sphere(0.08f, 10, 8), Lit(Rgb(1.0f, 0.85f, 0.2f), "Pom"), Vec3(0, 0.16f, 0));
        }},
       {"HatCowboy",
        [](GameObject* h) {
          auto leather = Lit(Rgb(0.6f, 0.38f, 0.2f), "Hat");
-         Part(h, "Brim", MeshFactory::Cylinder(0.42f, 0.04f, 18), leather, Vec3(0, -0.04f, 0), Vec3(0), Vec3(1.0f, 1.0f, 0.85f));
-         Part(h, "Crown", MeshFactory::Capsule(0.18f, 0.42f, 14, 4), leather, Vec3(0, 0.08f, 0), Vec3(0), Vec3(1.1f, 0.6f, 1.0f));
-         Part(h, "Band", MeshFactory::Cylinder(0.2f, 0.05f, 14), Lit(Rgb(0.25f, 0.15f, 0.1f), "Band"), Vec3(0, 0.0f, 0));
+         Part(h, "Brim", MeshFactory::Cylinder(0.42f, 0.04f, 18), leather, Vec3(0, -0.04f, 0), Vec3(0),
+              Vec3(1.0f, 1.0f, 0.85f));
+         Part(h, "Crown", MeshFactory::Capsule(0.18f, 0.42f, 14, 4), leather, Vec3(0, 0.08f, 0), Vec3(0),
+              Vec3(1.1f, 0.6f, 1.0f));
+         Part(h, "Band", MeshFactory::Cylinder(0.2f, 0.05f, 14), Lit(Rgb(0.25f, 0.15f, 0.1f), "Band"),
+              Vec3(0, 0.0f, 0));
        }},
       {"HatParty",
        [](GameObject* h) {
-         auto cone = Pattern("Hat", Rgb(1.0f, 0.35f, 0.6f), Rgb(1.0f, 0.9f, 0.25f), [](int, int y) { return (y / 4) % 2 == 0; });
+         auto cone = Pattern("Hat", Rgb(1.0f, 0.35f, 0.6f), Rgb(1.0f, 0.9f, 0.25f),
+                             [](int, int y) { return (y / 4) % 2 == 0; });
          Part(h, "Cone", MeshFactory::Cone(0.18f, 0.42f, 14), cone, Vec3(0, 0.16f, 0));
          Part(h, "Pompom", MeshFactory::Sphere(0.06f, 10, 8), Lit(Rgb(0.3f, 0.85f, 1.0f), "Pom"), Vec3(0, 0.38f, 0));
        }},
@@ -386,16 +410,18 @@ void RegisterHats() {
          auto white = Lit(Rgb(0.98f, 0.98f, 0.98f), "Hat");
          Part(h, "Band", MeshFactory::Cylinder(0.2f, 0.16f, 14), white, Vec3(0, 0.0f, 0));
          Part(h, "Puff", MeshFactory::Sphere(0.26f, 14, 10), white, Vec3(0, 0.2f, 0), Vec3(0), Vec3(1.0f, 0.7f, 1.0f));
-         for (float x : {-0.14f, 0.14f}) Part(h, "Puff", MeshFactory::Sphere(0.15f, 10, 8), white, Vec3(x, 0.26f, 0.02f));
+         for (float x : {-0.14f, 0.14f})
+           Part(h, "Puff", MeshFactory::Sphere(0.15f, 10, 8), white, Vec3(x, 0.26f, 0.02f));
        }},
       {"HatPropeller",
        [](GameObject* h) {
          auto quarter1 = Lit(Rgb(0.95f, 0.3f, 0.25f), "Hat");
          auto quarter2 = Lit(Rgb(0.25f, 0.55f, 0.95f), "Hat2");
-         Part(h, "Crown", MeshFactory::Sphere(0.25f, 14, 8), quarter1, Vec3(0, -0.09f, 0), Vec3(0), Vec3(1.05f, 0.7f, 1.05f));
+         Part(h, "Crown", MeshFactory::Sphere(0.25f, 14, 8), quarter1, Vec3(0, -0.09f, 0), Vec3(0),
+              Vec3(1.05f, 0.7f, 1.05f));
          Part(h, "Stem", MeshFactory::Cylinder(0.02f, 0.12f, 6), quarter2, Vec3(0, 0.12f, 0));
-         Part(h, "Blade", MeshFactory::RoundedBox(Vec3(0.5f, 0.02f, 0.08f), 0.01f), Lit(Rgb(1.0f, 0.85f, 0.2f), "Blade"),
-              Vec3(0, 0.18f, 0), Vec3(0, 30, 8));
+         Part(h, "Blade", MeshFactory::RoundedBox(Vec3(0.5f, 0.02f, 0.08f), 0.01f),
+              Lit(Rgb(1.0f, 0.85f, 0.2f), "Blade"), Vec3(0, 0.18f, 0), Vec3(0, 30, 8));
        }},
       {"HatBunny",
        [](GameObject* h) {
@@ -403,14 +429,15 @@ void RegisterHats() {
          auto pink = Lit(Rgb(1.0f, 0.62f, 0.72f), "Inner");
          Part(h, "Band", MeshFactory::Torus(0.24f, 0.025f, 16, 4), fur, Vec3(0, -0.12f, 0), Vec3(90, 0, 0));
          for (float side : {-1.0f, 1.0f}) {
-           Part(h, "Ear", MeshFactory::Capsule(0.07f, 0.42f, 8, 3), fur, Vec3(0.11f * side, 0.14f, 0), Vec3(0, 0, -10 * side),
-                Vec3(1, 1, 0.5f));
-           Part(h, "EarInner", MeshFactory::Capsule(0.04f, 0.3f, 8, 3), pink, Vec3(0.11f * side + 0.01f * side, 0.14f, 0.025f),
-                Vec3(0, 0, -10 * side), Vec3(1, 1, 0.4f));
+           Part(h, "Ear", MeshFactory::Capsule(0.07f, 0.42f, 8, 3), fur, Vec3(0.11f * side, 0.14f, 0),
+                Vec3(0, 0, -10 * side), Vec3(1, 1, 0.5f));
+           Part(h, "EarInner", MeshFactory::Capsule(0.04f, 0.3f, 8, 3), pink,
+                Vec3(0.11f * side + 0.01f * side, 0.14f, 0.025f), Vec3(0, 0, -10 * side), Vec3(1, 1, 0.4f));
          }
        }},
   };
-  for (const auto& [name, build] : hats) Templates::Register(name, [name = name, build = build] { return BuildHat(name, build); });
+  for (const auto& [name, build] : hats)
+    Templates::Register(name, [name = name, build = build] { return BuildHat(name, build); });
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 // animated rig with the ragdoll's bodies and joints below it. The player's
 // racer also carries the fade probe (last child).
 #include "content/Course.h"
+#include "content/HumanoidLook.h"
+#include "content/RacerAnimations.h"
 #include "content/RacerLooks.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
-#include "content/RacerAnimations.h"
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
-#include "content/HumanoidLook.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/GameDefine.h"
 #include "racers/CharacterCollider.h"
@@ -31,7 +31,8 @@ namespace {
 
 void SetLayerBelow(GameObject* g, int layer) {
   g->layer(layer);
-  for (int i = 0; i < g->transform()->childCount(); ++i) SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
+  for (int i = 0; i < g->transform()->childCount(); ++i)
+    SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
 }
 
 template <class C>
@@ -80,8 +81,7 @@ void RegisterRacerTemplates() {
     AddFadeProbe(racer.get());
     return racer;
   });
-  Templates::Register("RacerEnemy",
-                      [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy); });
+  Templates::Register("RacerEnemy", [] { return Racer<EnemyController>("Enemy", LayerInGame::Enemy); });
 }
 
 }  // namespace content

@@ -86,7 +86,8 @@ Button* VideoButton(GameObject* parent, const std::string& label, Vec2 size, Vec
   return b;
 }
 
-Button* MainButton(GameObject* parent, const std::string& name, const std::string& label, Vec4 colour, float fromBottom) {
+Button* MainButton(GameObject* parent, const std::string& name, const std::string& label, Vec4 colour,
+                   float fromBottom) {
   Button* b = style::TextButton(parent, name, label, style::kButtonBig, colour);
   Pin(b->gameObject(), Edge::Bottom, Vec2(0, fromBottom));
   return b;

@@ -17,10 +17,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/SplinePath.h"
 #include "game/GameDefine.h"
-#include "world/ChangerThemeRoad.h"
 #include "obstacles/MoveObject.h"
 #include "racers/CharacterController.h"
 #include "world/CameraInfo.h"
+#include "world/ChangerThemeRoad.h"
 #include "world/LevelData.h"
 
 using namespace engine;
@@ -108,8 +108,8 @@ std::vector<Vec3> Slope(float length, float rise, float flat) {
 }
 
 // A trigger box child of `piece` standing on `pos` (`size` is the full box).
-GameObject* TriggerChild(GameObject* piece, const std::string& name, LayerInGame layer, const std::string& tag, Vec3 pos,
-                         Vec3 size = Vec3(kRoadWidth + 1.0f, 3.0f, 0.6f)) {
+GameObject* TriggerChild(GameObject* piece, const std::string& name, LayerInGame layer, const std::string& tag,
+                         Vec3 pos, Vec3 size = Vec3(kRoadWidth + 1.0f, 3.0f, 0.6f)) {
   GameObject* g = GameObject::Create(name, piece);
   g->layer(int(layer));
   g->tag(tag);
@@ -124,8 +124,8 @@ GameObject* TriggerChild(GameObject* piece, const std::string& name, LayerInGame
 // A state trigger child across the road at `z` (standing on height `y`).
 GameObject* StateTrigger(GameObject* piece, StateAnim state, float z, float y = 0.0f,
                          Vec3 size = Vec3(kRoadWidth + 1.0f, 3.0f, 0.6f)) {
-  return TriggerChild(piece, std::string("State") + StateAnimName(state), LayerInGame::ChangeState, StateAnimName(state),
-                      Vec3(0.0f, y, z), size);
+  return TriggerChild(piece, std::string("State") + StateAnimName(state), LayerInGame::ChangeState,
+                      StateAnimName(state), Vec3(0.0f, y, z), size);
 }
 
 // Where a state trigger moves racers off their lane (`y` up, or `x` aside), or back to it.
@@ -227,7 +227,8 @@ std::unique_ptr<GameObject> SwingBars(int id) {
   auto g = RoadPiece("RoadSwingBars", id, Straight(kLength));
   const auto bar = Mat(kBar, "Bar");
   for (float z = 3.0f; z < kLength - 2.0f; z += 2.0f) {
-    GameObject* v = Visual(g.get(), "Bar", MeshFactory::Cylinder(0.07f, kRoadWidth + 0.4f, 6), bar, Vec3(0.0f, 3.9f, z));
+    GameObject* v =
+        Visual(g.get(), "Bar", MeshFactory::Cylinder(0.07f, kRoadWidth + 0.4f, 6), bar, Vec3(0.0f, 3.9f, z));
     v->transform()->localRotation(Euler(Vec3(0.0f, 0.0f, 90.0f)));
   }
   for (float x : {-1.0f, 1.0f})
@@ -319,7 +320,8 @@ std::unique_ptr<GameObject> NarrowBridge(int id) {
   auto g = RoadPiece("RoadNarrowBridge", id, Straight(kLength));
   const auto rope = Mat(kWood, "Rope");
   for (float x : {-1.0f, 1.0f})
-    Visual(g.get(), "Rope", MeshFactory::Box(Vec3(0.12f, 0.12f, kLength - 4.0f)), rope, Vec3(x * 0.9f, 1.0f, kLength * 0.5f));
+    Visual(g.get(), "Rope", MeshFactory::Box(Vec3(0.12f, 0.12f, kLength - 4.0f)), rope,
+           Vec3(x * 0.9f, 1.0f, kLength * 0.5f));
   auto narrow = [&](float z, std::optional<Vec2> to) {
     GameObject* t = TriggerChild(g.get(), "Lane", LayerInGame::ChangceStateOffset, "", Vec3(0, 0, z));
     t->AddComponentWith<ChangeOffset>([&](ChangeOffset& o) {

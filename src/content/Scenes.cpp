@@ -9,12 +9,12 @@
 #include "content/GameAssets.h"
 #include "content/HomeScreens.h"
 #include "content/MoreGames.h"
+#include "content/Palette.h"
+#include "content/PauseScreens.h"
 #include "content/ResultScreens.h"
 #include "content/ShopScreens.h"
 #include "content/UiStyle.h"
-#include "services/GetAppData.h"
-#include "content/Palette.h"
-#include "content/PauseScreens.h"
+#include "engine/assets/Templates.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -24,7 +24,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/GameDefine.h"
-#include "engine/assets/Templates.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
 #include "racers/EnemyController.h"
@@ -32,12 +31,13 @@
 #include "racers/PlayerController.h"
 #include "services/AdmodAdvertisement.h"
 #include "services/DailyRewardsWindow.h"
+#include "services/GetAppData.h"
 #include "services/NotifyManager.h"
 #include "services/Purchaser.h"
 #include "services/VideoAdvertisement.h"
+#include "shop/ShopPanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
-#include "shop/ShopPanel.h"
 #include "world/MapManger.h"
 
 using namespace engine;
@@ -56,9 +56,11 @@ void BuildLoadingScene(Scene&) {
   Canvas* canvas = UiFactory::CreateCanvas("LoadingCanvas", 50);
   GameObject* root = canvas->gameObject();
   UiFactory::CreatePanel(root, "Back", palette::kSky);
-  Text* title = UiFactory::CreateText(root, "Logo", "KORVANTA", 150, Vec2(1000, 220), TextAnchor::MiddleCenter, palette::kWhite);
+  Text* title =
+      UiFactory::CreateText(root, "Logo", "KORVANTA", 150, Vec2(1000, 220), TextAnchor::MiddleCenter, palette::kWhite);
   Place(title->gameObject(), Vec2(0, 300));
-  Text* label = UiFactory::CreateText(root, "Loading", "Loading", 64, Vec2(600, 100), TextAnchor::MiddleLeft, palette::kWhite);
+  Text* label =
+      UiFactory::CreateText(root, "Loading", "Loading", 64, Vec2(600, 100), TextAnchor::MiddleLeft, palette::kWhite);
   Place(label->gameObject(), Vec2(60, -300));
   root->AddComponentWith<LoadingPanel>([&](LoadingPanel& p) { p.txtLoading = label; });
 }

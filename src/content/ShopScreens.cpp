@@ -155,7 +155,9 @@ ModelShop* BuildStage(Image* preview) {
 
 }  // namespace
 
-void RegisterShopTemplates() { Templates::Register("ShopItemButton", [] { return BuildItemCard(); }); }
+void RegisterShopTemplates() {
+  Templates::Register("ShopItemButton", [] { return BuildItemCard(); });
+}
 
 ShopPanel* BuildShop(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("ShopPanel", parent);
@@ -166,7 +168,8 @@ ShopPanel* BuildShop(GameObject* parent) {
   // Top bar: coins on the left, the title, close on the right.
   Image* coinBack = Decor(g, "Coins", "pill", Vec2(400, 110), Vec4(0.0f, 0.0f, 0.0f, 0.38f));
   Pin(coinBack->gameObject(), Edge::TopLeft, Vec2(style::kMargin, -style::kMargin));
-  Text* coins = style::Label(coinBack->gameObject(), "Value", "0 <sprite=0>", style::kBody, Vec2(360, 90), palette::kWhite);
+  Text* coins =
+      style::Label(coinBack->gameObject(), "Value", "0 <sprite=0>", style::kBody, Vec2(360, 90), palette::kWhite);
   coins->wordWrap(false);  // the total and its coin mark stay on one line
   Button* close = style::IconButton(g, "Close", "icon_close", style::kIconButton, palette::kBanner);
   Pin(close->gameObject(), Edge::TopRight, Vec2(-style::kMargin, -style::kMargin));

@@ -40,7 +40,9 @@ class Noise {
 class Track {
  public:
   Track(double seconds, int channels, bool wrap)
-      : channels_(channels), frames_(size_t(std::llround(seconds * kRate))), wrap_(wrap),
+      : channels_(channels),
+        frames_(size_t(std::llround(seconds * kRate))),
+        wrap_(wrap),
         data_(frames_ * size_t(channels), 0.0f) {}
 
   size_t frames() const { return frames_; }
@@ -253,7 +255,6 @@ void Step(Track& t, double at, float amp, float tone, uint32_t seed) {
   AddBurst(t, at + 0.012, Burst{0.003f, 0.035f, 0.12f, 5000.0f, 1200.0f}, amp * 0.25f, 0, seed * 7 + 1);
 }
 
-
 // A struck resonance: a sine that dies away with `tau`.
 void Ring(Track& t, double at, double freq, float amp, float tau, float pan = 0) {
   Voice v = Sine();
@@ -422,7 +423,7 @@ void BuildCountdownTick(Track& t) {
   v.brightnessTau = 0.05f;
   v.release = 0.03f;
   AddNote(t, 0.0, 0.16, Midi(81), 0.55f, 0, v);  // A5
-  Ring(t, 0.0, Midi(69), 0.3f, 0.05f);            // A4 underneath
+  Ring(t, 0.0, Midi(69), 0.3f, 0.05f);           // A4 underneath
   AddBurst(t, 0.0, Burst{0.0003f, 0.003f, 0.02f, 6000.0f, 1500.0f}, 0.2f, 0, 7);
 }
 
@@ -463,15 +464,14 @@ void BuildMusicHome(Track& t) {
 
   for (int bar = 0; bar < 4; ++bar) {
     const double b0 = bar * 4 * beat;
-    for (int k = 0; k < 3; ++k)
-      AddNote(t, b0, 4 * beat - 0.1, Midi(pads[bar][k]), 0.1f, -0.4f + 0.4f * float(k), pad);
+    for (int k = 0; k < 3; ++k) AddNote(t, b0, 4 * beat - 0.1, Midi(pads[bar][k]), 0.1f, -0.4f + 0.4f * float(k), pad);
     AddNote(t, b0, beat * 1.4, Midi(roots[bar]), 0.4f, 0, bass);
     AddNote(t, b0 + 1.5 * beat, beat * 0.4, Midi(roots[bar] + 7), 0.3f, 0, bass);
     AddNote(t, b0 + 2 * beat, beat * 1.4, Midi(roots[bar]), 0.35f, 0, bass);
     // A soft shaker on the off-beats.
     for (int e = 0; e < 4; ++e)
-      AddBurst(t, b0 + (e + 0.5) * beat, Burst{0.004f, 0.02f, 0.08f, 9000.0f, 4000.0f}, 0.06f,
-               e % 2 ? 0.5f : -0.5f, uint32_t(100 + bar * 4 + e));
+      AddBurst(t, b0 + (e + 0.5) * beat, Burst{0.004f, 0.02f, 0.08f, 9000.0f, 4000.0f}, 0.06f, e % 2 ? 0.5f : -0.5f,
+               uint32_t(100 + bar * 4 + e));
   }
 
   struct Note {
@@ -480,10 +480,10 @@ void BuildMusicHome(Track& t) {
     double length;
   };
   const Note melody[] = {
-      {0, 76, 1}, {1, 79, 0.5}, {1.5, 76, 0.5}, {2, 74, 1}, {3, 72, 1},       // C
-      {4, 72, 1}, {5, 76, 1}, {6, 81, 1.5}, {7.5, 79, 0.5},                   // Am
-      {8, 81, 1}, {9, 79, 0.5}, {9.5, 77, 0.5}, {10, 76, 1}, {11, 72, 1},     // F
-      {12, 74, 1.5}, {13.5, 76, 0.5}, {14, 74, 1}, {15, 71, 1},               // G
+      {0, 76, 1},    {1, 79, 0.5},    {1.5, 76, 0.5}, {2, 74, 1},     {3, 72, 1},   // C
+      {4, 72, 1},    {5, 76, 1},      {6, 81, 1.5},   {7.5, 79, 0.5},               // Am
+      {8, 81, 1},    {9, 79, 0.5},    {9.5, 77, 0.5}, {10, 76, 1},    {11, 72, 1},  // F
+      {12, 74, 1.5}, {13.5, 76, 0.5}, {14, 74, 1},    {15, 71, 1},                  // G
   };
   for (const Note& n : melody) AddNote(t, n.beat * beat, n.length * beat, Midi(n.midi), 0.22f, 0.25f, bell);
 }
@@ -558,7 +558,8 @@ void BuildMusicBonus(Track& t) {
         AddNote(t, at + beat * 0.5, beat * 0.25, Midi(chords[bar][k]), 0.08f, -0.5f + 0.5f * float(k), stab);
       AddBurst(t, at + beat * 0.5, Burst{0.001f, 0.015f, 0.06f, 0.0f, 7000.0f}, 0.1f, 0.35f,
                uint32_t(400 + bar * 4 + q));
-      if (q % 2 == 1) AddBurst(t, at, Burst{0.001f, 0.03f, 0.12f, 9000.0f, 1500.0f}, 0.16f, -0.1f, uint32_t(500 + bar * 4 + q));
+      if (q % 2 == 1)
+        AddBurst(t, at, Burst{0.001f, 0.03f, 0.12f, 9000.0f, 1500.0f}, 0.16f, -0.1f, uint32_t(500 + bar * 4 + q));
     }
   }
   struct Note {
@@ -568,11 +569,12 @@ void BuildMusicBonus(Track& t) {
   };
   // Bars 1-4 ask, bars 5-8 answer and come home to C.
   const Note tune[] = {
-      {0, 81, 0.5},  {0.5, 84, 0.5}, {1, 81, 1},    {2.5, 77, 0.5}, {3, 79, 1},    {4, 83, 0.5},  {4.5, 86, 0.5},
-      {5, 83, 1},    {6.5, 79, 0.5}, {7, 81, 1},    {8, 79, 1},     {9, 76, 0.5},  {9.5, 79, 0.5}, {10, 83, 2},
-      {12, 81, 1},   {13, 84, 1},    {14, 88, 2},   {16, 81, 0.5},  {16.5, 84, 0.5}, {17, 81, 1}, {18.5, 77, 0.5},
-      {19, 79, 1},   {20, 83, 0.5},  {20.5, 86, 0.5}, {21, 83, 1},  {22.5, 86, 0.5}, {23, 88, 1}, {24, 84, 1},
-      {25, 79, 0.5}, {25.5, 84, 0.5}, {26, 88, 1.5}, {27.5, 86, 0.5}, {28, 84, 3},
+      {0, 81, 0.5},    {0.5, 84, 0.5},  {1, 81, 1},      {2.5, 77, 0.5}, {3, 79, 1},    {4, 83, 0.5},
+      {4.5, 86, 0.5},  {5, 83, 1},      {6.5, 79, 0.5},  {7, 81, 1},     {8, 79, 1},    {9, 76, 0.5},
+      {9.5, 79, 0.5},  {10, 83, 2},     {12, 81, 1},     {13, 84, 1},    {14, 88, 2},   {16, 81, 0.5},
+      {16.5, 84, 0.5}, {17, 81, 1},     {18.5, 77, 0.5}, {19, 79, 1},    {20, 83, 0.5}, {20.5, 86, 0.5},
+      {21, 83, 1},     {22.5, 86, 0.5}, {23, 88, 1},     {24, 84, 1},    {25, 79, 0.5}, {25.5, 84, 0.5},
+      {26, 88, 1.5},   {27.5, 86, 0.5}, {28, 84, 3},
   };
   for (const Note& n : tune) AddNote(t, n.beat * beat, n.length * beat, Midi(n.midi), 0.2f, 0.2f, bell);
 }

@@ -6,12 +6,12 @@
 #include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/SpriteRenderer.h"
-#include "world/TriggerProps.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "world/FadeObstacle.h"
+#include "world/TriggerProps.h"
 
 using namespace engine;
 

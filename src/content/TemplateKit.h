@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "content/Course.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
-#include "content/Course.h"
 #include "game/GameDefine.h"
 
 namespace engine {

@@ -55,9 +55,12 @@ LevelData TrapCourse(const PrefabsCache& catalogue, const std::vector<int>& trap
   problem.clear();
   const int road = IndexOf(catalogue.roads, "RoadStraight");
   const int next = IndexOf(catalogue.traps, "TriggerNextRoad");
-  if (road < 0) problem = "the catalogue lists no \"RoadStraight\"";
-  else if (next < 0) problem = "the catalogue lists no \"TriggerNextRoad\"";
-  else if (catalogue.revivePrefabs.empty()) problem = "the catalogue names no checkpoint template";
+  if (road < 0)
+    problem = "the catalogue lists no \"RoadStraight\"";
+  else if (next < 0)
+    problem = "the catalogue lists no \"TriggerNextRoad\"";
+  else if (catalogue.revivePrefabs.empty())
+    problem = "the catalogue names no checkpoint template";
   for (int t : traps)
     if (problem.empty() && (t < 0 || t >= int(catalogue.traps.size())))
       problem = "trap index " + std::to_string(t) + " is not in the catalogue's " +

@@ -114,9 +114,9 @@ std::unique_ptr<GameObject> CrusherBlock() {
   auto spikeMat = Mat(kBlade, "CrusherSpike");
   for (int i = 0; i < 7; ++i)
     for (float z : {-0.3f, 0.3f})
-      Turned(Visual(slab, "Spike", MeshFactory::Cone(0.18f, 0.5f, 8), spikeMat,
-                    Vec3(-1.8f + 0.6f * float(i), -0.6f, z)),
-             Vec3(180.0f, 0.0f, 0.0f));
+      Turned(
+          Visual(slab, "Spike", MeshFactory::Cone(0.18f, 0.5f, 8), spikeMat, Vec3(-1.8f + 0.6f * float(i), -0.6f, z)),
+          Vec3(180.0f, 0.0f, 0.0f));
   slab->AddComponentWith<MoveObject>([](MoveObject& m) {
     m.distanceMove = Vec3(0.0f, -2.9f, 0.0f);
     m.speed = 0.3f;       // the slam
@@ -238,8 +238,7 @@ std::unique_ptr<GameObject> SnakeStrike() {
   for (int i = 0; i < 6; ++i) {
     const float r = 0.44f - 0.035f * float(i);
     const float wiggle = (i % 2 == 0 ? 0.12f : -0.12f) * float(i > 0);
-    Visual(snake, "Body", MeshFactory::Sphere(r, 12, 8), i % 2 == 0 ? green : belly,
-           Vec3(0.42f * float(i), r, wiggle));
+    Visual(snake, "Body", MeshFactory::Sphere(r, 12, 8), i % 2 == 0 ? green : belly, Vec3(0.42f * float(i), r, wiggle));
   }
   auto white = Mat(kEyeWhite, "SnakeEye");
   auto black = Mat(kHazardBlack, "SnakePupil");

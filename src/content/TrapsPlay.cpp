@@ -112,13 +112,14 @@ std::unique_ptr<GameObject> Ferry() {
     m.ease = Ease::InOutSine;
     m.isStart = true;
   });
-  GameObject* carry = BoxTrigger(raft, "Carry", LayerInGame::ChangceParent, "", Vec3(kRoadWidth + 0.4f, 1.0f, kRaftLength),
-                                 Vec3(0, 0.4f, kRaftLength * 0.5f));
+  GameObject* carry = BoxTrigger(raft, "Carry", LayerInGame::ChangceParent, "",
+                                 Vec3(kRoadWidth + 0.4f, 1.0f, kRaftLength), Vec3(0, 0.4f, kRaftLength * 0.5f));
   carry->AddComponentWith<TrapChangeParent>([raft](TrapChangeParent& t) { t.parentSet = raft->transform(); });
   Visual(raft, "Deck", MeshFactory::RoundedBox(Vec3(kRoadWidth, 0.35f, kRaftLength), 0.08f), Mat(kRaft, "Raft"),
          Vec3(0, -0.18f, kRaftLength * 0.5f));
   for (float z : {0.12f, kRaftLength - 0.12f})
-    Visual(raft, "Edge", MeshFactory::Box(Vec3(kRoadWidth, 0.06f, 0.2f)), Mat(kRaftEdge, "RaftEdge"), Vec3(0, 0.02f, z));
+    Visual(raft, "Edge", MeshFactory::Box(Vec3(kRoadWidth, 0.06f, 0.2f)), Mat(kRaftEdge, "RaftEdge"),
+           Vec3(0, 0.02f, z));
   for (float x : {-1.0f, 1.0f})
     for (float z : {0.6f, kRaftLength - 0.6f})
       Visual(raft, "Float", MeshFactory::Sphere(0.35f, 10, 6), Mat(kFloat, "Float"),

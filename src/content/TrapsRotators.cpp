@@ -154,7 +154,7 @@ std::unique_ptr<GameObject> PendulumShake() {
     s.timeRote = 1.0f;
     s.timeRoteBack = 1.0f;
     s.timeShake = 0.6f;
-    s.timeDelayRoteBack = 1.3f;  // up at the right: the opening of the lanes on that side
+    s.timeDelayRoteBack = 1.3f;         // up at the right: the opening of the lanes on that side
     s.strengtShake = Vec3(0, 0, 6.0f);  // a shiver of the raised hammer, not a swing
     s.timeDelayStart = 1.0f;
   });

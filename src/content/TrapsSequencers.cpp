@@ -213,7 +213,8 @@ std::unique_ptr<GameObject> BarrierGates() {
     GameObject* up = Marker(root.get(), "Up", Vec3(-3.2f, 1.6f, z), Vec3(0, 0, 85));
     GameObject* bar = Danger(pivot, "Bar", Vec3(0.0f), Vec3(6.4f, 0.4f, 0.4f), Vec3(3.2f, 0, 0));
     for (int k = 0; k < 8; ++k)
-      Visual(bar, "Stripe", MeshFactory::Box(Vec3(0.8f, 0.3f, 0.3f)), (k % 2) ? white : red, Vec3(0.4f + 0.8f * k, 0, 0));
+      Visual(bar, "Stripe", MeshFactory::Box(Vec3(0.8f, 0.3f, 0.3f)), (k % 2) ? white : red,
+             Vec3(0.4f + 0.8f * k, 0, 0));
     arms.emplace_back(pivot->AddComponentWith<RotationToAngle>([&](RotationToAngle& r) {
       r.targetRotation = up->transform();
       r.speed = 0.5f;

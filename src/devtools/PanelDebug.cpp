@@ -108,8 +108,10 @@ bool DebugPanelKey::CanOpen() {
 
 void DebugPanelKey::Update() {
   if (!panel || !engine::Input::GetKeyDown(engine::Key::F2)) return;
-  if (panel->gameObject()->activeSelf()) panel->Hide();
-  else if (CanOpen()) panel->Show(nullptr);
+  if (panel->gameObject()->activeSelf())
+    panel->Hide();
+  else if (CanOpen())
+    panel->Show(nullptr);
 }
 
 void DebugPanelHold::OnPointerDown(engine::PointerEventData&) {

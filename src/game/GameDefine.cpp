@@ -8,11 +8,10 @@ const std::array<std::string, 2> GameDefine::ContensNotify = {"Don't forget coll
                                                               "Play game and collect your reward!"};
 
 std::vector<std::string> GameDefine::namesLib = {
-    "Tom",     "Jerry",       "Mickey",      "Rose",     "Moan",  "John",  "Melon",   "May",
-    "Ness",    "Jonathan",    "Rafe Corvan", "Milo Tessan", "Anna", "Zen", "Ranky",   "Mango",
-    "Lemon",   "Orange",      "Red",         "Tomato",   "Rick",  "Saniss", "Thomat", "Mouse",
-    "Grays",   "Pinks",       "Green",       "Anna",     "Neul",  "Hiro Tamsin", "Lum copper", "Boss",
-    "Ben",     "Zero",        "FOne",        "Olab",     "Mulan"};
+    "Tom",         "Jerry",       "Mickey", "Rose",  "Moan",  "John",  "Melon", "May",    "Ness", "Jonathan",
+    "Rafe Corvan", "Milo Tessan", "Anna",   "Zen",   "Ranky", "Mango", "Lemon", "Orange", "Red",  "Tomato",
+    "Rick",        "Saniss",      "Thomat", "Mouse", "Grays", "Pinks", "Green", "Anna",   "Neul", "Hiro Tamsin",
+    "Lum copper",  "Boss",        "Ben",    "Zero",  "FOne",  "Olab",  "Mulan"};
 
 std::string GameDefine::GetContentsNotify() {
   return ContensNotify[size_t(engine::Random::Range(0, int(ContensNotify.size())))];
@@ -59,10 +58,11 @@ const char* LayerName(LayerInGame l) {
 }
 
 void GameDefine::RegisterLayers() {
-  for (LayerInGame l : {LayerInGame::Player, LayerInGame::Trap, LayerInGame::Enemy, LayerInGame::Target, LayerInGame::Road,
-                        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangceParent,
-                        LayerInGame::PlayerOnGround, LayerInGame::ChangeRoadFollow, LayerInGame::ReviveInfor,
-                        LayerInGame::CameraState, LayerInGame::Coins, LayerInGame::PlayerCheckFade})
+  for (LayerInGame l :
+       {LayerInGame::Player, LayerInGame::Trap, LayerInGame::Enemy, LayerInGame::Target, LayerInGame::Road,
+        LayerInGame::ChangeState, LayerInGame::ChangceStateOffset, LayerInGame::ChangceParent,
+        LayerInGame::PlayerOnGround, LayerInGame::ChangeRoadFollow, LayerInGame::ReviveInfor, LayerInGame::CameraState,
+        LayerInGame::Coins, LayerInGame::PlayerCheckFade})
     engine::LayerMask::SetLayerName(int(l), LayerName(l));
 }
 

@@ -6,8 +6,8 @@
 #include "engine/ui/Text.h"
 #include "game/DataCache.h"
 #include "racers/CharacterController.h"
-#include "ui/Screens.h"
 #include "shop/ShopPanel.h"
+#include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
 
@@ -54,9 +54,7 @@ engine::Coroutine GameManager::LoadRoutine() {
   if (uiManager && uiManager->dailyReward) uiManager->dailyReward->SetActive(true);
 }
 
-bool GameManager::isWin() const {
-  return MapManger::Instance && numComplete < MapManger::Instance->numberCharacter;
-}
+bool GameManager::isWin() const { return MapManger::Instance && numComplete < MapManger::Instance->numberCharacter; }
 
 bool GameManager::canWin() const {
   return MapManger::Instance && numComplete + 1 < MapManger::Instance->numberCharacter;
@@ -132,7 +130,8 @@ int GameManager::SettleLevel(int wanted) {
     index = count - 1;
     ShowEndOfContent();
   }
-  if (index != wanted) Log::Info("GameManager: level index {} is not in the level list; playing level {}", wanted, index + 1);
+  if (index != wanted)
+    Log::Info("GameManager: level index {} is not in the level list; playing level {}", wanted, index + 1);
   if (index != DataCache::CurrentLevel()) DataCache::CurrentLevel(index);
   return index;
 }

@@ -19,7 +19,8 @@ void MoveFollowPoint::Update() {
   const auto& target = points[size_t(indexPoint)];
   if (!target) {
     // A lost waypoint stops the tour where it is rather than jumping past it.
-    if (!reported_) engine::Log::Error("MoveFollowPoint on {}: waypoint {} is missing", gameObject()->name(), indexPoint);
+    if (!reported_)
+      engine::Log::Error("MoveFollowPoint on {}: waypoint {} is missing", gameObject()->name(), indexPoint);
     reported_ = true;
     return;
   }

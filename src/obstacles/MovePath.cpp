@@ -29,8 +29,10 @@ bool MovePath::CheckData() {
       if (!p) fault = "a marker in points is missing";
   }
   if (!fault && isRandomMaterial) {
-    if (materials.empty()) fault = "isRandomMaterial is set but materials is empty";
-    else if (!mesh) fault = "isRandomMaterial is set but mesh is not set";
+    if (materials.empty())
+      fault = "isRandomMaterial is set but materials is empty";
+    else if (!mesh)
+      fault = "isRandomMaterial is set but mesh is not set";
   }
   if (!fault) return true;
   if (!reported_) engine::Log::Error("MovePath on {}: {}", gameObject()->name(), fault);

@@ -10,8 +10,7 @@ namespace {
 const TweenCycle<MoveToPoint2>::Steps kCycle{
     .go = [](MoveToPoint2& m) { return Tweens::Move(m.transform(), m.moveEnd, m.speed).SetEase(m.ease); },
     .hold = [](MoveToPoint2& m) { return m.timeDelayBack; },
-    .back =
-        [](MoveToPoint2& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.easeBack); },
+    .back = [](MoveToPoint2& m) { return Tweens::Move(m.transform(), m.moveStart, m.speedBack).SetEase(m.easeBack); },
     .rest = [](MoveToPoint2& m) { return m.delayLoop; },
     .next = [](MoveToPoint2& m, bool loop) { m.Move(loop); },
 };

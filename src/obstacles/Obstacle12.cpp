@@ -9,7 +9,7 @@ void Obstacle12::Start() {
   for (const auto& m : moveObjs) missing = missing || !m;
   if (missing) {
     engine::Log::Error("Obstacle12 on '{}': moveObjs is empty or names a missing mover; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   StartCoroutine(Move());

@@ -15,7 +15,7 @@ void Obstacle16::Start() {
   for (const auto& s : shakerotations) missing = missing || !s;
   if (missing || maxObj < 1) {
     engine::Log::Error("Obstacle16 on '{}': {}; it does nothing", gameObject()->name(),
-                      missing ? "shakerotations names a missing shaker" : "maxObj is below 1");
+                       missing ? "shakerotations names a missing shaker" : "maxObj is below 1");
     finished_ = true;
     return;
   }

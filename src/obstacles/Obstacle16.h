@@ -12,7 +12,7 @@ class ShakeRotate;
 class Obstacle16 : public engine::Component {
  public:
   std::vector<engine::Ref<ShakeRotate>> shakerotations;  // not picked yet
-  int maxObj = 4;  // picks per period: 1 to maxObj - 1
+  int maxObj = 4;                                        // picks per period: 1 to maxObj - 1
   float timeDelay = 2.0f;
   std::vector<engine::Ref<ShakeRotate>> obj;  // picks of the current period
 

@@ -30,8 +30,10 @@ bool Obstacle33::WheelOk() {
     fault = "the wheel template has no child";
   } else {
     const MovePath* path = wheel->children().front()->GetComponent<MovePath>();
-    if (!path) fault = "the wheel template's first child has no MovePath";
-    else if (path->points.empty()) fault = "the wheel's MovePath has no points";
+    if (!path)
+      fault = "the wheel template's first child has no MovePath";
+    else if (path->points.empty())
+      fault = "the wheel's MovePath has no points";
   }
   if (!fault) return true;
   if (!wheelReported_) {

@@ -14,7 +14,7 @@ void Obstacle4::Start() {
   for (const auto& o : movesOb) missing = missing || !o;
   if (missing) {
     engine::Log::Error("Obstacle4 on '{}': movesOb is empty or names a missing object; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   delay = engine::WaitForSeconds(timeMove + 0.5f);

@@ -9,7 +9,7 @@ void Obstacle7::Start() {
   for (const auto& r : rotations) missing = missing || !r;
   if (missing) {
     engine::Log::Error("Obstacle7 on '{}': rotations is empty or names a missing swinger; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   delay = engine::WaitForSeconds(timeDelay);

@@ -12,7 +12,7 @@ void ObstacleMoveChild::Start() {
   for (const auto& o : movesOb) missing = missing || !o;
   if (missing) {
     engine::Log::Error("ObstacleMoveChild on '{}': movesOb is empty or names a missing object; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   delay = engine::WaitForSeconds(timeMove + 0.5f);

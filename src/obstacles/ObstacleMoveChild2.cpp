@@ -9,7 +9,7 @@ void ObstacleMoveChild2::Start() {
   for (const auto& m : objMove) missing = missing || !m;
   if (missing) {
     engine::Log::Error("ObstacleMoveChild2 on '{}': objMove is empty or names a missing mover; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   wait = engine::WaitForSeconds(timeDelay);

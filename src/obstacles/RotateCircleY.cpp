@@ -15,9 +15,10 @@ bool RotateCircleY::DataOk() {
   if (n >= 2 && timeRotates.size() >= n && timeDelays.size() >= n && eases.size() >= n) return true;
   if (!reported_) {
     reported_ = true;
-    Log::Error("{}: RotateCircleY needs at least two angleY entries and as many times, delays and eases "
-                 "(angleY {}, timeRotates {}, timeDelays {}, eases {}), it stays still",
-                 gameObject()->name(), n, timeRotates.size(), timeDelays.size(), eases.size());
+    Log::Error(
+        "{}: RotateCircleY needs at least two angleY entries and as many times, delays and eases "
+        "(angleY {}, timeRotates {}, timeDelays {}, eases {}), it stays still",
+        gameObject()->name(), n, timeRotates.size(), timeDelays.size(), eases.size());
   }
   return false;
 }

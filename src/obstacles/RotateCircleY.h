@@ -10,12 +10,12 @@
 
 class RotateCircleY : public engine::Component {
  public:
-  std::vector<float> angleY;         // step i runs from entry i-1 to entry i, relative to the Y angle then
-  std::vector<float> timeRotates;    // entry i: duration of step i (entry 0 unused)
-  std::vector<float> timeDelays;     // entry i: rest after step i when another follows (entry 0 unused)
-  std::vector<engine::Ease> eases;   // entry i: easing of step i (entry 0 unused)
-  int index = 1;                     // current step, 1 .. angleY.size() - 1
-  float delayLoop = 0.0f;            // rest after the last step
+  std::vector<float> angleY;        // step i runs from entry i-1 to entry i, relative to the Y angle then
+  std::vector<float> timeRotates;   // entry i: duration of step i (entry 0 unused)
+  std::vector<float> timeDelays;    // entry i: rest after step i when another follows (entry 0 unused)
+  std::vector<engine::Ease> eases;  // entry i: easing of step i (entry 0 unused)
+  int index = 1;                    // current step, 1 .. angleY.size() - 1
+  float delayLoop = 0.0f;           // rest after the last step
   bool isStart = false;
 
   void Start() override;

@@ -9,7 +9,7 @@ void RotationChild::Start() {
   for (const auto& r : objRotate) missing = missing || !r;
   if (missing) {
     engine::Log::Error("RotationChild on '{}': objRotate is empty or names a missing swinger; it does nothing",
-                      gameObject()->name());
+                       gameObject()->name());
     return;
   }
   wait = engine::WaitForSeconds(timeDelay);

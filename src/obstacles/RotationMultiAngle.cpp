@@ -15,9 +15,10 @@ bool RotationMultiAngle::DataOk() {
   for (const auto& a : angles) markers = markers && static_cast<bool>(a);
   ok_ = n == 0 || (markers && durations.size() >= n && timeDelay.size() >= n && !eases.empty());
   if (!ok_)
-    Log::Error("{}: RotationMultiAngle needs a marker in every entry, durations and timeDelay for each of "
-                 "its {} markers and one ease (durations {}, timeDelay {}, eases {}), it stays still",
-                 gameObject()->name(), n, durations.size(), timeDelay.size(), eases.size());
+    Log::Error(
+        "{}: RotationMultiAngle needs a marker in every entry, durations and timeDelay for each of "
+        "its {} markers and one ease (durations {}, timeDelay {}, eases {}), it stays still",
+        gameObject()->name(), n, durations.size(), timeDelay.size(), eases.size());
   return ok_;
 }
 
@@ -43,9 +44,7 @@ void RotationMultiAngle::FixedUpdate() {
   }
   isRotation = true;
   const engine::Ease e = i < eases.size() ? eases[i] : eases[0];
-  Tweens::Rotate(transform(), angles[i]->eulerAngles(), durations[i]).SetEase(e).OnComplete([this] {
-    StepDone();
-  });
+  Tweens::Rotate(transform(), angles[i]->eulerAngles(), durations[i]).SetEase(e).OnComplete([this] { StepDone(); });
 }
 
 void RotationMultiAngle::StepDone() {

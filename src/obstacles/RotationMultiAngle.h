@@ -15,10 +15,10 @@ class RotationMultiAngle : public engine::Component {
   std::vector<float> durations;
   std::vector<float> timeDelay;  // hold after step i
   bool loop = true;
-  float delayLoop = 0.5f;        // extra rest after the last step
+  float delayLoop = 0.5f;  // extra rest after the last step
   bool isStart = true;
-  bool isRotation = true;        // a step is under way, or the component is held
-  int indexPoint = 0;            // next step
+  bool isRotation = true;  // a step is under way, or the component is held
+  int indexPoint = 0;      // next step
 
   void Start() override;
   void FixedUpdate() override;

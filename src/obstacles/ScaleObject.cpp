@@ -25,6 +25,4 @@ void ScaleObject::Start() {
   Tweens::DelayedCall(delayStart, [this] { Move(isLoop); }).SetTarget(this);
 }
 
-void ScaleObject::Move(bool loop) {
-  cycle_.Run(*this, kCycle, loop);
-}
+void ScaleObject::Move(bool loop) { cycle_.Run(*this, kCycle, loop); }

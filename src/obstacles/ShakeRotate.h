@@ -15,10 +15,10 @@ class ShakeRotate : public engine::Component {
   engine::Vec3 target{0.0f};                      // startRot + anglesRotation
   engine::Vec3 startRot{0.0f};                    // orientation at start
   engine::Ease eas = engine::Ease::Unset;
-  float timeRote = 2.0f;             // outward swing
-  float timeRoteBack = 2.0f;         // swing back
-  float timeShake = 0.3f;            // the rotation shake
-  float timeDelayRoteBack = 0.05f;   // hold at the goal
+  float timeRote = 2.0f;            // outward swing
+  float timeRoteBack = 2.0f;        // swing back
+  float timeShake = 0.3f;           // the rotation shake
+  float timeDelayRoteBack = 0.05f;  // hold at the goal
   engine::Vec3 strengtShake{0.0f, 50.0f, 0.0f};
   bool isPlayStart = true;
   float timeDelayStart = 0.5f;

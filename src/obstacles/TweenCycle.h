@@ -64,8 +64,7 @@ class TweenCycle {
   }
   void AtStart(bool loop) {
     if (!(steps_->again ? steps_->again(*owner_, loop) : loop)) return;
-    engine::Tweens::DelayedCall(steps_->rest(*owner_), [this, loop] { steps_->next(*owner_, loop); })
-        .SetTarget(owner_);
+    engine::Tweens::DelayedCall(steps_->rest(*owner_), [this, loop] { steps_->next(*owner_, loop); }).SetTarget(owner_);
   }
 
   M* owner_ = nullptr;

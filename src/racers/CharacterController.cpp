@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Log.h"
@@ -18,7 +19,6 @@
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "shop/ShopTypes.h"
-#include "common/PoolManager.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
 
@@ -26,9 +26,9 @@ using namespace engine;
 
 namespace {
 
-constexpr std::array<const char*, 16> kKeyNames = {"Run",   "Idle",      "CrouchStop", "Swing", "SwingStop", "SwingEnd",
-                                                   "Slide", "Climb",     "ClimbStop",  "Cling", "ClingStop", "Crawl",
-                                                   "CrawlStop", "Stair", "Sit",        "StairStop"};
+constexpr std::array<const char*, 16> kKeyNames = {
+    "Run",       "Idle",  "CrouchStop", "Swing", "SwingStop", "SwingEnd", "Slide", "Climb",
+    "ClimbStop", "Cling", "ClingStop",  "Crawl", "CrawlStop", "Stair",    "Sit",   "StairStop"};
 constexpr std::array<const char*, 13> kStateNames = {"Normal",   "CrouchStop", "CrouchRun", "CrouchAll", "SwingAll",
                                                      "SlideAll", "Swim",       "ClimbAll",  "ClingAll",  "CrawlAll",
                                                      "StairAll", "SitAll",     "Win"};
@@ -87,7 +87,8 @@ void CharacterController::UpdateSkin(const SkinInfo& info) {
   if (!holder) return;
   GameObject* tpl = RacerLook::ModelTemplate(info);
   if (!tpl) return;  // logged; the racer keeps the model it has
-  for (int i = holder->childCount() - 1; i >= 0; --i) GameCommon::PoolManager::Recycle(holder->GetChild(i)->gameObject());
+  for (int i = holder->childCount() - 1; i >= 0; --i)
+    GameCommon::PoolManager::Recycle(holder->GetChild(i)->gameObject());
   GameCommon::PoolManager::CreatePool(tpl, 0);
   GameObject* model = GameCommon::PoolManager::Spawn(tpl, holder->gameObject());
   if (!model) return;
@@ -183,7 +184,8 @@ void CharacterController::FixedUpdate() {
   if (!gameManager || gameManager->stateGame == StateGame::None) return;
   if (curStatePlay == StatePlay::Win || curStatePlay == StatePlay::Loss) return;
   if (unFollowRoad) {
-    if (curStateAlive == StateAlive::Move) transform()->position(transform()->position() + vtFolloww * curSpeedUnFollow);
+    if (curStateAlive == StateAlive::Move)
+      transform()->position(transform()->position() + vtFolloww * curSpeedUnFollow);
     return;
   }
   if (curStateAlive == StateAlive::Move) {
@@ -247,12 +249,8 @@ void CharacterController::SetSpeedFollow() {
   switch (curStateAnim) {
     case StateAnim::ClimbAll:
     case StateAnim::ClingAll:
-    case StateAnim::StairAll:
-      curSpeedUnFollow = 0.06f;
-      break;
-    case StateAnim::CrawlAll:
-      curSpeed = 6.0f;
-      break;
+    case StateAnim::StairAll: curSpeedUnFollow = 0.06f; break;
+    case StateAnim::CrawlAll: curSpeed = 6.0f; break;
     case StateAnim::SitAll:
       curSpeed = GameDefine::kSitSpeed;
       if (splineFollower && splineFollower->followSpeed() != GameDefine::kSitSpeed)
@@ -294,11 +292,13 @@ void CharacterController::TweenPosition(Vec2 target, bool x, bool y) {
   SplineFollower* f = splineFollower.get();
   const Vec2 c = f->motionOffset();
   if (x && target.x != c.x)
-    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) { f->motionOffset(Vec2(v, f->motionOffset().y)); })
-        .SetTarget(f);
+    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) {
+      f->motionOffset(Vec2(v, f->motionOffset().y));
+    }).SetTarget(f);
   if (y && target.y != c.y)
-    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) { f->motionOffset(Vec2(f->motionOffset().x, v)); })
-        .SetTarget(f);
+    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) {
+      f->motionOffset(Vec2(f->motionOffset().x, v));
+    }).SetTarget(f);
 }
 
 void CharacterController::TweenRotation(Vec2 target, bool x, bool y) {
@@ -307,11 +307,13 @@ void CharacterController::TweenRotation(Vec2 target, bool x, bool y) {
   SplineFollower* f = splineFollower.get();
   const Vec3 c = f->rotationOffset();
   if (x && target.x != c.x)
-    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) { f->rotationOffset(Vec3(v, f->rotationOffset().y, 0.0f)); })
-        .SetTarget(f);
+    Tweens::Value(c.x, target.x, kOffsetSeconds, [f](float v) {
+      f->rotationOffset(Vec3(v, f->rotationOffset().y, 0.0f));
+    }).SetTarget(f);
   if (y && target.y != c.y)
-    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) { f->rotationOffset(Vec3(f->rotationOffset().x, v, 0.0f)); })
-        .SetTarget(f);
+    Tweens::Value(c.y, target.y, kOffsetSeconds, [f](float v) {
+      f->rotationOffset(Vec3(f->rotationOffset().x, v, 0.0f));
+    }).SetTarget(f);
 }
 
 void CharacterController::ResetRootOffset(Vec2 offsetPos, Vec3 offsetRot) {
@@ -365,9 +367,7 @@ void CharacterController::ColliCheck(Collider* other) {
   const int layer = go->layer();
   const std::string& tag = go->tag();
   switch (LayerInGame(layer)) {
-    case LayerInGame::Trap:
-      SetDiedState(go);
-      break;
+    case LayerInGame::Trap: SetDiedState(go); break;
     case LayerInGame::Target:
       if (curStatePlay == StatePlay::None) {
         curStatePlay = StatePlay::GoTarget;
@@ -411,8 +411,7 @@ void CharacterController::ColliCheck(Collider* other) {
         transform()->SetParent(nullptr, true);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 
   if (layer != int(LayerInGame::ChangeRoadFollow)) return;
@@ -462,7 +461,9 @@ void CharacterController::SetDiedState(GameObject* trap) {
   if (bonus) return;
   // `this` rather than a Ref keeps the closure in std::function's small
   // buffer; the call never runs once its target (this racer) is destroyed.
-  Tweens::DelayedCall(kReviveGameSeconds, [this] { Revive(); }, false).SetTarget(this);
+  Tweens::DelayedCall(
+      kReviveGameSeconds, [this] { Revive(); }, false)
+      .SetTarget(this);
 }
 
 void CharacterController::Revive() {

@@ -44,7 +44,8 @@ void EnemyController::CheckTrap() {
   if (!gameManager || gameManager->stateGame != StateGame::Playing || curStateAlive == StateAlive::Die) return;
   Transform* t = transform();
   const int mask = 1 << LayerMask::NameToLayer(LayerName(LayerInGame::Trap));
-  isHitDeteck = Physics::BoxCast(t->position() + Up(), Vec3(1.0f), t->forward(), hit, t->rotation(), distanceDeteck, mask);
+  isHitDeteck =
+      Physics::BoxCast(t->position() + Up(), Vec3(1.0f), t->forward(), hit, t->rotation(), distanceDeteck, mask);
   // The easy racer ignores what it saw on two steps out of three.
   const bool decide = !ezLevel || Random::Range(0, 3) == 0;
   if (decide) {
@@ -91,7 +92,6 @@ void EnemyController::Revive() {
   Tweens::DelayedCall(Random::Range(0.5f, 1.5f), [this] { Move(); }).SetTarget(this);
 }
 
-
 void EnemyController::Win() {
   CharacterController::Win();
   Log::Info("EnemyController : Win");
@@ -104,7 +104,8 @@ bool EnemyController::IsPlayersSkin(const SkinInfo& s) {
   // of its own: the same model in the same material is the same look.
   if (GameManager* gm = GameManager::Instance.get())
     for (const ShopItem* item : gm->curSkin)
-      if (auto* mine = dynamic_cast<const SkinInfo*>(item); mine && mine->model == s.model && mine->material == s.material)
+      if (auto* mine = dynamic_cast<const SkinInfo*>(item);
+          mine && mine->model == s.model && mine->material == s.material)
         return true;
   return false;
 }

@@ -186,7 +186,8 @@ void PlayerController::ColliCheck(Collider* other) {
       cameraFollow->ChangeCamera(*info, kCameraChangeSeconds);
   } else if (go->layer() == int(LayerInGame::Coins)) {
     PlayAudioEfx(coinClip);
-    if (MapManger* map = MapManger::Instance.get()) map->CoinsBonus = DataCache::SaturatingAdd(map->CoinsBonus, kCoinValue);
+    if (MapManger* map = MapManger::Instance.get())
+      map->CoinsBonus = DataCache::SaturatingAdd(map->CoinsBonus, kCoinValue);
     if (parCoins) {
       if (GameObject* fx = PoolManager::Spawn(parCoins.get(), nullptr, go->transform()->position())) {
         if (auto* ps = fx->GetComponent<ParticleSystem>()) ps->Play();
@@ -210,9 +211,13 @@ void PlayerController::SetDiedState(GameObject* trap) {
   if (!IsBonusLevel()) return;
   if (gameManager) gameManager->stateGame = StateGame::Loss;
   Ref<PlayerController> self(this);
-  Tweens::DelayedCall(kBonusKnockDownSeconds, [self] {
-    if (self) self->SetBonusLevelEnd();
-  }, false).SetTarget(this);
+  Tweens::DelayedCall(
+      kBonusKnockDownSeconds,
+      [self] {
+        if (self) self->SetBonusLevelEnd();
+      },
+      false)
+      .SetTarget(this);
 }
 
 void PlayerController::DoNewReviveInfor() {

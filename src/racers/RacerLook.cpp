@@ -67,8 +67,7 @@ Dress DressWith(const Dress& base, const ShopItem& item) {
     case TypeSkin::Dance:
       if (auto* dance = dynamic_cast<const DanceInfor*>(&item)) d.dance = dance;
       break;
-    case TypeSkin::Glass:
-      break;
+    case TypeSkin::Glass: break;
   }
   return d;
 }
@@ -105,7 +104,8 @@ GameObject* SpawnItemModel(const ShopItem& item, const Dress& base, GameObject* 
 void SetLayerBelow(GameObject* g, int layer) {
   if (!g) return;
   g->layer(layer);
-  for (int i = 0; i < g->transform()->childCount(); ++i) SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
+  for (int i = 0; i < g->transform()->childCount(); ++i)
+    SetLayerBelow(g->transform()->GetChild(i)->gameObject(), layer);
 }
 
 void Release(GameObject* model) {

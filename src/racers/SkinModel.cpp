@@ -33,7 +33,8 @@ void SkinModel::SetHat(GameObject* hat) {
 
 void SkinModel::SetHat(GameObject* hat, bool allowed) {
   if (!tranHat) return;
-  for (int i = tranHat->childCount() - 1; i >= 0; --i) GameCommon::PoolManager::Recycle(tranHat->GetChild(i)->gameObject());
+  for (int i = tranHat->childCount() - 1; i >= 0; --i)
+    GameCommon::PoolManager::Recycle(tranHat->GetChild(i)->gameObject());
   if (!hat || !allowed) return;
   GameCommon::PoolManager::CreatePool(hat, 0);
   GameObject* g = GameCommon::PoolManager::Spawn(hat, tranHat->gameObject());

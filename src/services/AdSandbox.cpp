@@ -18,10 +18,14 @@ bool ReadData(engine::DataReader& r, Settings& out) {
         r.Opt("rewardedSeconds", out.rewardedSeconds, 0.0, 600.0) &&
         r.Opt("seed", out.seed, uint32_t(0), uint32_t(0xFFFFFFFFu))))
     return false;
-  if (failure == "none") out.failure = Failure::None;
-  else if (failure == "load") out.failure = Failure::Load;
-  else if (failure == "show") out.failure = Failure::Show;
-  else return r.Fail("failure", "expected \"none\", \"load\" or \"show\", not \"" + failure + "\"");
+  if (failure == "none")
+    out.failure = Failure::None;
+  else if (failure == "load")
+    out.failure = Failure::Load;
+  else if (failure == "show")
+    out.failure = Failure::Show;
+  else
+    return r.Fail("failure", "expected \"none\", \"load\" or \"show\", not \"" + failure + "\"");
   return true;
 }
 
@@ -190,8 +194,10 @@ void SandboxClock::BeginFrame() {
     if (slot.st != SecondState::Slot::St::Loading || slot.due > now) continue;
     // A placement that does not fill tries again after the same delay, as
     // the network keeps its placements loading by itself.
-    if (s.settings.failure != Failure::Load && Fills(s.rng, s.settings.fillRate)) slot.st = SecondState::Slot::St::Ready;
-    else s.StartLoad(slot);
+    if (s.settings.failure != Failure::Load && Fills(s.rng, s.settings.fillRate))
+      slot.st = SecondState::Slot::St::Ready;
+    else
+      s.StartLoad(slot);
   }
 }
 
@@ -219,7 +225,9 @@ void MobileAds::Initialize(std::function<void()> onInitComplete) {
 bool MobileAds::initialized() { return First().initialized; }
 uint64_t MobileAds::Posted() { return TheWorker().posted(); }
 uint64_t MobileAds::Raised() { return TheWorker().raised(); }
-bool MobileAds::WaitRaised(uint64_t seen, double timeoutSeconds) { return TheWorker().WaitRaised(seen, timeoutSeconds); }
+bool MobileAds::WaitRaised(uint64_t seen, double timeoutSeconds) {
+  return TheWorker().WaitRaised(seen, timeoutSeconds);
+}
 std::thread::id MobileAds::ThreadId() { return TheWorker().id(); }
 uint64_t MobileAds::CurrentEvent() { return tCurrentEvent; }
 void MobileAds::Post(std::function<void()> task) { TheWorker().Post(std::move(task)); }
@@ -257,7 +265,9 @@ void FullScreenAd::FinishLoad() {
 
 void FullScreenAd::Show() {
   auto self = shared_from_this();
-  auto failShow = [self](const std::string& why) { MobileAds::Post([self, why] { self->OnAdFailedToShow.Raise(why); }); };
+  auto failShow = [self](const std::string& why) {
+    MobileAds::Post([self, why] { self->OnAdFailedToShow.Raise(why); });
+  };
   if (state_ != State::Loaded) return failShow("The ad is not loaded");
   if (TestAdvert::Current()) return failShow("Another advert is on screen");
   state_ = State::Used;  // an ad object shows once

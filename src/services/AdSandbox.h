@@ -50,8 +50,8 @@ enum class Failure {
 
 /// Sandbox behaviour of one network, read from its data asset ("sandbox").
 struct Settings {
-  double loadDelay = 1.0;            // real seconds from a load request to its result
-  double fillRate = 1.0;             // chance in [0, 1] that a load gets an advert
+  double loadDelay = 1.0;  // real seconds from a load request to its result
+  double fillRate = 1.0;   // chance in [0, 1] that a load gets an advert
   Failure failure = Failure::None;
   double interstitialSeconds = 5.0;  // length of an interstitial's countdown
   double rewardedSeconds = 15.0;     // length of a rewarded video; the reward needs all of it

@@ -76,7 +76,8 @@ TestAdvert* TestAdvert::Open(const std::string& network, AdKind kind, const std:
   bandRt->anchoredPosition(Vec2(0.0f));
   Label(band->gameObject(), "Title", "Test advert", 100, Vec2(760, 200), Vec2(-90, 0), kBandInk);
 
-  Button* close = UiFactory::CreateIconButton(root, "Close", "icon_close", Vec2(150, 150), Vec4(0.25f, 0.27f, 0.33f, 1));
+  Button* close =
+      UiFactory::CreateIconButton(root, "Close", "icon_close", Vec2(150, 150), Vec4(0.25f, 0.27f, 0.33f, 1));
   Place(close->gameObject(), Vec2(420, 845));
 
   Label(root, "Network", network + " sandbox network", 54, Vec2(1000, 90), Vec2(0, 640), kWhite);

@@ -26,8 +26,10 @@ std::vector<AdEventQueue::Item> AdEventQueue::TakeBefore(uint64_t end) {
 }
 
 void AdmodAdvertisement::OnAwake() {
-  if (auto data = engine::Assets::Load<AdsData>("AdmodData")) adsData = *data;
-  else Log::Info("AdmodData could not be loaded: the first network runs without its units");
+  if (auto data = engine::Assets::Load<AdsData>("AdmodData"))
+    adsData = *data;
+  else
+    Log::Info("AdmodData could not be loaded: the first network runs without its units");
   engine::Runtime::GetSystem<AdmodEventPump>().adapter = this;
   ActivateAdmob();
 }

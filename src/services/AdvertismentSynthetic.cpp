@@ -16,7 +16,7 @@ enum class Kind { Video, Interstitial };
 // One request on its way from network to network.
 struct Request {
   Kind kind;
-  engine::Action complete;     // the video watched to its reward, or the interstitial over
+  engine::Action complete;      // the video watched to its reward, or the interstitial over
   engine::Action nothingShown;  // no network could show it
 };
 
@@ -32,12 +32,16 @@ bool Ready(Kind kind, TypeAds network) {
 void Show(const Request& r, TypeAds network, engine::Action failedToShow) {
   if (network == TypeAds::Admob) {
     AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
-    if (r.kind == Kind::Video) admob->ShowVideoReward(r.complete, std::move(failedToShow));
-    else admob->ShowInterstitial(r.complete, std::move(failedToShow));
+    if (r.kind == Kind::Video)
+      admob->ShowVideoReward(r.complete, std::move(failedToShow));
+    else
+      admob->ShowInterstitial(r.complete, std::move(failedToShow));
   } else {
     VideoAdvertisement* video = VideoAdvertisement::Instance();
-    if (r.kind == Kind::Video) video->ShowVideoReward(r.complete, std::move(failedToShow));
-    else video->ShowInterstitial(r.complete, std::move(failedToShow));
+    if (r.kind == Kind::Video)
+      video->ShowVideoReward(r.complete, std::move(failedToShow));
+    else
+      video->ShowInterstitial(r.complete, std::move(failedToShow));
   }
 }
 

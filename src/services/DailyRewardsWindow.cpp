@@ -153,9 +153,7 @@ void DailyRewardsWindow::ShowWindow(bool show) {
   if (camReward) camReward->gameObject()->SetActive(show);
 }
 
-void DailyRewardsWindow::ShowHome() {
-  engine::Invoke(screens.showHome);
-}
+void DailyRewardsWindow::ShowHome() { engine::Invoke(screens.showHome); }
 
 void DailyRewardsWindow::OnInitialize(bool ok) {
   if (!ok || !dailyRewards) return;
@@ -176,7 +174,7 @@ void DailyRewardsWindow::OnClaimButton() {
   readyToClaim = false;
   UpdateUI();
   GameCommon::GameNotify::GameNotify::RegisterNofity(GameDefine::TitleNotify, GameDefine::GetContentsNotify(),
-                                                      std::chrono::hours(24));
+                                                     std::chrono::hours(24));
 }
 
 void DailyRewardsWindow::OnClaimPrize(int day) {

@@ -59,8 +59,8 @@ class DailyRewardsWindow : public engine::Component, public engine::IBackHandler
   /// What the screens above the window do for it: the screen manager fills
   /// these in (UIManager::HostDailyRewards). Empty ones do nothing.
   struct Screens {
-    engine::Action showHome;                             // the home screen comes up
-    std::function<void(bool)> homeUp;                    // home shown or hidden under the window
+    engine::Action showHome;                            // the home screen comes up
+    std::function<void(bool)> homeUp;                   // home shown or hidden under the window
     std::function<bool(engine::Action)> showPromotion;  // the full-screen promotion; false when it cannot show
   } screens;
 

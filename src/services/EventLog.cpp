@@ -58,8 +58,8 @@ struct EventLog::Impl {
   // SQLITE_OK when the file is a usable event log; the failing code (with
   // `why` set) otherwise. SQLITE_NOTADB stands for "readable but not ours".
   int Connect(const std::string& file, int busyTimeoutMs, std::string& why) {
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](const char* step) {
       why = std::string(step) + ": " + Error();
       const int code = db ? sqlite3_errcode(db) : rc;
@@ -95,8 +95,8 @@ struct EventLog::Impl {
     }
     if (sqlite3_prepare_v3(db, "INSERT INTO events (name, time) VALUES (?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
                            &insert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db, "DELETE FROM events WHERE id <= ?1", -1, SQLITE_PREPARE_PERSISTENT, &trim,
-                           nullptr) != SQLITE_OK)
+        sqlite3_prepare_v3(db, "DELETE FROM events WHERE id <= ?1", -1, SQLITE_PREPARE_PERSISTENT, &trim, nullptr) !=
+            SQLITE_OK)
       return fail("statements");
     path = file;
     return SQLITE_OK;
@@ -131,8 +131,8 @@ bool EventLog::Open(const std::string& dir, int maxEvents, int busyTimeoutMs, st
       if (engine::MoveDamagedAside(file, moved, moveError)) {
         // As the settings store does: whoever finds a .damaged- file beside
         // the log can tell from the game's log when and why it was put there.
-        engine::Log::Error("analytics: {} was damaged ({}); moved it to {} and started an empty event log", file,
-                           first, moved);
+        engine::Log::Error("analytics: {} was damaged ({}); moved it to {} and started an empty event log", file, first,
+                           moved);
         rc = impl_->Connect(file, busyTimeoutMs, problem);
       } else {
         problem = first + "; could not move the damaged file aside: " + moveError;
@@ -196,8 +196,7 @@ std::vector<EventLog::Row> EventLog::ReadAll() const {
     return rows;
   while (sqlite3_step(q.s) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
-    rows.push_back({sqlite3_column_int64(q.s, 0),
-                    std::string(text ? text : "", size_t(sqlite3_column_bytes(q.s, 1))),
+    rows.push_back({sqlite3_column_int64(q.s, 0), std::string(text ? text : "", size_t(sqlite3_column_bytes(q.s, 1))),
                     sqlite3_column_int64(q.s, 2)});
   }
   return rows;

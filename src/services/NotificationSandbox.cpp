@@ -95,8 +95,8 @@ int NotificationSandbox::SendNotification(const LocalNotification& notification,
   return id;
 }
 
-void NotificationSandbox::SendNotificationWithExplicitID(const LocalNotification& notification, const std::string& channel,
-                                                         int id) {
+void NotificationSandbox::SendNotificationWithExplicitID(const LocalNotification& notification,
+                                                         const std::string& channel, int id) {
   Load();
   if (!FindChannel(channel)) {
     Log::Info("Notification not scheduled: channel {} is not registered", channel);
@@ -183,8 +183,8 @@ void NotificationSandbox::Load() {
     if (!j.is_object()) {
       Log::Info("Notifications: the stored schedule is not readable; starting with none");
     } else {
-      if (auto it = j.find("nextId"); it != j.end() && it->is_number_integer() && it->get<int64_t>() >= 1 &&
-                                      it->get<int64_t>() <= INT32_MAX)
+      if (auto it = j.find("nextId");
+          it != j.end() && it->is_number_integer() && it->get<int64_t>() >= 1 && it->get<int64_t>() <= INT32_MAX)
         nextId_ = int(it->get<int64_t>());
       if (auto it = j.find("scheduled"); it != j.end() && it->is_array())
         for (const json& e : *it) {

@@ -36,7 +36,8 @@ void NotifyManager::RegisChannelNotiAndroid() {
   NotificationSandbox& service = NotificationSandbox::Get();
   service.RegisterNotificationChannel({kChannelId, "Default Channel", "For Generic notifications", 3});
   if (received_) service.OnNotificationReceived.Remove(received_);
-  received_ = service.OnNotificationReceived.Add([](const ScheduledNotification& n) { Log::Info("{}", ReceivedLine(n)); });
+  received_ =
+      service.OnNotificationReceived.Add([](const ScheduledNotification& n) { Log::Info("{}", ReceivedLine(n)); });
   if (service.GetLastNotificationIntent()) Log::Info("App was opened with notification!");
 }
 
@@ -96,11 +97,8 @@ void NotifyManager::OnApplicationPause(bool) {
       service.SendNotificationWithExplicitID(n, kChannelId, identifier);
       break;
     }
-    case NotificationStatus::Delivered:
-      service.CancelNotification(identifier);
-      break;
-    case NotificationStatus::Unknown:
-      break;
+    case NotificationStatus::Delivered: service.CancelNotification(identifier); break;
+    case NotificationStatus::Unknown: break;
   }
 }
 

@@ -199,14 +199,16 @@ void StoreSandbox::InitiatePurchase(const Product* product) {
   inFlight_ = id;
   if (UsesSheet()) {
     std::weak_ptr<StoreSandbox> weak = weak_from_this();
-    sheet_ = StoreSandboxSheet::Open(p->metadata.localizedTitle, p->metadata.localizedPriceString, [weak, id](bool buy) {
-      auto s = weak.lock();
-      if (!s) return;
-      s->sheet_ = nullptr;
-      // A declining test card still fails after Buy.
-      s->Answer(id, !buy ? SandboxOutcome::Cancel
-                         : s->settings_.outcome == SandboxOutcome::Fail ? SandboxOutcome::Fail : SandboxOutcome::Succeed);
-    });
+    sheet_ =
+        StoreSandboxSheet::Open(p->metadata.localizedTitle, p->metadata.localizedPriceString, [weak, id](bool buy) {
+          auto s = weak.lock();
+          if (!s) return;
+          s->sheet_ = nullptr;
+          // A declining test card still fails after Buy.
+          s->Answer(id, !buy                                           ? SandboxOutcome::Cancel
+                        : s->settings_.outcome == SandboxOutcome::Fail ? SandboxOutcome::Fail
+                                                                       : SandboxOutcome::Succeed);
+        });
     return;
   }
   Later(settings_.answerDelay, [id](StoreSandbox& s) { s.Answer(id, s.settings_.outcome); });
@@ -219,8 +221,8 @@ void StoreSandbox::Answer(const std::string& id, SandboxOutcome outcome) {
   if (!p) return;
   if (outcome != SandboxOutcome::Succeed) {
     if (!ListenerAlive()) return;
-    listener_->OnPurchaseFailed(p, outcome == SandboxOutcome::Cancel ? PurchaseFailureReason::UserCancelled
-                                                                     : settings_.failureReason);
+    listener_->OnPurchaseFailed(
+        p, outcome == SandboxOutcome::Cancel ? PurchaseFailureReason::UserCancelled : settings_.failureReason);
     return;
   }
   // Paid: the transaction is on record before anyone hears of it.

@@ -39,7 +39,8 @@ StoreSandboxSheet* StoreSandboxSheet::Open(const std::string& title, const std::
   UiFactory::CreatePanel(sheet, "Back", kSheet);
 
   Image* band = UiFactory::CreateImage(sheet, "Band", "", Vec2(100.0f, 120.0f), kBand);
-  RectTransform::Of(band->gameObject())->SetLayout(Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, -60.0f), Vec2(0.0f, 120.0f));
+  RectTransform::Of(band->gameObject())
+      ->SetLayout(Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, -60.0f), Vec2(0.0f, 120.0f));
   Text* heading = UiFactory::CreateText(band->gameObject(), "Heading", kHeading, 64, Vec2(1000, 110),
                                         TextAnchor::MiddleCenter, kInk);
   (void)heading;
@@ -67,10 +68,12 @@ StoreSandboxSheet* StoreSandboxSheet::Open(const std::string& title, const std::
 
 void StoreSandboxSheet::Start() {
   const Ref<StoreSandboxSheet> self(this);
-  if (btnConfirm) btnConfirm->onClick.AddListener([self] {
+  if (btnConfirm)
+    btnConfirm->onClick.AddListener([self] {
       if (self) self->Confirm();
     });
-  if (btnCancel) btnCancel->onClick.AddListener([self] {
+  if (btnCancel)
+    btnCancel->onClick.AddListener([self] {
       if (self) self->Cancel();
     });
 }

@@ -10,8 +10,10 @@ namespace net = AdSandbox::second;
 namespace GameCommon::GameAdvertisment {
 
 void VideoAdvertisement::OnAwake() {
-  if (auto data = engine::Assets::Load<VideoAdsData>("VideoAdsData")) adsData = *data;
-  else Log::Info("VideoAdsData could not be loaded: the second network runs with its default placements");
+  if (auto data = engine::Assets::Load<VideoAdsData>("VideoAdsData"))
+    adsData = *data;
+  else
+    Log::Info("VideoAdsData could not be loaded: the second network runs with its default placements");
   ActiveVideoAds();
 }
 

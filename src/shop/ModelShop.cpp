@@ -1,13 +1,13 @@
 #include "shop/ModelShop.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/Templates.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
-#include "engine/assets/Templates.h"
-#include "engine/core/Log.h"
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 
@@ -74,8 +74,7 @@ void ModelShop::SetSkin(const ShopItem& item) {
       break;
     }
     case TypeSkin::Glass:
-    case TypeSkin::Dance:
-      break;
+    case TypeSkin::Dance: break;
   }
 }
 

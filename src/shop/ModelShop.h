@@ -24,8 +24,14 @@ class ModelShop : public engine::Component {
   ModelShop() = default;
   /// A copy has its own target (made at its first frame).
   ModelShop(const ModelShop& o)
-      : engine::Component(o), skin(o.skin), tranSkin(o.tranSkin), anim(o.anim), preview(o.preview),
-        turntable(o.turntable), turnSpeed(o.turnSpeed), targetSize(o.targetSize) {}
+      : engine::Component(o),
+        skin(o.skin),
+        tranSkin(o.tranSkin),
+        anim(o.anim),
+        preview(o.preview),
+        turntable(o.turntable),
+        turnSpeed(o.turnSpeed),
+        targetSize(o.targetSize) {}
 
   /// The preview body (a copy of the shown skin's model).
   engine::Ref<engine::GameObject> skin;

@@ -10,7 +10,9 @@
 using engine::DataReader;
 
 namespace {
-bool ItemFields(DataReader& r, ShopItem& v) { return r.Get("id", v.id, 0, 1000000) && r.Opt("price", v.price, 0, 100000000) && r.Opt("imgDestion", v.imgDestion); }
+bool ItemFields(DataReader& r, ShopItem& v) {
+  return r.Get("id", v.id, 0, 1000000) && r.Opt("price", v.price, 0, 100000000) && r.Opt("imgDestion", v.imgDestion);
+}
 }  // namespace
 
 bool ReadData(DataReader& r, SkinInfo& v) {
@@ -21,8 +23,8 @@ bool ReadData(DataReader& r, Hat& v) { return ItemFields(r, v) && r.Opt("deco", 
 bool ReadData(DataReader& r, DanceInfor& v) { return ItemFields(r, v) && r.Opt("danceName", v.danceName); }
 
 bool ReadData(DataReader& r, ShopData& v) {
-  if (!(r.Opt("skinInfos", v.skinInfos) && r.Opt("characterInfos", v.characterInfos) && r.Opt("hatInfors", v.hatInfors) &&
-        r.Opt("danceInfos", v.danceInfos)))
+  if (!(r.Opt("skinInfos", v.skinInfos) && r.Opt("characterInfos", v.characterInfos) &&
+        r.Opt("hatInfors", v.hatInfors) && r.Opt("danceInfos", v.danceInfos)))
     return false;
   // Ownership is kept by id alone, so entries sharing an id share one state
   // (buying one owns both). Worth a line for the designer, not a lost shop.

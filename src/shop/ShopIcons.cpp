@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PoolManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -16,9 +17,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "shop/ShopData.h"
-#include "common/PoolManager.h"
 #include "racers/RacerLook.h"
+#include "shop/ShopData.h"
 
 using namespace engine;
 
@@ -44,8 +44,7 @@ std::string KeyOf(const ShopItem& item) {
     case TypeSkin::Dance:
       if (auto* d = dynamic_cast<const DanceInfor*>(&item)) return "dance|" + d->danceName;
       break;
-    case TypeSkin::Glass:
-      break;
+    case TypeSkin::Glass: break;
   }
   return "";
 }
@@ -124,8 +123,9 @@ void Prepare(const ShopData& data) {
       base.skin = danceBody;
       subject = RacerLook::SpawnItemModel(*item, base, stage);
       // A moment into the dance, where the limbs are well apart.
-      if (subject) Pose(subject, item->typeSkin == TypeSkin::Dance ? static_cast<const DanceInfor*>(item)->danceName : "Idle",
-                        item->typeSkin == TypeSkin::Dance ? 0.3f : 0.0f);
+      if (subject)
+        Pose(subject, item->typeSkin == TypeSkin::Dance ? static_cast<const DanceInfor*>(item)->danceName : "Idle",
+             item->typeSkin == TypeSkin::Dance ? 0.3f : 0.0f);
     }
     if (!subject) continue;
     RacerLook::SetLayerBelow(subject, Renderer::kOffscreenLayer);
@@ -139,8 +139,10 @@ void Prepare(const ShopData& data) {
         ++drawn;
       }
     }
-    if (pooledHat) GameCommon::PoolManager::Recycle(subject);
-    else RacerLook::Release(subject);
+    if (pooledHat)
+      GameCommon::PoolManager::Recycle(subject);
+    else
+      RacerLook::Release(subject);
   }
   DestroyImmediate(stage);
 }

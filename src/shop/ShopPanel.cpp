@@ -45,9 +45,12 @@ void ButtonShop::Init(bool isBlock, bool isSellect, const ShopItem* item) {
       imgDes->color(imgNull);
     }
   }
-  if (isSellect) SetStateSellect();
-  else if (isBlock) SetStateBlock();
-  else SetStateOpen();
+  if (isSellect)
+    SetStateSellect();
+  else if (isBlock)
+    SetStateBlock();
+  else
+    SetStateOpen();
 }
 
 void ButtonShop::SetStateSellect() {
@@ -166,8 +169,9 @@ void ShopPanel::InitShop() {
   if (!btnShop) engine::Log::Info("Shop: no item button template; items are selected but not shown");
   ShopIcons::Prepare(*data);
   for (int tab = 0; tab < kTabs; ++tab) {
-    engine::GameObject* content =
-        size_t(tab) < panelOptions.size() && panelOptions[size_t(tab)] ? ContentOf(panelOptions[size_t(tab)].get()) : nullptr;
+    engine::GameObject* content = size_t(tab) < panelOptions.size() && panelOptions[size_t(tab)]
+                                      ? ContentOf(panelOptions[size_t(tab)].get())
+                                      : nullptr;
     for (const ShopItem* item : TabItems(*data, tab)) {
       const StateSkin state = DataCache::GetStateSkin(item->id);
       ButtonShop* button = nullptr;
@@ -292,8 +296,8 @@ void ShopPanel::OnButtonVideo() {
       [self, preferred] {
         DataCache::AddCoins(GameDefine::coinsBonusShop);
         if (UIManager* ui = UIManager::Recorded(); ui && ui->noticePanel)
-          ui->noticePanel->ShowNotice("", "Congrats! You Collected " + CoinText(GameDefine::coinsBonusShop) + " <sprite=0>",
-                                      nullptr);
+          ui->noticePanel->ShowNotice(
+              "", "Congrats! You Collected " + CoinText(GameDefine::coinsBonusShop) + " <sprite=0>", nullptr);
         if (self) self->SetTextCoins();
         TrackingEvent::LogEventVideoReward(GameCommon::GameAdvertisment::ToString(preferred));
         TrackingEvent::LogEventVideoReward("Shop");

@@ -30,9 +30,7 @@ void FrameBase::FadeIn() {
   engine::Tweens::KillTweensOf(group);
   group->alpha(0.0f);
   engine::CanvasGroup* g = group;
-  engine::Tweens::Value(0.0f, 1.0f, kShowSeconds, [g](float v) { g->alpha(v); })
-      .SetTarget(group)
-      .SetUpdate(true);
+  engine::Tweens::Value(0.0f, 1.0f, kShowSeconds, [g](float v) { g->alpha(v); }).SetTarget(group).SetUpdate(true);
 }
 
 void FrameBase::Hide() {
@@ -68,7 +66,8 @@ void PanelConfirm::SetTexts(const std::string& title, const std::string& content
   if (txtTitle) txtTitle->text(title);
 }
 
-void PanelConfirm::ShowConfirm(const std::string& title, const std::string& content, Action YesAction, Action NoAction) {
+void PanelConfirm::ShowConfirm(const std::string& title, const std::string& content, Action YesAction,
+                               Action NoAction) {
   actionYes = std::move(YesAction);
   actionNo = std::move(NoAction);
   SetTexts(title, content);
@@ -96,9 +95,12 @@ void PanelConfirm::OnButtonNo() {
 }
 
 bool PanelConfirm::OnBack() {
-  if (Pressable(btnNo.get())) OnButtonNo();
-  else if (Pressable(btnClose.get())) OnButtonClose();
-  else if (Pressable(btnYes.get())) OnButtonYes();
+  if (Pressable(btnNo.get()))
+    OnButtonNo();
+  else if (Pressable(btnClose.get()))
+    OnButtonClose();
+  else if (Pressable(btnYes.get()))
+    OnButtonYes();
   return true;
 }
 

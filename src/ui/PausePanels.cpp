@@ -59,7 +59,8 @@ void SettingPanel::OnChangeSoundBG(float volum) {
 
 void SettingPanel::OnButtonQuit() {
   Hide();
-  GameCommon::UI::FrameShow::ShowConfirm("", "Do you want quit game?", [] { engine::Application::Quit(); }, nullptr);
+  GameCommon::UI::FrameShow::ShowConfirm(
+      "", "Do you want quit game?", [] { engine::Application::Quit(); }, nullptr);
 }
 
 void SettingPanel::OnButtonRestore() {

@@ -18,7 +18,8 @@ bool QuitConfirm::AskToQuit() {
   // One click on the close button arrives as two requests (the window's and
   // the app's): the second must not answer the question for the player.
   if (asking()) return true;
-  popup_ = FrameShow::ShowConfirm("", kQuestion, [] { engine::Application::Quit(); }, nullptr);
+  popup_ = FrameShow::ShowConfirm(
+      "", kQuestion, [] { engine::Application::Quit(); }, nullptr);
   // No popup could be made: asking is impossible, so the request stands.
   return popup_ != nullptr;
 }

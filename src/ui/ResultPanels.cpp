@@ -5,10 +5,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/tween/Tweens.h"
 #include "game/CoinText.h"
 #include "game/DataCache.h"
 #include "game/GameDefine.h"

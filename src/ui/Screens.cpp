@@ -13,10 +13,10 @@
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
 #include "racers/PlayerController.h"
-#include "services/DailyRewardsWindow.h"
-#include "services/Purchaser.h"
 #include "services/DailyReward.h"
+#include "services/DailyRewardsWindow.h"
 #include "services/GetAppData.h"
+#include "services/Purchaser.h"
 #include "shop/ShopPanel.h"
 #include "world/ThemeManager.h"
 
@@ -439,4 +439,3 @@ void CountDownPanel::VisitRefs(engine::RefVisitor& v) {
   v(imgCoutndown);
   v(txtCount);
 }
-

@@ -130,7 +130,8 @@ std::string ValidateLevel(const LevelData& level, const PrefabsCache* prefabs) {
     const int id = level.roadFollows[i].idRoad;
     const std::string path = "roadFollows[" + std::to_string(i) + "].idRoad";
     if (id >= int(prefabs->roads.size()))
-      return field(path) + "value " + std::to_string(id) + " outside 0.." + std::to_string(int(prefabs->roads.size()) - 1);
+      return field(path) + "value " + std::to_string(id) + " outside 0.." +
+             std::to_string(int(prefabs->roads.size()) - 1);
     const std::string bad = CheckEntry(prefabs->roads[size_t(id)], "roads[" + std::to_string(id) + "]", Kind::Road);
     if (!bad.empty()) return field(path) + bad;
   }
@@ -138,7 +139,8 @@ std::string ValidateLevel(const LevelData& level, const PrefabsCache* prefabs) {
     const int id = level.traps[i].idTrap;
     const std::string path = "traps[" + std::to_string(i) + "].idTrap";
     if (id >= int(prefabs->traps.size()))
-      return field(path) + "value " + std::to_string(id) + " outside 0.." + std::to_string(int(prefabs->traps.size()) - 1);
+      return field(path) + "value " + std::to_string(id) + " outside 0.." +
+             std::to_string(int(prefabs->traps.size()) - 1);
     const std::string bad = CheckEntry(prefabs->traps[size_t(id)], "traps[" + std::to_string(id) + "]", Kind::Trap);
     if (!bad.empty()) return field(path) + bad;
   }

@@ -45,8 +45,8 @@ inline constexpr size_t kMaxTraps = 300;
 inline constexpr size_t kMaxCheckpoints = 200;
 inline constexpr size_t kMaxCameraStates = 200;
 inline constexpr size_t kMaxCoins = 1000;
-inline constexpr size_t kMaxLevels = 1000;            // entries of the level list
-inline constexpr size_t kMaxCatalogueEntries = 256;   // per list of the template catalogue
+inline constexpr size_t kMaxLevels = 1000;           // entries of the level list
+inline constexpr size_t kMaxCatalogueEntries = 256;  // per list of the template catalogue
 /// |x|, |y|, |z| of any position, in world units (a 40-piece course spans about 1 km).
 inline constexpr float kMaxPosition = 100000.0f;
 /// |angle| of any rotation, in degrees (two turns either way).

@@ -234,7 +234,8 @@ void MapManger::SetUpBoardCharacter() {
   characterBoad = {};
   const int last = numberCharacter - 1;
   auto place = [&](CharacterController* c) {
-    if (c->indexBroadWin >= 0 && c->indexBroadWin < int(characterBoad.size())) characterBoad[size_t(c->indexBroadWin)] = c;
+    if (c->indexBroadWin >= 0 && c->indexBroadWin < int(characterBoad.size()))
+      characterBoad[size_t(c->indexBroadWin)] = c;
   };
   place(player.get());
   EnemyController* e0 = enemies[0].get();

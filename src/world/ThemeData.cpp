@@ -23,8 +23,8 @@ struct RoadColor {
 };
 
 bool ReadData(DataReader& r, SkyColors& v) {
-  return r.Opt("top", v.top, 0.0f, 1.0f) && r.Opt("horizon", v.horizon, 0.0f, 1.0f) && r.Opt("bottom", v.bottom, 0.0f, 1.0f) &&
-         r.Opt("exponent", v.exponent, 0.01f, 100.0f);
+  return r.Opt("top", v.top, 0.0f, 1.0f) && r.Opt("horizon", v.horizon, 0.0f, 1.0f) &&
+         r.Opt("bottom", v.bottom, 0.0f, 1.0f) && r.Opt("exponent", v.exponent, 0.01f, 100.0f);
 }
 bool ReadData(DataReader& r, RoadColor& v) { return r.Get("color", v.color, 0.0f, 1.0f); }
 
@@ -40,14 +40,15 @@ bool ReadData(DataReader& r, ThemeInfo& v) {
   SkyColors sky;
   std::vector<RoadColor> roads;
   std::vector<int> decos;
-  if (!(r.Get("matSky", sky) && r.Opt("fogColor", v.fogColor, 0.0f, 1.0f) && r.Opt("fogDensity", v.fogDensity, 0.0f, 1.0f) &&
-        r.Get("waterColor", v.waterColor) && r.Get("matRoads", roads, 8) && r.Get("decoRandom", decos, 64) &&
-        r.Opt("levelColor", v.levelColor, 0.0f, 1.0f)))
+  if (!(r.Get("matSky", sky) && r.Opt("fogColor", v.fogColor, 0.0f, 1.0f) &&
+        r.Opt("fogDensity", v.fogDensity, 0.0f, 1.0f) && r.Get("waterColor", v.waterColor) &&
+        r.Get("matRoads", roads, 8) && r.Get("decoRandom", decos, 64) && r.Opt("levelColor", v.levelColor, 0.0f, 1.0f)))
     return false;
   if (decos.empty()) return r.Fail("decoRandom", "a theme needs at least one layout");
   for (size_t i = 0; i < decos.size(); ++i) {
     if (decos[i] < 0 || decos[i] >= kDecoTypeCount)
-      return r.Fail("decoRandom[" + std::to_string(i) + "]", "not a decoration type (0 to " + std::to_string(kDecoTypeCount - 1) + ")");
+      return r.Fail("decoRandom[" + std::to_string(i) + "]",
+                    "not a decoration type (0 to " + std::to_string(kDecoTypeCount - 1) + ")");
     v.decoRandom.push_back(DecoType(decos[i]));
   }
   v.matSky = Material::Create(engine::ShaderKind::Sky, Vec4(1.0f), "Sky");
@@ -74,7 +75,8 @@ bool ReadData(DataReader& r, DecoData& v) {
 }
 
 bool ReadData(DataReader& r, ThemeData& v) {
-  if (!(r.Get("themeInfos", v.themeInfos, 256) && r.Get("decoInGame", v.decoInGame, size_t(kDecoTypeCount)))) return false;
+  if (!(r.Get("themeInfos", v.themeInfos, 256) && r.Get("decoInGame", v.decoInGame, size_t(kDecoTypeCount))))
+    return false;
   if (v.themeInfos.empty()) return r.Fail("themeInfos", "at least one theme is needed");
   for (size_t k = 0; k < v.decoInGame.size(); ++k)
     if (int(v.decoInGame[k].type) != int(k))
@@ -82,7 +84,8 @@ bool ReadData(DataReader& r, ThemeData& v) {
   for (size_t t = 0; t < v.themeInfos.size(); ++t)
     for (DecoType d : v.themeInfos[t].decoRandom)
       if (int(d) >= int(v.decoInGame.size()))
-        return r.Fail("themeInfos[" + std::to_string(t) + "].decoRandom", "names layout " + std::to_string(int(d)) + ", which decoInGame lacks");
+        return r.Fail("themeInfos[" + std::to_string(t) + "].decoRandom",
+                      "names layout " + std::to_string(int(d)) + ", which decoInGame lacks");
   return true;
 }
 

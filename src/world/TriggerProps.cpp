@@ -26,8 +26,8 @@ void HitRoad::OnTriggerEnter(Collider* other) {
   // destroyed, and the bare pointer keeps each closure in std::function's
   // small buffer: a strike allocates nothing.
   Tweens::DelayedCall(timeDelayFade, [mark] {
-    Tweens::Fade(mark, [mark] { return mark->color(); }, [mark](const Vec4& c) { mark->color(c); }, 0.0f,
-                 kFadeSeconds)
+    Tweens::Fade(
+        mark, [mark] { return mark->color(); }, [mark](const Vec4& c) { mark->color(c); }, 0.0f, kFadeSeconds)
         .OnComplete([mark] { PoolManager::Recycle(mark->gameObject()); });
   }).SetTarget(mark);
 }

@@ -44,7 +44,8 @@ TEST(GameArgs, ChecksEveryNumberAndOption) {
       {"the largest seed", Line({"--seed", "9223372036854775807"}), ""},
       {"a missing value", Line({"--level"}), "--level needs a value"},
       {"an unknown option", Line({"--fast"}), "unknown option '--fast'"},
-      {"the first problem is kept", Line({"--frames", "-1", "--bogus"}), "--frames must be from 1 to 1000000000, not -1"},
+      {"the first problem is kept", Line({"--frames", "-1", "--bogus"}),
+       "--frames must be from 1 to 1000000000, not -1"},
       {"a screenshot cannot be headless", Line({"--headless", "--screenshot", "a.png"}),
        "--screenshot needs a window; leave out --headless"},
       // An empty name would quietly mean the default place (or no screenshot).
@@ -86,13 +87,15 @@ TEST(SimArgs, ChecksEveryNumberAndOption) {
       {"an unknown player", Line({"--all", "--player", "fast"}), "--player is hold, bot or idle, not 'fast'"},
       {"neither a level nor all", Line({"--rounds"}), "give one of --level N, --all or --traps"},
       {"both a level and all", Line({"--all", "--level", "1"}), "give one of --level N, --all or --traps"},
-      {"a trap course and a level", Line({"--traps", "all", "--level", "1"}), "give one of --level N, --all or --traps"},
+      {"a trap course and a level", Line({"--traps", "all", "--level", "1"}),
+       "give one of --level N, --all or --traps"},
       {"a trap course naming nothing", Line({"--traps", ""}), "--traps needs 'all' or trap template names"},
       {"a soak of no time", Line({"--traps", "all", "--for", "0"}), "--for must be from 1 to 86400, not 0"},
       {"a soak on the trap course", Line({"--traps", "TrapFerry,TrapHammerLift", "--for", "120"}), ""},
       {"a turned trap course", Line({"--traps", "all", "--heading", "90"}), ""},
       {"a turned level", Line({"--level", "1", "--heading", "90"}), "--heading turns the --traps course only"},
-      {"a heading past a turn", Line({"--traps", "all", "--heading", "360"}), "--heading must be from 0 to 359, not 360"},
+      {"a heading past a turn", Line({"--traps", "all", "--heading", "360"}),
+       "--heading must be from 0 to 359, not 360"},
       {"an empty asset folder", Line({"--all", "--assets", ""}), "--assets needs a folder, not an empty value"},
   };
   for (const Case& c : cases) {
@@ -154,8 +157,10 @@ TEST(GenerateFolder, RefusesTheShippedFolderByAnyNameAndWhatIsNoFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const std::string got = app::CheckGenerateFolder(c.out.string(), shipped.string());
-    if (c.error.empty()) EXPECT_EQ(got, "");
-    else EXPECT_NE(got.find(c.error), std::string::npos) << got;
+    if (c.error.empty())
+      EXPECT_EQ(got, "");
+    else
+      EXPECT_NE(got.find(c.error), std::string::npos) << got;
   }
   fs::remove_all(root);
 }

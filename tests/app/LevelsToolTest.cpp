@@ -21,8 +21,8 @@
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "obstacles/MoveObject.h"
-#include "racers/PlayerController.h"
 #include "racers/EnemyController.h"
+#include "racers/PlayerController.h"
 #include "world/MapManger.h"
 
 using namespace engine;
@@ -69,7 +69,8 @@ TEST_F(LevelsTool, EachCheckFindsItsFault) {
       {"a joint without its road-change trigger",
        [&](LevelData& l) {
          for (auto& t : l.traps)
-           if (t.idTrap == cat.nextRoad && glm::length(t.position - l.roadFollows[1].position) < 0.1f) t.position.y -= 50.0f;
+           if (t.idTrap == cat.nextRoad && glm::length(t.position - l.roadFollows[1].position) < 0.1f)
+             t.position.y -= 50.0f;
        },
        "roadFollows[1]"},
       {"checkpoints only after the traps",
@@ -80,7 +81,8 @@ TEST_F(LevelsTool, EachCheckFindsItsFault) {
          l.revivePos[0].rangeRevive = 0.6f;
        },
        "revivePos"},
-      {"a checkpoint away from its road", [](LevelData& l) { l.revivePos[0].position.x += 8.0f; }, "revivePos[0].position"},
+      {"a checkpoint away from its road", [](LevelData& l) { l.revivePos[0].position.x += 8.0f; },
+       "revivePos[0].position"},
       {"a trap far off the course",
        [&](LevelData& l) {
          for (auto& t : l.traps)
@@ -179,8 +181,8 @@ TEST_F(LevelsTool, EveryRaceIsLongEnoughByConstructionAndGapsAreBridged) {
     for (int i = 0; i < o.count; ++i) {
       const LevelData l = levels::GenerateLevel(cat, i, o);
       EXPECT_GE(levels::FastestRun(l, cat), levels::MinimumFastestRun()) << "seed " << seed << " level " << i + 1;
-      EXPECT_TRUE(levels::CheckLevel(l, cat).empty()) << "seed " << seed << " level " << i + 1 << ": "
-                                                      << Fields(levels::CheckLevel(l, cat));
+      EXPECT_TRUE(levels::CheckLevel(l, cat).empty())
+          << "seed " << seed << " level " << i + 1 << ": " << Fields(levels::CheckLevel(l, cat));
       for (const TrapInfor& t : l.traps) bridged += cat.traps[size_t(t.idTrap)].gap > 0.0f;
     }
   }
@@ -196,7 +198,8 @@ TEST_F(LevelsTool, EveryRaceIsLongEnoughByConstructionAndGapsAreBridged) {
     if (ferry == l.traps.size()) continue;
     const float gap = cat.traps[size_t(l.traps[ferry].idTrap)].gap;
     size_t next = 1;
-    while (next < l.roadFollows.size() && std::abs(glm::length(l.roadFollows[next].position - l.traps[ferry].position) - gap) > 0.05f)
+    while (next < l.roadFollows.size() &&
+           std::abs(glm::length(l.roadFollows[next].position - l.traps[ferry].position) - gap) > 0.05f)
       ++next;
     ASSERT_LT(next, l.roadFollows.size());
     const std::string field = "roadFollows[" + std::to_string(next) + "]";
@@ -209,7 +212,8 @@ TEST_F(LevelsTool, EveryRaceIsLongEnoughByConstructionAndGapsAreBridged) {
         << "without the ferry the gap is a hole in the chain";
     LevelData midRoad = l;
     midRoad.traps[ferry].position = (l.roadFollows[next - 1].position + l.traps[ferry].position) * 0.5f;
-    EXPECT_NE(Fields(levels::CheckLevel(midRoad, cat)).find("traps[" + std::to_string(ferry) + "].position"), std::string::npos)
+    EXPECT_NE(Fields(levels::CheckLevel(midRoad, cat)).find("traps[" + std::to_string(ferry) + "].position"),
+              std::string::npos)
         << "a ferry in the middle of a road moves racers on to the next road early";
     return;
   }
@@ -260,7 +264,8 @@ TEST_F(LevelsTool, TheCarelessPlayerFallsMoreOftenAsTheIndexGrows) {
   fs::remove_all(dir);
   fs::create_directories(dir / "levels");
   for (const auto& e : fs::directory_iterator(KORVANTA_ASSET_DIR))
-    if (e.is_regular_file() && e.path().filename() != "AssetDataCache.json") fs::copy_file(e.path(), dir / e.path().filename());
+    if (e.is_regular_file() && e.path().filename() != "AssetDataCache.json")
+      fs::copy_file(e.path(), dir / e.path().filename());
   // 0-based race levels; a minute of each is enough to count falls (and keeps the sanitizer run short).
   const std::vector<int> sample = {8, 12, 20, 92, 100, 102};
   std::string list = "{\"levels\": [";

@@ -2,8 +2,8 @@
 // with status 2 and leave the player's data (and every folder) alone, the
 // level tool writes its list where it is told to, and korvanta without a
 // display plays its bot race and returns instead of opening an invisible window.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,7 +94,8 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatusTwo) {
   } cases[] = {
       {{KORVANTA_BIN, "--frames", "-5", "--data", data}, "--frames must be from 1 to 1000000000, not -5"},
       {{KORVANTA_BIN, "--level", "4294967297", "--data", data}, "--level must be from 1 to 1000000, not 4294967297"},
-      {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data}, "--level 999: the level list holds 103 playable levels"},
+      {{KORVANTA_BIN, "--headless", "--level", "999", "--data", data},
+       "--level 999: the level list holds 103 playable levels"},
       {{KORVANTA_BIN, "--headless", "--assets", empty.string(), "--data", data}, "holds no level list"},
       // An empty name must not stand for the default place.
       {{KORVANTA_BIN, "--headless", "--frames", "1", "--data", ""}, "--data needs a folder, not an empty value"},
@@ -104,14 +105,17 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatusTwo) {
        "--screenshot needs a file name, not an empty value"},
       {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "36000000"}, "--limit must be from 1 to 86400, not 36000000"},
       {{KORVANTA_SIM_BIN, "--all", "--assets", empty.string()}, "holds no level list"},
-      {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "1", "--assets", ""}, "--assets needs a folder, not an empty value"},
+      {{KORVANTA_SIM_BIN, "--level", "1", "--limit", "1", "--assets", ""},
+       "--assets needs a folder, not an empty value"},
       {{KORVANTA_LEVELS_BIN, "--assets", "", "pieces"}, "--assets needs a folder, not an empty value", {noAssets}},
       {{KORVANTA_LEVELS_BIN, "validate", "--table", ""}, "--table needs a file name, not an empty value", {noAssets}},
-      {{KORVANTA_LEVELS_BIN, "generate", "--count", "1", "--out", ""}, "--out needs a folder, not an empty value",
+      {{KORVANTA_LEVELS_BIN, "generate", "--count", "1", "--out", ""},
+       "--out needs a folder, not an empty value",
        {noAssets}},
       // The build's own assets by another name; the tool would write the list there.
       {{KORVANTA_LEVELS_BIN, "generate", "--count", "1", "--out", KORVANTA_ASSET_DIR "/levels/.."},
-       "is the build's own asset folder", {noAssets}},
+       "is the build's own asset folder",
+       {noAssets}},
   };
   for (const auto& c : cases) {
     std::string line = fs::path(c.args[0]).filename().string();

@@ -47,8 +47,10 @@ struct OrdinaryFrames final : sim::Observer {
       const int pending = engine::WebClient::Instance().pending();
       const bool reply = pending < webPending;
       webPending = pending;
-      if (reply) ++replyFrames;
-      else allocations += made;
+      if (reply)
+        ++replyFrames;
+      else
+        allocations += made;
       ++frames;
       return;
     }

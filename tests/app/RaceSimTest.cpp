@@ -186,7 +186,6 @@ TEST_F(BrokenAssets, FinishingSecondPlaysTheSecondRoundAgainstTheWinner) {
   EXPECT_EQ(second.racers[1].name, winner) << "the opponent carries the round-1 winner's name";
 }
 
-
 TEST_F(BrokenAssets, ReportsTheFileAndFieldOfABrokenLevel) {
   std::string level = ReadFile(dir / "levels/level_002.json");
   const size_t at = level.find("\"numCharacter\": 2");
@@ -284,7 +283,8 @@ TEST_F(RaceSimTest, EachRoundsResultGoesToTheRunsOwnEventLog) {
   ASSERT_TRUE(r.ok) << r.error;
   std::vector<std::string> expected;
   for (const auto& round : r.rounds)
-    expected.push_back((round.state == "Win" ? "GAME_CompleteLevel_" : "GAME_LossLevel_") + std::to_string(o.level - 1));
+    expected.push_back((round.state == "Win" ? "GAME_CompleteLevel_" : "GAME_LossLevel_") +
+                       std::to_string(o.level - 1));
   EXPECT_EQ(watch.names, expected);
   EXPECT_FALSE(watch.logFolder.empty());
   EXPECT_EQ(watch.logFolder, watch.storeFolder) << "beside the run's settings store";

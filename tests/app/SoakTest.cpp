@@ -55,7 +55,8 @@ TEST(Soak, FaultsNameMemoryDriftAndGrowingCounts) {
          for (size_t i = 0; i < s.size(); ++i) s[i].tweens = 3 + int(i);
        },
        "tweens keep growing"},
-      {"objects up a little once (a cache filling)", [](auto& s) {
+      {"objects up a little once (a cache filling)",
+       [](auto& s) {
          for (size_t i = 30; i < s.size(); ++i) s[i].objects += 60;
        },
        nullptr},
@@ -89,7 +90,8 @@ TEST(Soak, RacesRoundASmallListThroughTheResultScreensStayBounded) {
   const char* levels[] = {"level_001", "level_003", "level_008"};
   std::string list;
   for (const char* l : levels) {
-    std::filesystem::copy_file(std::string(KORVANTA_ASSET_DIR) + "/levels/" + l + ".json", dir + "/assets/levels/" + l + ".json");
+    std::filesystem::copy_file(std::string(KORVANTA_ASSET_DIR) + "/levels/" + l + ".json",
+                               dir + "/assets/levels/" + l + ".json");
     list += std::string(list.empty() ? "" : ",") + "\"levels/" + l + "\"";
   }
   std::ofstream(dir + "/assets/AssetDataCache.json") << R"({"levels":[)" + list + "]}";
@@ -107,13 +109,16 @@ TEST(Soak, RacesRoundASmallListThroughTheResultScreensStayBounded) {
     EXPECT_EQ(heard, 15);
     std::set<std::string> results;
     for (size_t i = 0; i < r.samples.size(); ++i) {
-      EXPECT_EQ(r.samples[i].level, int(i % 3) + 1) << "level after level, wrapping round the list (race " << i + 1 << ")";
+      EXPECT_EQ(r.samples[i].level, int(i % 3) + 1)
+          << "level after level, wrapping round the list (race " << i + 1 << ")";
       results.insert(r.samples[i].result);
       EXPECT_GT(r.samples[i].residentKiB, 0);
     }
     EXPECT_TRUE(results.count("Bonus"));
-    if (player == sim::Policy::Hold) EXPECT_TRUE(results.count("Loss")) << "the Replay path is taken";
-    else EXPECT_TRUE(results.count("Win")) << "the Next path is taken";
+    if (player == sim::Policy::Hold)
+      EXPECT_TRUE(results.count("Loss")) << "the Replay path is taken";
+    else
+      EXPECT_TRUE(results.count("Win")) << "the Next path is taken";
     // Three laps to fill the caches (and to see the pool record swept), then two more must not add.
     const std::vector<std::string> faults = sim::SoakFaults(r.samples, 9);
     EXPECT_TRUE(faults.empty()) << faults.front();

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Unremovable.h"
 #include "app/TempFolder.h"
 #include "engine/core/Log.h"
-#include "Unremovable.h"
 
 namespace fs = std::filesystem;
 
@@ -54,11 +54,9 @@ TEST_F(TempFolderTest, NamesCarryTheOwner) {
     const char* name;
     long owner;
   } cases[] = {
-      {"korvanta-sim-123-abcdef", 123},
-      {"korvanta-sim-abcdef", 0},   // an older run's name: the owner cannot be told
-      {"korvanta-sim-123abc", 0},   // the same, starting with digits
-      {"korvanta-shot-123-abcdef", 0},
-      {"korvanta-sim--abcdef", 0},
+      {"korvanta-sim-123-abcdef", 123}, {"korvanta-sim-abcdef", 0},  // an older run's name: the owner cannot be told
+      {"korvanta-sim-123abc", 0},                                    // the same, starting with digits
+      {"korvanta-shot-123-abcdef", 0},  {"korvanta-sim--abcdef", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(app::OwnerOf(c.name, "korvanta-sim"), c.owner) << c.name;
   std::string why;

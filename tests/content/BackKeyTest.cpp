@@ -12,9 +12,9 @@
 #include "services/DailyRewardsWindow.h"
 #include "services/GetAppData.h"
 #include "services/StoreSandboxSheet.h"
+#include "shop/ShopPanel.h"
 #include "ui/QuitConfirm.h"
 #include "ui/ResultPanels.h"
-#include "shop/ShopPanel.h"
 
 using namespace pausetest;
 using GameCommon::IapPurchase::StoreSandboxSheet;
@@ -34,10 +34,12 @@ struct BackKeyTest : GameFixture {
     };
     UIManager& u = ui();
     const std::pair<const Component*, const char*> panels[] = {
-        {u.homePanel.get(), "home"},       {u.countDownPanel.get(), "countdown"}, {u.inGamePanel.get(), "race"},
-        {u.shopPanel.get(), "shop"},       {u.winPanel.get(), "win"},             {u.lossPanel.get(), "loss"},
-        {u.howtousePanel.get(), "howto"},  {u.moreApp.get(), "moregames"},        {u.moreAppFull.get(), "promotion"},
-        {u.settingPanel.get(), "settings"}, {u.pausePanel.get(), "pause"},        {u.noticePanel.get(), "notice"}};
+        {u.homePanel.get(), "home"},        {u.countDownPanel.get(), "countdown"},
+        {u.inGamePanel.get(), "race"},      {u.shopPanel.get(), "shop"},
+        {u.winPanel.get(), "win"},          {u.lossPanel.get(), "loss"},
+        {u.howtousePanel.get(), "howto"},   {u.moreApp.get(), "moregames"},
+        {u.moreAppFull.get(), "promotion"}, {u.settingPanel.get(), "settings"},
+        {u.pausePanel.get(), "pause"},      {u.noticePanel.get(), "notice"}};
     for (const auto& [panel, name] : panels) add(Shown(panel), name);
     if (auto* daily = u.dailyReward ? u.dailyReward->GetComponent<DailyRewardsWindow>() : nullptr) {
       add(daily->shown(), "daily");
@@ -72,14 +74,14 @@ TEST_F(BackKeyTest, EscapeBacksOutOfWhateverIsOnTop) {
     bool dailyWaiting = false;  // start with a reward to claim (the calendar comes up)
   } cases[] = {
       {"the home screen with nothing over it asks to quit", [](auto&, auto&) {}, "home", "home + " + kQuit},
-      {"the quit question is answered No",
-       [](BackKeyTest& t, auto&) { t.PressKey(Key::Escape); }, "home + " + kQuit, "home"},
-      {"settings close back to home",
-       [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnSetting.get()); }, "settings", "home"},
-      {"the shop closes to home",
-       [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnShop.get()); }, "shop", "home"},
-      {"how to play closes",
-       [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnHowtoPlay.get()); }, "howto", "home"},
+      {"the quit question is answered No", [](BackKeyTest& t, auto&) { t.PressKey(Key::Escape); }, "home + " + kQuit,
+       "home"},
+      {"settings close back to home", [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnSetting.get()); },
+       "settings", "home"},
+      {"the shop closes to home", [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnShop.get()); }, "shop",
+       "home"},
+      {"how to play closes", [](BackKeyTest& t, auto&) { t.Tap(t.ui().homePanel->btnHowtoPlay.get()); }, "howto",
+       "home"},
       {"the more-games list closes",
        [](BackKeyTest& t, auto&) {
          t.ui().getAppData->haveInternet = true;
@@ -106,11 +108,10 @@ TEST_F(BackKeyTest, EscapeBacksOutOfWhateverIsOnTop) {
        "home + sheet", "home"},
       {"the calendar closes to home", [](auto&, auto&) {}, "daily", "home", true},
       {"the calendar's reward popup closes with the calendar",
-       [](BackKeyTest& t, auto&) {
-         t.Tap(t.ui().dailyReward->GetComponent<DailyRewardsWindow>()->buttonClaim.get());
-       },
+       [](BackKeyTest& t, auto&) { t.Tap(t.ui().dailyReward->GetComponent<DailyRewardsWindow>()->buttonClaim.get()); },
        "daily + reward", "home", true},
-      {"the count-down keeps the key", [](BackKeyTest& t, auto&) {
+      {"the count-down keeps the key",
+       [](BackKeyTest& t, auto&) {
          t.Tap(t.ui().homePanel->btnPlay.get());
          t.world->Seconds(1.0);
        },

@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "game/CoinText.h"
 #include "services/DailyRewardsWindow.h"
-#include "ui/ResultPanels.h"
 #include "shop/ShopPanel.h"
+#include "ui/ResultPanels.h"
 
 using namespace pausetest;
 

@@ -3,8 +3,8 @@
 // event and reminder.
 #include "PauseFixture.h"
 #include "devtools/PanelDebug.h"
-#include "engine/ui/InputField.h"
 #include "engine/core/Time.h"
+#include "engine/ui/InputField.h"
 #include "services/NotificationSandbox.h"
 #include "world/MapManger.h"
 

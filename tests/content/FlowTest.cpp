@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "../GameBoot.h"
 #include "common/PoolManager.h"
 #include "content/Content.h"
 #include "engine/assets/Assets.h"
@@ -23,7 +24,6 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/MapManger.h"
-#include "../GameBoot.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -33,7 +33,9 @@ namespace {
 
 // Three levels: three racers, two racers, a bonus level alone.
 std::vector<std::pair<std::string, std::string>> FlowLevels() {
-  return {{"three", testgame::ScreenLevel(3)}, {"two", testgame::ScreenLevel(2)}, {"bonus", testgame::ScreenLevel(1, true)}};
+  return {{"three", testgame::ScreenLevel(3)},
+          {"two", testgame::ScreenLevel(2)},
+          {"bonus", testgame::ScreenLevel(1, true)}};
 }
 
 struct FlowTest : testgame::GameBoot {
@@ -61,7 +63,9 @@ struct LevelWrites {
            " ON settings WHEN new.key = 'CURRENT_LEVEL' BEGIN INSERT INTO level_writes VALUES (new.value); END");
   }
   ~LevelWrites() { sqlite3_close(db); }
-  void Exec(const std::string& sql) { EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  void Exec(const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
   /// The values written since the last call.
   std::vector<int> Take() {
     std::vector<int> values;
@@ -333,9 +337,7 @@ TEST_F(FlowTest, PanelsAndPopups) {
   std::vector<std::string> calls;
   // The second Show's callback replaces the first; it runs before the panel hides.
   notice->Show([&] { calls.push_back("a"); });
-  notice->Show([&] {
-    calls.push_back(notice->gameObject()->activeSelf() ? "b-while-shown" : "b-after");
-  });
+  notice->Show([&] { calls.push_back(notice->gameObject()->activeSelf() ? "b-while-shown" : "b-after"); });
   notice->Hide();
   EXPECT_EQ(calls, (std::vector<std::string>{"b-while-shown"}));
   EXPECT_FALSE(notice->gameObject()->activeSelf());
@@ -344,8 +346,8 @@ TEST_F(FlowTest, PanelsAndPopups) {
 
   // Confirm answered No: the caller's action, then the copy goes back to the pool.
   calls.clear();
-  PanelConfirm* confirm = FrameShow::ShowConfirm("Quit", "Do you want quit game?", [&] { calls.push_back("yes"); },
-                                                 [&] { calls.push_back("no"); });
+  PanelConfirm* confirm = FrameShow::ShowConfirm(
+      "Quit", "Do you want quit game?", [&] { calls.push_back("yes"); }, [&] { calls.push_back("no"); });
   ASSERT_NE(confirm, nullptr);
   Ref<GameObject> copy(confirm->gameObject());
   world->Frames(1);  // its Start binds the buttons
@@ -357,7 +359,8 @@ TEST_F(FlowTest, PanelsAndPopups) {
 
   // Confirm answered Yes: only the Yes action; the copy is hidden and stays.
   calls.clear();
-  confirm = FrameShow::ShowConfirm("t", "c", [&] { calls.push_back("yes"); }, [&] { calls.push_back("no"); });
+  confirm = FrameShow::ShowConfirm(
+      "t", "c", [&] { calls.push_back("yes"); }, [&] { calls.push_back("no"); });
   Ref<GameObject> kept(confirm->gameObject());
   world->Frames(1);
   confirm->btnYes->Press();

@@ -49,8 +49,8 @@ TEST(GameSprites, EveryIconSharesTheAtlasAndTheCoinKeepsItsColours) {
 
   // <sprite=N> in texts: 0 coin, 1 star, 2 video, 3 lock, 4 check, 5 play, 6 gear, 7 shop bag.
   const SpriteSheetPtr sheet = lib.defaultSheet();
-  const char* order[] = {"icon_coin", "icon_star", "icon_video", "icon_lock",
-                         "icon_check", "icon_play", "icon_gear", "icon_shop"};
+  const char* order[] = {"icon_coin",  "icon_star", "icon_video", "icon_lock",
+                         "icon_check", "icon_play", "icon_gear",  "icon_shop"};
   ASSERT_EQ(sheet->sprites.size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(sheet->Get(int(i)), lib.Get(order[i])) << order[i];
 }

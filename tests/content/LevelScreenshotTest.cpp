@@ -15,8 +15,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiRenderer.h"
 #include "racers/PlayerController.h"
 
@@ -32,7 +32,8 @@ struct LevelScreenshot : screenshots::RenderedGame {
     namespace fs = std::filesystem;
     fs::copy(std::string(KORVANTA_ASSET_DIR) + "/levels", dir + "/assets/levels",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    fs::copy_file(std::string(KORVANTA_ASSET_DIR) + "/AssetDataCache.json", dir + "/assets/AssetDataCache.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(KORVANTA_ASSET_DIR) + "/AssetDataCache.json", dir + "/assets/AssetDataCache.json",
+                  fs::copy_options::overwrite_existing);
     AssetDataCache::Unload();
   }
 };

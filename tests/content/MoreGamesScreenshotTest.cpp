@@ -36,7 +36,8 @@ struct MoreGamesScreenshot : screenshots::RenderedGame {
   nettest::LocalHttpServer server;
   const CatalogueLimits limits;
   const std::string wordyName =
-      "Super Turbo Island Racing Adventure: The Great Escape from Coconut Bay and the Seven Secret Lighthouses of the Far North";
+      "Super Turbo Island Racing Adventure: The Great Escape from Coconut Bay and the Seven Secret Lighthouses of the "
+      "Far North";
   const std::string unbrokenName = Repeat("W", limits.maxNameBytes);
   const std::string longDescription = Repeat("Race across islands, dodge traps and win. ", limits.maxDescriptionBytes);
 
@@ -115,7 +116,8 @@ struct MoreGamesScreenshot : screenshots::RenderedGame {
     EXPECT_EQ(title->text(), want);
     ExpectContained(title, 1, want);
     EXPECT_FALSE(title->layout().truncated) << want;
-    EXPECT_TRUE(Apart(CanvasRectOf(title), CanvasRectOf(panel->btnClose.get()))) << want << " runs into the close button";
+    EXPECT_TRUE(Apart(CanvasRectOf(title), CanvasRectOf(panel->btnClose.get())))
+        << want << " runs into the close button";
   }
 };
 
@@ -167,7 +169,8 @@ TEST_F(MoreGamesScreenshot, ThePromotionKeepsItsBannerShapeAndItsTitleClearOfClo
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
       const uint8_t* p = img.At(x, y);
-      if (std::abs(p[0] - kBannerRgb[0]) < 8 && std::abs(p[1] - kBannerRgb[1]) < 8 && std::abs(p[2] - kBannerRgb[2]) < 8) {
+      if (std::abs(p[0] - kBannerRgb[0]) < 8 && std::abs(p[1] - kBannerRgb[1]) < 8 &&
+          std::abs(p[2] - kBannerRgb[2]) < 8) {
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
       }
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../GameBoot.h"
 #include "content/Content.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -26,7 +27,6 @@
 #include "services/DailyReward.h"
 #include "ui/Screens.h"
 #include "world/LevelData.h"
-#include "../GameBoot.h"
 
 namespace pausetest {
 
@@ -38,8 +38,7 @@ struct GameFixture : testgame::GameBoot {
   /// A level list of `count` entries, alternating two- and three-racer levels.
   static std::vector<std::pair<std::string, std::string>> LevelList(int count) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (int i = 0; i < count; ++i)
-      out.emplace_back(i % 2 ? "three" : "two", testgame::ScreenLevel(i % 2 ? 3 : 2));
+    for (int i = 0; i < count; ++i) out.emplace_back(i % 2 ? "three" : "two", testgame::ScreenLevel(i % 2 ? 3 : 2));
     return out;
   }
   void Levels(int count) { SetLevels(LevelList(count)); }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/anim/Animator.h"
 #include "content/RacerAnimations.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/TestWorld.h"
 
 using namespace engine;

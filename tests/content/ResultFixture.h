@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../TestLevel.h"
 #include "content/Content.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -29,7 +30,6 @@
 #include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
-#include "../TestLevel.h"
 
 namespace resulttest {
 
@@ -79,7 +79,8 @@ struct ResultFixture : ::testing::Test {
     Random::InitState(7);
     // Today's daily reward is already taken, so the flow starts on the home screen.
     DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
-    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
+    Prefs::SetString(DailyRewards::kClaimKey,
+                     "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
   }
   void TearDown() override {
     if (holding) Hold(false);
@@ -89,7 +90,9 @@ struct ResultFixture : ::testing::Test {
     AssetDataCache::Unload();
     if (!oldRoot.empty()) Assets::SetRoot(oldRoot);
   }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/assets/" + name + ".json") << text; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/assets/" + name + ".json") << text;
+  }
 
   void Boot() {
     content::RegisterContent();
@@ -130,7 +133,8 @@ struct ResultFixture : ::testing::Test {
   /// The finger on the run surface, below every button.
   void Hold(bool down) {
     holding = down;
-    EventSystem::Instance().ProcessPointer(1, down ? PointerEvent::Type::Down : PointerEvent::Type::Up, Vec2(540, 1100));
+    EventSystem::Instance().ProcessPointer(1, down ? PointerEvent::Type::Down : PointerEvent::Type::Up,
+                                           Vec2(540, 1100));
   }
   /// The rate popup the second win of a run brings up before the win screen.
   static GameCommon::UI::PanelConfirm* RatePopup() {

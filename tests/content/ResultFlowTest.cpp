@@ -144,7 +144,9 @@ TEST_F(ResultFlow, InterstitialPacingAcrossWinAndLossScreens) {
   Prepare({{"two", StraightLevel(2)}, {"two-b", StraightLevel(2)}, {"two-c", StraightLevel(2)}});
   Boot();
   LogCapture log;
-  auto fullEvents = [&] { return log.Count("Tracking: ADS_VideoFull_Admob") + log.Count("Tracking: ADS_VideoFull_VideoAds"); };
+  auto fullEvents = [&] {
+    return log.Count("Tracking: ADS_VideoFull_Admob") + log.Count("Tracking: ADS_VideoFull_VideoAds");
+  };
   ASSERT_EQ(gm().countShowVideo, 0);
 
   // 1. A win at counter 0 with videos ready: Next shows an interstitial and waits for it.
@@ -192,7 +194,8 @@ TEST_F(ResultFlow, RewardVideosPayOnTheWinAndLossScreens) {
     bool win;
     int amount;
     const char* secondEvent;
-  } cases[] = {{true, 300, "Tracking: ADS_VideoReward_position_WinBonus"}, {false, 100, "Tracking: ADS_VideoReward_Loss"}};
+  } cases[] = {{true, 300, "Tracking: ADS_VideoReward_position_WinBonus"},
+               {false, 100, "Tracking: ADS_VideoReward_Loss"}};
   Prepare({{"two", StraightLevel(2)}});
   Boot();
   for (const Case& c : cases) {
@@ -200,8 +203,10 @@ TEST_F(ResultFlow, RewardVideosPayOnTheWinAndLossScreens) {
     // The only level repeats after the end-of-content notice.
     if (Shown(ui().noticePanel.get())) Tap(ui().noticePanel->btnClose.get());
     Tap(ui().homePanel->btnPlay.get());
-    if (c.win) ASSERT_TRUE(RaceToResult());
-    else ASSERT_TRUE(Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0) && UntilResult(70.0));
+    if (c.win)
+      ASSERT_TRUE(RaceToResult());
+    else
+      ASSERT_TRUE(Until([&] { return gm().stateGame == StateGame::Playing; }, 6.0) && UntilResult(70.0));
     BoardPopup* screen = c.win ? static_cast<BoardPopup*>(ui().winPanel.get()) : ui().lossPanel.get();
     Button* video = c.win ? ui().winPanel->btnVideo.get() : ui().lossPanel->btnVideo.get();
     Text* coins = c.win ? ui().winPanel->txtCoins.get() : ui().lossPanel->txtCoins.get();
@@ -225,7 +230,8 @@ TEST_F(ResultFlow, RewardVideosPayOnTheWinAndLossScreens) {
     ASSERT_NE(net + 1, texts.end());
     EXPECT_EQ(*(net + 1), c.secondEvent);
     ASSERT_TRUE(Shown(ui().noticePanel.get()));
-    EXPECT_EQ(ui().noticePanel->txtContent->text(), "Congrats! You Collected " + std::to_string(c.amount) + " <sprite=0>");
+    EXPECT_EQ(ui().noticePanel->txtContent->text(),
+              "Congrats! You Collected " + std::to_string(c.amount) + " <sprite=0>");
     world->Seconds(1.0);
     EXPECT_EQ(coins->text(), std::to_string(before + c.amount)) << "the label counted up to the new total";
     PressKey(Key::Return);

@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "ResultFixture.h"
 #include "../engine/render/GlTestContext.h"
+#include "ResultFixture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -96,7 +96,8 @@ struct ResultScreenshot : ResultFixture {
     Canvas::ForceUpdateCanvases();
     for (Component* c : items) {
       const Rect r = RectTransform::Of(c->gameObject())->canvasRect();
-      const Rect canvas = RectTransform::Of(c->gameObject()->GetComponentInParent<Canvas>()->gameObject())->canvasRect();
+      const Rect canvas =
+          RectTransform::Of(c->gameObject()->GetComponentInParent<Canvas>()->gameObject())->canvasRect();
       EXPECT_TRUE(r.xMin() >= canvas.xMin() && r.xMax() <= canvas.xMax() && r.yMin() >= canvas.yMin() &&
                   r.yMax() <= canvas.yMax())
           << c->gameObject()->name() << " is cut by the window";

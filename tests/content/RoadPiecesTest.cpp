@@ -124,16 +124,18 @@ TEST_P(RoadPiecesTest, TheCarefulBotPassesThePieceInItsState) {
   PrefabsCache::Unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPiece, RoadPiecesTest,
-    ::testing::Values(Piece{"RoadStraight", "", 2}, Piece{"RoadStraightShort", "", 2}, Piece{"RoadStraightLong", "", 3},
-                      Piece{"RoadCurveLeft", "", 3}, Piece{"RoadCurveRight", "", 2}, Piece{"RoadCurveGentleLeft", "", 2},
-                      Piece{"RoadCurveGentleRight", "", 3}, Piece{"RoadRamp", "", 2}, Piece{"RoadRampDown", "", 2},
-                      Piece{"RoadStairs", "StairAll", 2}, Piece{"RoadSlide", "SlideAll", 3},
-                      Piece{"RoadClimbWall", "ClimbAll", 3}, Piece{"RoadCrawlTunnel", "CrawlAll", 2},
-                      Piece{"RoadSwingBars", "SwingAll", 3}, Piece{"RoadCling", "ClingAll", 2},
-                      Piece{"RoadCrouch", "CrouchStop", 2}, Piece{"RoadSitRide", "SitAll", 3},
-                      Piece{"RoadMovingPlatform", "SetParent", 3}, Piece{"RoadNarrowBridge", "Lane", 2}),
-    [](const ::testing::TestParamInfo<Piece>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryPiece, RoadPiecesTest,
+                         ::testing::Values(Piece{"RoadStraight", "", 2}, Piece{"RoadStraightShort", "", 2},
+                                           Piece{"RoadStraightLong", "", 3}, Piece{"RoadCurveLeft", "", 3},
+                                           Piece{"RoadCurveRight", "", 2}, Piece{"RoadCurveGentleLeft", "", 2},
+                                           Piece{"RoadCurveGentleRight", "", 3}, Piece{"RoadRamp", "", 2},
+                                           Piece{"RoadRampDown", "", 2}, Piece{"RoadStairs", "StairAll", 2},
+                                           Piece{"RoadSlide", "SlideAll", 3}, Piece{"RoadClimbWall", "ClimbAll", 3},
+                                           Piece{"RoadCrawlTunnel", "CrawlAll", 2},
+                                           Piece{"RoadSwingBars", "SwingAll", 3}, Piece{"RoadCling", "ClingAll", 2},
+                                           Piece{"RoadCrouch", "CrouchStop", 2}, Piece{"RoadSitRide", "SitAll", 3},
+                                           Piece{"RoadMovingPlatform", "SetParent", 3},
+                                           Piece{"RoadNarrowBridge", "Lane", 2}),
+                         [](const ::testing::TestParamInfo<Piece>& info) { return std::string(info.param.name); });
 
 }  // namespace

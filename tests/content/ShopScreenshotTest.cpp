@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "PauseFixture.h"
 #include "../engine/render/GlTestContext.h"
+#include "PauseFixture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"

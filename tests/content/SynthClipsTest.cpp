@@ -10,8 +10,8 @@
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TestWorld.h"
 
@@ -28,13 +28,13 @@ struct Expect {
 };
 
 const Expect kClips[] = {
-    {"footstep", 1, 0.3f, 1.0f, true},         {"footstep_wood", 1, 0.3f, 1.0f, true},
-    {"footstep_metal", 1, 0.3f, 1.0f, true},   {"footstep_water", 1, 0.3f, 1.0f, true},
-    {"hit", 1, 0.2f, 1.0f, false},             {"win", 1, 0.8f, 3.0f, false},
-    {"loss", 1, 0.8f, 3.0f, false},            {"coin", 1, 0.1f, 0.8f, false},
-    {"click", 1, 0.01f, 0.15f, false},         {"countdown_tick", 1, 0.1f, 0.6f, false},
-    {"countdown_go", 1, 0.3f, 1.5f, false},    {"music_home", 2, 4.0f, 20.0f, true},
-    {"music_race", 2, 4.0f, 20.0f, true},      {"music_bonus", 2, 4.0f, 20.0f, true},
+    {"footstep", 1, 0.3f, 1.0f, true},       {"footstep_wood", 1, 0.3f, 1.0f, true},
+    {"footstep_metal", 1, 0.3f, 1.0f, true}, {"footstep_water", 1, 0.3f, 1.0f, true},
+    {"hit", 1, 0.2f, 1.0f, false},           {"win", 1, 0.8f, 3.0f, false},
+    {"loss", 1, 0.8f, 3.0f, false},          {"coin", 1, 0.1f, 0.8f, false},
+    {"click", 1, 0.01f, 0.15f, false},       {"countdown_tick", 1, 0.1f, 0.6f, false},
+    {"countdown_go", 1, 0.3f, 1.5f, false},  {"music_home", 2, 4.0f, 20.0f, true},
+    {"music_race", 2, 4.0f, 20.0f, true},    {"music_bonus", 2, 4.0f, 20.0f, true},
 };
 
 const char* const kFootsteps[] = {"footstep", "footstep_wood", "footstep_metal", "footstep_water"};

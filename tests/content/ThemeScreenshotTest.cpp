@@ -26,7 +26,8 @@ using namespace engine;
 
 namespace {
 
-const char* kLevel = R"({"numCharacter":3,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[-15,0,75]},
+const char* kLevel =
+    R"({"numCharacter":3,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[-15,0,75]},
   "roadFollows":[{"idRoad":0,"position":[0,0,0]},{"idRoad":1,"position":[0,0,30]},{"idRoad":0,"position":[-15,0,45],"rotation":[0,-90,0]}]})";
 
 struct ThemeScreenshot : CourseFixture {
@@ -46,7 +47,8 @@ struct ThemeScreenshot : CourseFixture {
     if (!dir.empty()) CourseFixture::TearDown();
   }
   /// Builds the level in theme `theme` with layout `deco`; returns the frame.
-  PixelImage Shoot(int theme, int deco, const std::string& name, std::initializer_list<int> wear = {}, bool closeUp = false) {
+  PixelImage Shoot(int theme, int deco, const std::string& name, std::initializer_list<int> wear = {},
+                   bool closeUp = false) {
     Fresh();
     const ShopData* shop = ShopData::Load("ShopData");
     for (int id : wear) {

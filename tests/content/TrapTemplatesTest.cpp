@@ -22,10 +22,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/spline/SplineFollower.h"
-#include "world/LevelData.h"
-#include "world/MapManger.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
+#include "world/LevelData.h"
+#include "world/MapManger.h"
 #include "world/TriggerProps.h"
 
 namespace {
@@ -156,8 +156,8 @@ TEST(TrapCourse, TheCarefulBotPassesEveryMovingTrapFromEitherSideLaneWithTheAiRa
   for (uint64_t seed : seeds)
     for (float heading : {0.0f, 90.0f})
       for (bool left : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", heading " << heading << ", lane "
-                                          << (left ? "-0.95" : "+0.95"));
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << ", heading " << heading << ", lane " << (left ? "-0.95" : "+0.95"));
         AssetDataCache::Unload();
         PrefabsCache::Unload();
         sim::Options o;
@@ -203,10 +203,13 @@ TEST(TrapCourse, LaysEveryTrapTemplateOfTheCatalogueOnce) {
   float lastMoving = 0.0f, firstStill = 1e9f;
   for (int t : traps) {
     const bool still = content::IsStillTrap(catalogue->Trap(t));
-    const auto n = std::count_if(level.traps.begin(), level.traps.end(), [t](const TrapInfor& i) { return i.idTrap == t; });
+    const auto n =
+        std::count_if(level.traps.begin(), level.traps.end(), [t](const TrapInfor& i) { return i.idTrap == t; });
     EXPECT_EQ(n, still ? 1 : 2) << catalogue->traps[size_t(t)] << " laid once per lap (a still one once)";
     for (const TrapInfor& i : level.traps)
-      if (i.idTrap == t) (still ? firstStill : lastMoving) = still ? std::min(firstStill, i.position.z) : std::max(lastMoving, i.position.z);
+      if (i.idTrap == t)
+        (still ? firstStill : lastMoving) =
+            still ? std::min(firstStill, i.position.z) : std::max(lastMoving, i.position.z);
   }
   EXPECT_LT(lastMoving, firstStill) << "racers stop at a still trap for good: it comes after every moving one";
   // A trap over a gap takes its own stretch: the next road starts past it,
@@ -318,14 +321,17 @@ TEST_F(FerryRide, AnAiRacerRidesTheRaftOverTheWaterAndRunsOnFromTheFarBank) {
 
   bool rode = false, waitedAboard = false, down = false;
   float highest = 0.0f;
-  const bool across = Until([&] {
-    const bool aboard = ai->transform()->parent() == raft;
-    rode = rode || aboard;
-    waitedAboard = waitedAboard || (aboard && ai->curStateAlive == StateAlive::Stop && raft->position().z > dock + 0.5f);
-    down = down || ai->curStateAlive == StateAlive::Die;
-    highest = std::max(highest, ai->transform()->position().z);
-    return down || ai->transform()->position().z > dock + 10.0f;
-  }, 20.0);
+  const bool across = Until(
+      [&] {
+        const bool aboard = ai->transform()->parent() == raft;
+        rode = rode || aboard;
+        waitedAboard =
+            waitedAboard || (aboard && ai->curStateAlive == StateAlive::Stop && raft->position().z > dock + 0.5f);
+        down = down || ai->curStateAlive == StateAlive::Die;
+        highest = std::max(highest, ai->transform()->position().z);
+        return down || ai->transform()->position().z > dock + 10.0f;
+      },
+      20.0);
   EXPECT_TRUE(across) << "got no further than z " << highest;
   EXPECT_FALSE(down) << "knocked down or drowned";
   EXPECT_TRUE(rode) << "the raft carried it";

@@ -72,7 +72,8 @@ struct WindowShape : ::testing::TestWithParam<Shape> {
     ASSERT_TRUE(Prefs::Open(dir + "/data"));
     // Today's daily reward is taken, so the game opens on the home screen.
     DailyRewards::SetClock([] { return std::chrono::system_clock::from_time_t(1798106400); });
-    Prefs::SetString(DailyRewards::kClaimKey, "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
+    Prefs::SetString(DailyRewards::kClaimKey,
+                     "1," + DailyRewards::DateText(DailyRewards::LocalDayNumber(DailyRewards::Now())));
     Runtime::GetSystem<Renderer>();
     Runtime::GetSystem<UiRenderer>();
     content::RegisterContent();
@@ -129,7 +130,8 @@ struct WindowShape : ::testing::TestWithParam<Shape> {
         const Rect r = RectTransform::Find(g->gameObject())->canvasRect();
         if (r.width <= 0.0f || r.height <= 0.0f) continue;
         const float slack = 1.0f;
-        EXPECT_TRUE(r.xMin() >= -slack && r.yMin() >= -slack && r.xMax() <= size.x + slack && r.yMax() <= size.y + slack)
+        EXPECT_TRUE(r.xMin() >= -slack && r.yMin() >= -slack && r.xMax() <= size.x + slack &&
+                    r.yMax() <= size.y + slack)
             << g->gameObject()->name() << " at " << r.xMin() << "," << r.yMin() << " size " << r.width << "x"
             << r.height << " leaves the " << size.x << "x" << size.y << " canvas";
       }

@@ -45,7 +45,8 @@ struct MoversWorld : MillisecondWorld {
   /// Runs `seconds`, noting every frame at which the probe left or reached an end.
   Trace Record(const Probe& p, double seconds) {
     auto at = [](Vec3 a, Vec3 b) { return glm::distance(a, b) < kTraceEps; };
-    return Watch(seconds, [&] { return at(p.value(), p.start); }, [&] { return at(p.value(), p.goal); });
+    return Watch(
+        seconds, [&] { return at(p.value(), p.start); }, [&] { return at(p.value(), p.goal); });
   }
 
   static bool Near(Vec3 a, Vec3 b) { return glm::distance(a, b) < kEps; }

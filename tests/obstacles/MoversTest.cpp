@@ -14,14 +14,14 @@
 #include "content/Course.h"
 #include "content/Traps.h"
 #include "engine/assets/Templates.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/Physics.h"
-#include "game/GameDefine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
+#include "game/GameDefine.h"
 #include "obstacles/MoveFollowPoint.h"
 #include "obstacles/MoveObject.h"
 #include "obstacles/MovePath.h"
@@ -124,7 +124,8 @@ std::vector<CycleCase> CycleCases() {
       {"MovePath",
        [] {
          auto* g = MoversWorld::Obj("wheel", Vec3(9.0f));
-         std::vector<Ref<GameObject>> pts = {MoversWorld::Obj("p0", Vec3(-3, 0, 2)), MoversWorld::Obj("p1", Vec3(0, 1, 4)),
+         std::vector<Ref<GameObject>> pts = {MoversWorld::Obj("p0", Vec3(-3, 0, 2)),
+                                             MoversWorld::Obj("p1", Vec3(0, 1, 4)),
                                              MoversWorld::Obj("p2", Vec3(3, 0, 6))};
          Mover<MovePath>(g, [&](MovePath& m) {
            m.points = pts;
@@ -325,8 +326,7 @@ TEST_F(Movers, ClosedLoopGateMakesOneCycleAndRests) {
     const Trace rest = Record(p, 8.0);
     ASSERT_FALSE(rest.arriveStart.empty());
     EXPECT_NEAR(1.5 + rest.arriveStart.back(), c.away, kTol);
-    EXPECT_TRUE(rest.leaveStart.empty() || rest.leaveStart.back() < rest.arriveStart.back())
-        << "no second cycle";
+    EXPECT_TRUE(rest.leaveStart.empty() || rest.leaveStart.back() < rest.arriveStart.back()) << "no second cycle";
     EXPECT_TRUE(Near(p.value(), p.start));
   }
 }
@@ -693,9 +693,7 @@ TEST_F(Movers, BrokenTemplateDataLogsOnceAndStaysStill) {
        }},
       {"MoveFollowPoint with no points", [](GameObject* g) { Mover<MoveFollowPoint>(g, [](MoveFollowPoint&) {}); }},
       {"MoveFollowPoint with a missing waypoint",
-       [](GameObject* g) {
-         Mover<MoveFollowPoint>(g, [](MoveFollowPoint& m) { m.points = {Ref<GameObject>()}; });
-       }},
+       [](GameObject* g) { Mover<MoveFollowPoint>(g, [](MoveFollowPoint& m) { m.points = {Ref<GameObject>()}; }); }},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);

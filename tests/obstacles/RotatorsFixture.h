@@ -51,7 +51,8 @@ struct RotatorsWorld : MillisecondWorld {
   /// `start` or `goal` (degrees, compared modulo 360).
   Trace Record(const std::function<float()>& angle, float start, float goal, double seconds) {
     auto at = [](float a, float b) { return std::fabs(AngleDiff(a, b)) < 1e-3f; };
-    return Watch(seconds, [&] { return at(angle(), start); }, [&] { return at(angle(), goal); });
+    return Watch(
+        seconds, [&] { return at(angle(), start); }, [&] { return at(angle(), goal); });
   }
 };
 

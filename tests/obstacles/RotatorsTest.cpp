@@ -12,11 +12,11 @@
 #include "common/PoolManager.h"
 #include "content/Course.h"
 #include "engine/assets/Templates.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "game/GameDefine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "obstacles/MovePath.h"
 #include "obstacles/Obstacle33.h"
 #include "obstacles/Obstacle5.h"
@@ -291,8 +291,8 @@ TEST_F(Rotators, SpinnerStepFollowsTheTimeScale) {
     bool play;
     float perStep;
   };
-  for (const Row row : {Row{1.0f, true, -2.0f}, Row{0.5f, true, -1.0f}, Row{0.0f, true, 0.0f},
-                        Row{1.0f, false, 0.0f}}) {
+  for (const Row row :
+       {Row{1.0f, true, -2.0f}, Row{0.5f, true, -1.0f}, Row{0.0f, true, 0.0f}, Row{1.0f, false, 0.0f}}) {
     SCOPED_TRACE(testing::Message() << "scale " << row.scale << " play " << row.play);
     TestWorld fresh;
     GameObject* a = Obj("rotateObject", Vec3(0, 30, 0));
@@ -425,7 +425,7 @@ TEST_F(Rotators, BadTemplateDataLogsOnceAndStaysStill) {
       GameObject::Create("Roller", pointless.get())->AddComponent<MovePath>();
     }
   };
-  using Add = std::function<void(GameObject* g, GameObject* marker, Wheels& w)>;
+  using Add = std::function<void(GameObject * g, GameObject * marker, Wheels & w)>;
   struct Row {
     const char* name;
     Add add;

@@ -81,7 +81,8 @@ const StarterRow kStarters[] = {
        auto e = Entries(t, "mover");
        t.Make("starter")->AddComponentWith<Obstacle12>([&](Obstacle12& s) {
          for (GameObject* g : e)
-           s.moveObjs.emplace_back(g->AddComponentWith<MoveObject>([](MoveObject& m) { m.distanceMove = Vec3(0, 2, 0); }));
+           s.moveObjs.emplace_back(
+               g->AddComponentWith<MoveObject>([](MoveObject& m) { m.distanceMove = Vec3(0, 2, 0); }));
        });
        return e;
      }},
@@ -189,8 +190,10 @@ struct ShakerRig {
 ShakerRig Shakers(SequencersTest& t, int count, int maxObj) {
   ShakerRig rig;
   for (int i = 0; i < count; ++i)
-    rig.shakers.push_back(t.Make("spike" + std::to_string(i), Vec3(float(i), 0, 0))
-                              ->AddComponentWith<ShakeRotate>([](ShakeRotate& s) { s.isPlayStart = false; }));
+    rig.shakers.push_back(
+        t.Make("spike" + std::to_string(i), Vec3(float(i), 0, 0))->AddComponentWith<ShakeRotate>([](ShakeRotate& s) {
+          s.isPlayStart = false;
+        }));
   rig.root = t.Make("field");
   rig.seq = rig.root->AddComponentWith<Obstacle16>([&](Obstacle16& o) {
     for (ShakeRotate* s : rig.shakers) o.shakerotations.emplace_back(s);
@@ -260,9 +263,9 @@ TEST_F(SequencersTest, Obstacle16PeriodsRunOnRealTimeWhileTheShakesTheyStartWait
   Time::timeScale(1.0f);
   GameObject* last = rig.seq->obj[0]->gameObject();
   world.Seconds(0.1);
-  EXPECT_NE(last->transform()->rotation(), before[size_t(std::find(rig.shakers.begin(), rig.shakers.end(),
-                                                                    rig.seq->obj[0].get()) -
-                                                          rig.shakers.begin())])
+  EXPECT_NE(
+      last->transform()->rotation(),
+      before[size_t(std::find(rig.shakers.begin(), rig.shakers.end(), rig.seq->obj[0].get()) - rig.shakers.begin())])
       << "the shake runs once the game resumes";
 }
 
@@ -347,7 +350,6 @@ TEST_F(SequencersTest, ScaleObject2ReleasesOneBallPerTourAfterStepOneAndTheBallG
     EXPECT_NEAR(tourStarts[1] - tourStarts[0], tour, 3 * Time::kHeadlessFrame);
   }
 }
-
 
 // ---- Broken template data ---------------------------------------------------------------
 
@@ -523,8 +525,7 @@ Outcome RunThrough(SequencersTest& t, const std::string& trap, const Runner& r) 
     if (pos.z >= 9.0f) return Outcome::Through;
     bool run = true;
     if (r.careful && committed <= 0.0) {
-      run = !Physics::BoxCast(pos + Vec3(0, 1, 0), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1), Identity(), kLookAhead,
-                              mask);
+      run = !Physics::BoxCast(pos + Vec3(0, 1, 0), Vec3(0.5f, 1.0f, 0.5f), Vec3(0, 0, 1), Identity(), kLookAhead, mask);
       waited = run ? 0.0 : waited + dt;
       // Standing still for a moment counts; a cast that fires as the trap
       // closes on the runner does not.

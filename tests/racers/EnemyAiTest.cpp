@@ -2,6 +2,7 @@
 // the easy racer's reactions, the restart after a revive and the looks.
 #include <gtest/gtest.h>
 
+#include "../TestLevel.h"
 #include "CourseFixture.h"
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
@@ -9,7 +10,6 @@
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "shop/ShopData.h"
-#include "../TestLevel.h"
 
 using namespace engine;
 

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <set>
 
+#include "../TestLevel.h"
 #include "CourseFixture.h"
 #include "common/PoolManager.h"
+#include "content/RacerAnimations.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
-#include "content/RacerAnimations.h"
 #include "engine/assets/Templates.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Ragdoll.h"
@@ -19,7 +20,6 @@
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "shop/ShopData.h"
-#include "../TestLevel.h"
 
 using namespace engine;
 using namespace content;
@@ -29,7 +29,9 @@ namespace {
 
 std::string Level(int racers) { return testgame::StraightLevel(racers); }
 
-SkinModel* ModelOf(CharacterController* c) { return c && c->skin ? c->skin->gameObject()->GetComponent<SkinModel>() : nullptr; }
+SkinModel* ModelOf(CharacterController* c) {
+  return c && c->skin ? c->skin->gameObject()->GetComponent<SkinModel>() : nullptr;
+}
 
 std::shared_ptr<Material> BodyMaterial(CharacterController* c) {
   SkinModel* m = ModelOf(c);

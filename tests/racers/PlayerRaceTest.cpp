@@ -2,17 +2,17 @@
 // running, the bonus run's two endings, and the run control's rules.
 #include <gtest/gtest.h>
 
+#include "../TestLevel.h"
 #include "CourseFixture.h"
 #include "engine/core/Log.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
-#include "world/LevelBonus.h"
 #include "racers/GameController.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 #include "world/CameraController.h"
-#include "../TestLevel.h"
+#include "world/LevelBonus.h"
 
 using namespace engine;
 using GameCommon::UI::FrameBase;
@@ -48,7 +48,9 @@ struct PlayerRaceTest : CourseFixture {
     map->StartPlay();
   }
   template <class P>
-  bool Shown(const Ref<P>& p) const { return p->gameObject()->activeSelf(); }
+  bool Shown(const Ref<P>& p) const {
+    return p->gameObject()->activeSelf();
+  }
   template <class F>
   bool RunUntil(F done, double seconds = 30.0) {
     for (int i = 0; i < int(seconds * 60.0) && !done(); ++i) world->Frames(1);
@@ -109,7 +111,8 @@ TEST_F(PlayerRaceTest, BonusRunPaysTenPerCoinAndEndsAfterTheTargetOrAKnockDown) 
     int coins;
   } cases[] = {
       {"reaching the target: 3 s later, every coin", coins, 3.0, 30},
-      {"a knock-down: 2 s later, the coins before it", coins + R"(,"traps":[{"idTrap":0,"position":[0,0,14]}])", 2.0, 20},
+      {"a knock-down: 2 s later, the coins before it", coins + R"(,"traps":[{"idTrap":0,"position":[0,0,14]}])", 2.0,
+       20},
       {"no coin records: nothing laid, nothing paid", "", 3.0, 0},
   };
   for (const Case& c : cases) {
@@ -120,7 +123,8 @@ TEST_F(PlayerRaceTest, BonusRunPaysTenPerCoinAndEndsAfterTheTargetOrAKnockDown) 
     Start(Level(1, true, c.extra));
     EXPECT_EQ(map->levelBonus->transform()->childCount(), c.extra.empty() ? 0 : 3);
     player->Move();
-    ASSERT_TRUE(RunUntil([&] { return player->curStatePlay != StatePlay::None || player->curStateAlive == StateAlive::Die; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return player->curStatePlay != StatePlay::None || player->curStateAlive == StateAlive::Die; }));
     world->Seconds(c.endAfter - 0.1);
     EXPECT_FALSE(Shown(ui->levelBonusPanel));
     EXPECT_EQ(DataCache::TotalCoins(), 0) << "no 100-coin race reward";

@@ -27,11 +27,11 @@
 
 namespace adtest {
 
-using nlohmann::json;
 using GameCommon::GameAdvertisment::AdmodAdvertisement;
 using GameCommon::GameAdvertisment::AdvertismentSynthetic;
 using GameCommon::GameAdvertisment::TypeAds;
 using GameCommon::GameAdvertisment::VideoAdvertisement;
+using nlohmann::json;
 
 /// Noon on a day of December 2026 (local time), so that neighbouring days
 /// stay neighbouring calendar days in every time zone.
@@ -47,7 +47,7 @@ inline std::chrono::system_clock::time_point Day(int dayOfMonth) {
 
 /// Sandbox settings short enough for tests: loads in 0.5 s, adverts of 2 s and 3 s.
 inline json Sandbox(const std::string& failure = "none", double fillRate = 1.0, double loadDelay = 0.5) {
-  return {{"loadDelay", loadDelay}, {"fillRate", fillRate},        {"failure", failure},
+  return {{"loadDelay", loadDelay},   {"fillRate", fillRate}, {"failure", failure},
           {"interstitialSeconds", 2}, {"rewardedSeconds", 3}, {"seed", 7}};
 }
 
@@ -64,7 +64,9 @@ inline json AdmodAsset(json sandbox = Sandbox(), int cap = 5, bool isTest = fals
 }
 
 inline json VideoAsset(json sandbox = Sandbox()) {
-  return {{"idAndroid", "game-42"}, {"placementVideo", "video"}, {"placementVideoReward", "rewardedVideo"},
+  return {{"idAndroid", "game-42"},
+          {"placementVideo", "video"},
+          {"placementVideoReward", "rewardedVideo"},
           {"sandbox", std::move(sandbox)}};
 }
 
@@ -97,9 +99,7 @@ struct AdFixture : ::testing::Test {
     CheckDay::SetClock([t = Day(dayOfMonth)] { return t; });
   }
 
-  void Write(const std::string& name, const json& j) {
-    std::ofstream(dir + "/assets/" + name + ".json") << j.dump(2);
-  }
+  void Write(const std::string& name, const json& j) { std::ofstream(dir + "/assets/" + name + ".json") << j.dump(2); }
   AdmodAdvertisement* StartAdmob(const json& asset = AdmodAsset()) {
     Write("AdmodData", asset);
     return engine::GameObject::Create("AdmodAdvertisement")->AddComponent<AdmodAdvertisement>();

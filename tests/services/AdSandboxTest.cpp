@@ -40,8 +40,8 @@ std::string TextOf(TestAdvert* ad, const std::string& path) {
 
 TEST_F(SandboxTest, AdvertIsLabelledAndCountsDownOnTheRealClock) {
   std::vector<AdvertEnd> ends;
-  TestAdvert* ad = TestAdvert::Open("VideoAds", AdKind::Rewarded, "rewardedVideo", 3.0,
-                                    [&](AdvertEnd e) { ends.push_back(e); });
+  TestAdvert* ad =
+      TestAdvert::Open("VideoAds", AdKind::Rewarded, "rewardedVideo", 3.0, [&](AdvertEnd e) { ends.push_back(e); });
   EXPECT_EQ(TestAdvert::Current(), ad);
   EXPECT_EQ(TextOf(ad, "Band/Title"), "Test advert");
   EXPECT_EQ(TextOf(ad, "Network"), "VideoAds sandbox network");
@@ -201,8 +201,8 @@ struct AdvertPicture : AdFixture {
     int n = 0;
     for (float y = r.yMin(); y < r.yMax(); y += 3.0f)
       for (float x = r.xMin(); x < r.xMax(); x += 3.0f) {
-        const engine::Vec2 p = engine::Vec2(vp.x, vp.y) + engine::Vec2(x, y) / engine::Canvas::referenceSize() *
-                                                              engine::Vec2(vp.z, vp.w);
+        const engine::Vec2 p =
+            engine::Vec2(vp.x, vp.y) + engine::Vec2(x, y) / engine::Canvas::referenceSize() * engine::Vec2(vp.z, vp.w);
         const int ix = std::clamp(int(p.x), 0, d.x - 1), iy = std::clamp(int(p.y), 0, d.y - 1);
         const uint8_t* c = &px[(size_t(iy) * size_t(d.x) + size_t(ix)) * 4];
         if (std::abs(c[0] - back.x * 255) + std::abs(c[1] - back.y * 255) + std::abs(c[2] - back.z * 255) > 150) ++n;

@@ -30,12 +30,15 @@ TEST_F(AdStartScene, AdaptersLiveForTheWholeRun) {
   AdmodAdvertisement* admob = AdmodAdvertisement::Instance();
   VideoAdvertisement* video = VideoAdvertisement::Instance();
   ASSERT_TRUE(admob && video);
-  EXPECT_EQ(AdmodAdvertisement::admob_Reward_id, AdSandbox::first::kTestRewardedId) << "the shipped asset is in test mode";
+  EXPECT_EQ(AdmodAdvertisement::admob_Reward_id, AdSandbox::first::kTestRewardedId)
+      << "the shipped asset is in test mode";
   EXPECT_TRUE(AdvertismentSynthetic::CheckHasVideo());
 
   // Watch one video, then the game scene reloads twice and the start scene once.
   int paid = 0;
-  EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(TypeAds::VideoAds, [&] { ++paid; }, nullptr), TypeAds::VideoAds);
+  EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(
+                TypeAds::VideoAds, [&] { ++paid; }, nullptr),
+            TypeAds::VideoAds);
   Seconds(16.0);
   EXPECT_EQ(paid, 1);
   engine::SceneManager::LoadScene(int(SceneId::GameScene));

@@ -36,7 +36,14 @@ TEST_F(AdmodTest, TestIdentifiersWhenIsTest) {
     Seconds(1.0);
     a->ShowVideoReward([] {});
     ASSERT_NE(Advert(), nullptr);
-    EXPECT_EQ(Advert()->gameObject()->transform()->Find("Card")->Find("Unit")->gameObject()->GetComponent<engine::Text>()->text(),
+    EXPECT_EQ(Advert()
+                  ->gameObject()
+                  ->transform()
+                  ->Find("Card")
+                  ->Find("Unit")
+                  ->gameObject()
+                  ->GetComponent<engine::Text>()
+                  ->text(),
               "Unit: " + AdmodAdvertisement::admob_Reward_id);
   }
 }

@@ -49,7 +49,8 @@ TEST_F(Orchestration, PreferredNetworkThenFallback) {
     int completed = 0, notAvailable = 0;
     TypeAds served{};
     if (r.kind == Kind::Video)
-      served = AdvertismentSynthetic::ShowVideoReward(r.preferred, [&] { ++completed; }, [&] { ++notAvailable; });
+      served = AdvertismentSynthetic::ShowVideoReward(
+          r.preferred, [&] { ++completed; }, [&] { ++notAvailable; });
     else
       served = AdvertismentSynthetic::ShowInterstitial(r.preferred, [&] { ++completed; });
     EXPECT_EQ(served, r.served);
@@ -160,7 +161,8 @@ TEST_F(Orchestration, AShowThatFailsGoesOnToTheOtherNetwork) {
     int completed = 0, notAvailable = 0;
     TypeAds returned{};
     if (r.kind == Kind::Video)
-      returned = AdvertismentSynthetic::ShowVideoReward(r.preferred, [&] { ++completed; }, [&] { ++notAvailable; });
+      returned = AdvertismentSynthetic::ShowVideoReward(
+          r.preferred, [&] { ++completed; }, [&] { ++notAvailable; });
     else
       returned = AdvertismentSynthetic::ShowInterstitial(r.preferred, [&] { ++completed; });
     EXPECT_EQ(returned, r.returned);
@@ -198,7 +200,9 @@ TEST_F(Orchestration, DailyCapIsStrictlyLess) {
     EXPECT_EQ(log.Count("video in day = 0    limitvideo = " + std::to_string(cap)), 1);
     // Two videos watched to the end, one on each network.
     for (TypeAds t : {TypeAds::Admob, TypeAds::VideoAds}) {
-      EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(t, [] {}, nullptr), t);
+      EXPECT_EQ(AdvertismentSynthetic::ShowVideoReward(
+                    t, [] {}, nullptr),
+                t);
       Seconds(4.0);
       Seconds(1.0);  // the next one loads
     }

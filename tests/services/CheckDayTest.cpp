@@ -17,7 +17,9 @@ struct CheckDayTest : AdFixture {
     StartAdmob();
     Seconds(1.0);
     for (int i = 0; i < videos; ++i) {
-      ASSERT_EQ(AdvertismentSynthetic::ShowVideoReward(TypeAds::Admob, [] {}, nullptr), TypeAds::Admob);
+      ASSERT_EQ(AdvertismentSynthetic::ShowVideoReward(
+                    TypeAds::Admob, [] {}, nullptr),
+                TypeAds::Admob);
       Seconds(4.0);
       Seconds(1.0);
     }

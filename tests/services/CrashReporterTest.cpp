@@ -143,8 +143,8 @@ TEST(CrashReporter, InstallReportsThePreviousCrashBeforeArming) {
 TEST(CrashReporter, OnlyTheNewestReportedCrashesAreKept) {
   const std::string dir = FreshDir();
   for (int i = 0; i < CrashReporter::kKeptReports + 2; ++i) {
-    std::ofstream(fs::path(dir) / (std::string(CrashReporter::kReportedPrefix) + "2020010" + std::to_string(i) +
-                                   "T000000Z.txt"))
+    std::ofstream(fs::path(dir) /
+                  (std::string(CrashReporter::kReportedPrefix) + "2020010" + std::to_string(i) + "T000000Z.txt"))
         << "old";
   }
   std::ofstream(fs::path(dir) / CrashReporter::kReportName) << "Korvanta crash report\n";

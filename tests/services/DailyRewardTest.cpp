@@ -367,7 +367,8 @@ struct OwnCalendar {
 std::string Days(int count, int amount) {
   std::string list;
   for (int i = 0; i < count; ++i)
-    list += (i ? "," : "") + std::string(R"({"reward":)") + std::to_string(amount) + R"(,"unit":"gems","sprite":"icon_star"})";
+    list += (i ? "," : "") + std::string(R"({"reward":)") + std::to_string(amount) +
+            R"(,"unit":"gems","sprite":"icon_star"})";
   return R"({"rewards":[)" + list + "]}";
 }
 
@@ -382,7 +383,8 @@ TEST_F(DailyRewardTest, ACalendarAssetIsCheckedAndABadOneIsNamedInTheLog) {
       {"no day", Days(0, 5), "field 'rewards': needs at least one day"},
       {"more days than a month", Days(32, 5), "rewards"},
       {"a negative amount", Days(7, -1), "rewards[0].reward"},
-      {"an amount as text", R"({"rewards":[{"reward":"100","unit":"coins","sprite":"icon_coin"}]})", "rewards[0].reward"},
+      {"an amount as text", R"({"rewards":[{"reward":"100","unit":"coins","sprite":"icon_coin"}]})",
+       "rewards[0].reward"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -16,9 +16,9 @@ namespace {
 
 std::string Entry(const std::string& name, const std::string& extra = "") {
   return "{\"name\":\"" + name + "\",\"description\":\"About " + name +
-         "\",\"link_download\":\"market://details?id=com.maker." + name +
-         "\",\"image\":\"https://cdn.maker.example/" + name + "/logo.png\",\"image_cover\":\"https://cdn.maker.example/" +
-         name + "/cover.png\",\"star\":4.5" + extra + "}";
+         "\",\"link_download\":\"market://details?id=com.maker." + name + "\",\"image\":\"https://cdn.maker.example/" +
+         name + "/logo.png\",\"image_cover\":\"https://cdn.maker.example/" + name + "/cover.png\",\"star\":4.5" +
+         extra + "}";
 }
 
 std::string Catalogue(const std::vector<std::string>& entries) {
@@ -147,12 +147,18 @@ TEST(GetAppDataParser, OnlyWebAndStoreAddressesAreOpened) {
     const char* url;
     bool open;
   } cases[] = {
-      {"https://store.example/app", true},   {"http://store.example/app", true},
-      {"market://details?id=a.b", true},     {"itms-apps://itunes.example/app/id1", true},
-      {"javascript:alert(1)", false},        {"file:///etc/passwd", false},
-      {"https://", false},                   {"https://a.example/\x0b", false},
-      {"https://a.example/\x1b[2J", false},  {"https://a.example/\x7f", false},
-      {"https://a.example/$(id)`x`", false}, {" https://a.example/", false},
+      {"https://store.example/app", true},
+      {"http://store.example/app", true},
+      {"market://details?id=a.b", true},
+      {"itms-apps://itunes.example/app/id1", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"https://", false},
+      {"https://a.example/\x0b", false},
+      {"https://a.example/\x1b[2J", false},
+      {"https://a.example/\x7f", false},
+      {"https://a.example/$(id)`x`", false},
+      {" https://a.example/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::Application::CanOpenURL(c.url), c.open) << c.url;
   EXPECT_TRUE(engine::IsWebAddress("HTTP://cdn.example/a.png"));
@@ -166,8 +172,25 @@ TEST(GetAppDataParser, OnlyWebAndStoreAddressesAreOpened) {
 // body that gives nothing.
 TEST(GetAppDataParser, SeededRandomBodiesKeepTheReadersPromises) {
   const std::string seed = Catalogue({Entry("Alpha"), Entry("Korvanta"), EntryWith("star", "\"4.1\""), Entry("Beta")});
-  const char* tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "\\u0000", "\\ud800", "null", "1e308", "-0", "\xc3",
-                          "\xed\xa0\x80", "\"data\"", "\"name\"", "\"Korvanta\"", "\"star\"", "\"javascript:x\""};
+  const char* tokens[] = {"{",
+                          "}",
+                          "[",
+                          "]",
+                          ",",
+                          ":",
+                          "\"",
+                          "\\u0000",
+                          "\\ud800",
+                          "null",
+                          "1e308",
+                          "-0",
+                          "\xc3",
+                          "\xed\xa0\x80",
+                          "\"data\"",
+                          "\"name\"",
+                          "\"Korvanta\"",
+                          "\"star\"",
+                          "\"javascript:x\""};
   std::mt19937 rng(20240517);
   auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
   int parsed = 0;

@@ -96,9 +96,7 @@ struct MoreGamesWorld {
         if (auto* row = ch->GetComponent<ObjectApp>()) rows.push_back(row);
     return rows;
   }
-  RectTransform* Content() const {
-    return RectTransform::Of(loader()->objAppTmp->transform()->parent()->gameObject());
-  }
+  RectTransform* Content() const { return RectTransform::Of(loader()->objAppTmp->transform()->parent()->gameObject()); }
 };
 
 HeadlessPlatform& Headless() { return dynamic_cast<HeadlessPlatform&>(Application::platform()); }
@@ -196,9 +194,7 @@ TEST(GetAppData, TheSpriteIndexIsTheIdModuloFive) {
   MoreGamesWorld w;
   w.server.Route("/generate_204", {200, "", "", "", HttpReply::Mode::Hang});
   GetAppData* g = w.Build(w.Data());
-  const struct {
-    int id, index;
-  } cases[] = {{0, 0}, {4, 4}, {5, 0}, {7, 2}, {12, 2}, {99, 4}};
+  const struct { int id, index; } cases[] = {{0, 0}, {4, 4}, {5, 0}, {7, 2}, {12, 2}, {99, 4}};
   for (const auto& c : cases) {
     EXPECT_EQ(ObjectApp::SpriteIndex(c.id), c.index) << c.id;
     GameObject* copy = Instantiate(g->objAppTmp->gameObject(), w.root);
@@ -290,27 +286,39 @@ TEST(GetAppData, BadAnswersShowNothingBrokenWithOneLineEach) {
     const char* line;
   } cases[] = {
       {"catalogue server unreachable",
-       [](MoreGamesWorld& w) { w.catalogueOverride = "http://127.0.0.1:" + std::to_string(LocalHttpServer().port()) + "/c"; },
+       [](MoreGamesWorld& w) {
+         w.catalogueOverride = "http://127.0.0.1:" + std::to_string(LocalHttpServer().port()) + "/c";
+       },
        0, false, 1, "catalogue not loaded"},
       {"catalogue server error",
-       [](MoreGamesWorld& w) { w.server.Route("/catalogue.json", {500, "text/plain", "", "oops"}); }, 0, false, 1,
-       "catalogue not loaded: HTTP 500"},
+       [](MoreGamesWorld& w) {
+         w.server.Route("/catalogue.json", {500, "text/plain", "", "oops"});
+       },
+       0, false, 1, "catalogue not loaded: HTTP 500"},
       {"catalogue missing",
-       [](MoreGamesWorld& w) { w.server.Route("/catalogue.json", {404, "text/plain", "", "no"}); }, 0, false, 1,
-       "HTTP 404"},
+       [](MoreGamesWorld& w) {
+         w.server.Route("/catalogue.json", {404, "text/plain", "", "no"});
+       },
+       0, false, 1, "HTTP 404"},
       {"connection dropped",
-       [](MoreGamesWorld& w) { w.server.Route("/catalogue.json", {200, "", "", "", HttpReply::Mode::Close}); }, 0,
-       false, 1, "catalogue not loaded"},
+       [](MoreGamesWorld& w) {
+         w.server.Route("/catalogue.json", {200, "", "", "", HttpReply::Mode::Close});
+       },
+       0, false, 1, "catalogue not loaded"},
       {"catalogue that never answers",
-       [](MoreGamesWorld& w) { w.server.Route("/catalogue.json", {200, "", "", "", HttpReply::Mode::Hang}); }, 0,
-       false, 1, "catalogue not loaded"},
+       [](MoreGamesWorld& w) {
+         w.server.Route("/catalogue.json", {200, "", "", "", HttpReply::Mode::Hang});
+       },
+       0, false, 1, "catalogue not loaded"},
       {"body over the cap",
-       [&big](MoreGamesWorld& w) { w.server.Route("/catalogue.json", Json("{\"data\":[" + w.Entry("A") + "]" + big + "}")); },
+       [&big](MoreGamesWorld& w) {
+         w.server.Route("/catalogue.json", Json("{\"data\":[" + w.Entry("A") + "]" + big + "}"));
+       },
        0, false, 1, "over the cap"},
       {"body streamed past the cap",
        [](MoreGamesWorld& w) {
-         w.server.Route("/catalogue.json", {200, "application/json", "", std::string(8192, ' '), HttpReply::Mode::Stream,
-                                            size_t(4) << 20});
+         w.server.Route("/catalogue.json", {200, "application/json", "", std::string(8192, ' '),
+                                            HttpReply::Mode::Stream, size_t(4) << 20});
        },
        0, false, 1, "over the cap"},
       {"invalid UTF-8",
@@ -325,7 +333,8 @@ TEST(GetAppData, BadAnswersShowNothingBrokenWithOneLineEach) {
          w.server.Route("/catalogue.json",
                         Json("{\"data\":[{\"name\":7,\"description\":\"\",\"link_download\":\"https://s.example/\","
                              "\"image\":\"https://s.example/l.png\",\"image_cover\":\"https://s.example/c.png\","
-                             "\"star\":1}," + w.Entry("B") + "]}"));
+                             "\"star\":1}," +
+                             w.Entry("B") + "]}"));
        },
        1, true, 1, "entry 0 left out"},
       {"a script address to install from",

@@ -7,12 +7,12 @@
 #include <ctime>
 #include <filesystem>
 
+#include "WallClockFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "WallClockFixture.h"
 #include "services/NotifyManager.h"
 
 using namespace GameCommon::GameNotify;
@@ -207,8 +207,10 @@ TEST_F(NotifyTest, AStoredScheduleOfTheWrongShapeReadsAsNone) {
       {"not JSON", "{nope", 0},
       {"an array where the object stands", "[1,2]", 0},
       {"entries not a list", R"({"scheduled":{"id":1}})", 0},
-      {"an id written as text", R"({"scheduled":[{"id":"4","channel":"c","title":"t","text":"x","fireTime":1,"repeat":0}]})", 0},
-      {"a negative repeat", R"({"scheduled":[{"id":4,"channel":"c","title":"t","text":"x","fireTime":1,"repeat":-5}]})", 0},
+      {"an id written as text",
+       R"({"scheduled":[{"id":"4","channel":"c","title":"t","text":"x","fireTime":1,"repeat":0}]})", 0},
+      {"a negative repeat", R"({"scheduled":[{"id":4,"channel":"c","title":"t","text":"x","fireTime":1,"repeat":-5}]})",
+       0},
       {"one bad entry beside a good one", R"({"scheduled":[7,)" + good + "]}", 1},
   };
   for (const Case& c : cases) {

@@ -32,8 +32,8 @@ struct PurchaseFixture : ::testing::Test {
   RuntimePlatform oldPlatform = Purchaser::platform;
 
   void SetUp() override {
-    dir = std::string(KORVANTA_TEST_TMP) + "/purchase-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir =
+        std::string(KORVANTA_TEST_TMP) + "/purchase-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
     // The purchase lines are checked through captures; the console would only repeat them.
     engine::Log::SetConsole(false);
@@ -103,7 +103,8 @@ struct PurchaseFixture : ::testing::Test {
 struct Calls {
   int complete = 0, fail = 0, notAvailable = 0;
   void Buy(Purchaser& p, const std::string& key) {
-    p.BuyProduct(key, [this] { ++complete; }, [this] { ++fail; }, [this] { ++notAvailable; });
+    p.BuyProduct(
+        key, [this] { ++complete; }, [this] { ++fail; }, [this] { ++notAvailable; });
   }
 };
 

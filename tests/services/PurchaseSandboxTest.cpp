@@ -34,7 +34,8 @@ TEST_F(PurchaseFixture, TheSheetAsksAndItsAnswerDecides) {
   } rows[] = {
       {"Buy", SandboxSheet::Always, SandboxOutcome::Succeed, true, true, true, nullptr},
       {"Cancel", SandboxSheet::Always, SandboxOutcome::Succeed, true, false, false, "UserCancelled"},
-      {"Buy with a declining test card", SandboxSheet::Always, SandboxOutcome::Fail, true, true, false, "PaymentDeclined"},
+      {"Buy with a declining test card", SandboxSheet::Always, SandboxOutcome::Fail, true, true, false,
+       "PaymentDeclined"},
       {"headless: the setting answers", SandboxSheet::WithDisplay, SandboxOutcome::Cancel, false, false, false,
        "UserCancelled"},
   };
@@ -99,9 +100,9 @@ TEST_F(PurchaseFixture, OnePurchaseAtATimeAndNoSecondSaleOfAnOwnedProduct) {
   world->Seconds(0.6);
   EXPECT_EQ(again.fail, 1);
   EXPECT_EQ(again.complete, 0);
-  EXPECT_EQ(log.Count("OnPurchaseFailed: FAIL. Product: '" + kRemoveAds +
-                      "', PurchaseFailureReason: DuplicateTransaction"),
-            1);
+  EXPECT_EQ(
+      log.Count("OnPurchaseFailed: FAIL. Product: '" + kRemoveAds + "', PurchaseFailureReason: DuplicateTransaction"),
+      1);
 }
 
 // A listener that keeps a purchase pending (as a game that grants later would).

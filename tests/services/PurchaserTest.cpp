@@ -7,10 +7,10 @@
 #include "../KillAtWrite.h"
 #include "PurchaseFixture.h"
 #include "content/Content.h"
-#include "engine/core/Scene.h"
-#include "game/GameManager.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Scene.h"
 #include "game/DataCache.h"
+#include "game/GameManager.h"
 #include "ui/FrameBase.h"
 
 using namespace engine;
@@ -93,7 +93,8 @@ TEST_F(PurchaseFixture, RequestsTheStoreCannotServeRunNotAvailableAtOnce) {
     calls.Buy(*p, key);
     EXPECT_EQ(calls.notAvailable, 1);
     EXPECT_EQ(
-        log.Count("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase"), 1);
+        log.Count("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase"),
+        1);
     EXPECT_EQ(log.CountContaining(notListed), 0);
   }
 }
@@ -107,7 +108,8 @@ TEST_F(PurchaseFixture, AFailedInitialisationIsLoggedAndNeverRetriedInTheRun) {
   } rows[] = {
       {"store unavailable", InitializationFailureReason::PurchasingUnavailable, false,
        "OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"},
-      {"nothing the store sells", std::nullopt, true, "OnInitializeFailed InitializationFailureReason:NoProductsAvailable"},
+      {"nothing the store sells", std::nullopt, true,
+       "OnInitializeFailed InitializationFailureReason:NoProductsAvailable"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -138,8 +140,8 @@ TEST_F(PurchaseFixture, APurchaseInterruptedBeforeItIsCompletedComesAgainAtTheNe
 
   LogCapture log;
   Purchaser* p = Start();
-  EXPECT_EQ(log.Count("ProcessPurchase: recorded a purchase delivered without a request. Product: '" + kRemoveAds + "'"),
-            1);
+  EXPECT_EQ(
+      log.Count("ProcessPurchase: recorded a purchase delivered without a request. Product: '" + kRemoveAds + "'"), 1);
   EXPECT_FALSE(Pending(kRemoveAds));
   EXPECT_TRUE(p->CheckProductPurchase(kRemoveAds));
   EXPECT_TRUE(DataCache::RemovedAds());
@@ -196,15 +198,14 @@ struct AskingPanel : GameCommon::UI::FrameBase {
   Ref<GameObject> btnRemoveAds;
   int answered = 0;
   void Ask() {
-    Purchaser::Instance()->BuyProduct(
-        kRemoveAds,
-        [self = Ref<AskingPanel>(this)] {
-          if (!self) return;
-          ++self->answered;
-          if (self->btnRemoveAds) self->btnRemoveAds->SetActive(false);
-          DataCache::RemovedAds(true);
-        },
-        {}, {});
+    Purchaser::Instance()->BuyProduct(kRemoveAds,
+                                      [self = Ref<AskingPanel>(this)] {
+                                        if (!self) return;
+                                        ++self->answered;
+                                        if (self->btnRemoveAds) self->btnRemoveAds->SetActive(false);
+                                        DataCache::RemovedAds(true);
+                                      },
+                                      {}, {});
   }
 };
 
@@ -279,22 +280,59 @@ TEST_F(PurchaseFixture, RestoreRunsOnlyOnApplePlatforms) {
     int nothing, fail, complete;
     int stored;  // under the product's key after the restore
   } rows[] = {
-      {"this build", Purchaser::platform, true, true, false,
+      {"this build",
+       Purchaser::platform,
+       true,
+       true,
+       false,
        {std::string("RestorePurchases FAIL. Not supported on this platform. Current = ") +
         ToString(Purchaser::platform)},
-       0, 1, 0, 1},
-      {"Android", RuntimePlatform::Android, true, true, false,
-       {"RestorePurchases FAIL. Not supported on this platform. Current = Android"}, 0, 1, 0, 1},
-      {"not initialised", RuntimePlatform::IPhone, false, true, false, {"RestorePurchases FAIL. Not initialized."}, 0, 1,
-       0, 1},
-      {"iPhone, owned", RuntimePlatform::IPhone, true, true, true,
+       0,
+       1,
+       0,
+       1},
+      {"Android",
+       RuntimePlatform::Android,
+       true,
+       true,
+       false,
+       {"RestorePurchases FAIL. Not supported on this platform. Current = Android"},
+       0,
+       1,
+       0,
+       1},
+      {"not initialised",
+       RuntimePlatform::IPhone,
+       false,
+       true,
+       false,
+       {"RestorePurchases FAIL. Not initialized."},
+       0,
+       1,
+       0,
+       1},
+      {"iPhone, owned",
+       RuntimePlatform::IPhone,
+       true,
+       true,
+       true,
        {"RestorePurchases started ...",
         "RestorePurchases continuing: True. If no further messages, no purchases available to restore."},
-       0, 0, 1, 1},
-      {"macOS, nothing owned", RuntimePlatform::OSX, true, false, false,
+       0,
+       0,
+       1,
+       1},
+      {"macOS, nothing owned",
+       RuntimePlatform::OSX,
+       true,
+       false,
+       false,
        {"RestorePurchases started ...", "Iapp purchase : Nothing to restore",
         "RestorePurchases continuing: True. If no further messages, no purchases available to restore."},
-       1, 0, 0, 0},
+       1,
+       0,
+       0,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

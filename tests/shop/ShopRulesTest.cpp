@@ -59,8 +59,9 @@ struct ShopRules : GameFixture {
   }
   /// The hat the player's racer shows, if any.
   GameObject* RacerHat() {
-    auto* look = PlayerController::Instance->skin ? PlayerController::Instance->skin->gameObject()->GetComponent<SkinModel>()
-                                                  : nullptr;
+    auto* look = PlayerController::Instance->skin
+                     ? PlayerController::Instance->skin->gameObject()->GetComponent<SkinModel>()
+                     : nullptr;
     return look ? look->CurrentHat() : nullptr;
   }
 };
@@ -95,7 +96,8 @@ TEST_F(ShopRules, BuyingWithExactlyThePriceSelectsTheItemAndOpensThePreviousOne)
   EXPECT_FALSE(Shown(shop().btnBuy.get()));
   EXPECT_FALSE(card->tranPriceGroup->activeInHierarchy()) << "no price on an owned item";
   EXPECT_FALSE(ButtonOf(0, kStartSkin)->imgInUse->activeSelf()) << "the old skin's card loses its tick";
-  EXPECT_EQ(std::count_if(shop().blockShop.begin(), shop().blockShop.end(), [&](auto& b) { return b.get() == card; }), 0);
+  EXPECT_EQ(std::count_if(shop().blockShop.begin(), shop().blockShop.end(), [&](auto& b) { return b.get() == card; }),
+            0);
   // A character replaces the skin in turn: the kinds are the same.
   const SkinInfo& character = data().characterInfos.at(0);
   DataCache::SetStateSkin(character.id, StateSkin::open);
@@ -238,7 +240,8 @@ TEST_F(ShopRules, ClosingTheShopDressesThePlayersRacer) {
   Tap(shop().btnBuy.get());
   const auto wears = [&] {
     SkinModel* look = PlayerController::Instance->skin->gameObject()->GetComponent<SkinModel>();
-    return look && !look->bodyRenderers.empty() && look->bodyRenderers.front()->material() == RacerLook::SkinMaterial(character.material);
+    return look && !look->bodyRenderers.empty() &&
+           look->bodyRenderers.front()->material() == RacerLook::SkinMaterial(character.material);
   };
   EXPECT_FALSE(wears()) << "not before the shop closes";
   Tap(shop().btnClose.get());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../GameBoot.h"
 #include "content/Content.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -28,12 +29,11 @@
 #include "services/DailyRewardsWindow.h"
 #include "services/Purchaser.h"
 #include "services/StoreSandbox.h"
+#include "shop/ShopPanel.h"
 #include "ui/ResultPanels.h"
 #include "ui/SaveNotice.h"
 #include "ui/Screens.h"
-#include "shop/ShopPanel.h"
 #include "world/MapManger.h"
-#include "../GameBoot.h"
 
 using namespace engine;
 using GameCommon::UI::FrameShow;
@@ -83,12 +83,14 @@ TEST_F(HomeScreensTest, EveryHomeButtonLeadsToItsScreenAndBack) {
     GameCommon::UI::FrameBase* (*screen)(UIManager&);
   };
   const Case cases[] = {
-      {"settings", &HomePanel::btnSetting, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.settingPanel.get(); }},
+      {"settings", &HomePanel::btnSetting,
+       [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.settingPanel.get(); }},
       {"how to play", &HomePanel::btnHowtoPlay,
        [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.howtousePanel.get(); }},
       {"shop", &HomePanel::btnShop, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.shopPanel.get(); }},
       // Offline in tests: the notice comes instead of the list.
-      {"more games", &HomePanel::btnMoreGame, [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.noticePanel.get(); }},
+      {"more games", &HomePanel::btnMoreGame,
+       [](UIManager& u) -> GameCommon::UI::FrameBase* { return u.noticePanel.get(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +238,8 @@ TEST_F(HomeScreensTest, RatePopupOnlyAtTheSecondWinOfARunAndNeverOnceRated) {
   Boot();
   // The popup shown now, if any (hidden copies stay under the popup canvas).
   auto popup = [] {
-    return FrameShow::canvasFrame ? FrameShow::canvasFrame->gameObject()->GetComponentInChildren<PanelConfirm>() : nullptr;
+    return FrameShow::canvasFrame ? FrameShow::canvasFrame->gameObject()->GetComponentInChildren<PanelConfirm>()
+                                  : nullptr;
   };
   auto popupUp = [&] { return popup() != nullptr; };
   ui().ShowWin();

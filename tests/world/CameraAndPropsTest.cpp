@@ -24,10 +24,13 @@ TEST(CameraInfoTest, PresetTable) {
     Vec3 own, rotate;
     float distance;
   } cases[] = {
-      {StateCamera::normal, Vec3(0), Vec3(23.5f, 0, 0), 33},   {StateCamera::rightUp, Vec3(0), Vec3(23.5f, 335, 0), 50},
+      {StateCamera::normal, Vec3(0), Vec3(23.5f, 0, 0), 33},
+      {StateCamera::rightUp, Vec3(0), Vec3(23.5f, 335, 0), 50},
       {StateCamera::rightUpStraight, Vec3(0), Vec3(23.5f, 300, 0), 40},
-      {StateCamera::Win, Vec3(0, 90, 0), Vec3(15, 270, 0), 20}, {StateCamera::right, Vec3(0), Vec3(0, 270, 0), 50},
-      {StateCamera::rightUpFar, Vec3(0), Vec3(23.5f, 335, 0), 70}, {StateCamera::leftUp, Vec3(0), Vec3(30, 33.4f, 0), 40},
+      {StateCamera::Win, Vec3(0, 90, 0), Vec3(15, 270, 0), 20},
+      {StateCamera::right, Vec3(0), Vec3(0, 270, 0), 50},
+      {StateCamera::rightUpFar, Vec3(0), Vec3(23.5f, 335, 0), 70},
+      {StateCamera::leftUp, Vec3(0), Vec3(30, 33.4f, 0), 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.state));
@@ -118,5 +121,4 @@ TEST_F(PropsTest, AnObstacleTouchedTwiceIsListedTwice) {
   }
   EXPECT_EQ(MapManger::Instance->fadeObstacles.size(), 2u);
   EXPECT_EQ(MapManger::Instance->fadeObstacles[0].get(), fade);
-
 }

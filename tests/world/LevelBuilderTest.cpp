@@ -163,7 +163,8 @@ TEST_F(LevelBuilderTest, TrapsAreMadeInTheirPlacedOrientation) {
   MapManger* m = Build(AddLevel(
       R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
           "roadFollows":[{"idRoad":0,"position":[0,0,0]}],
-          "traps":[{"idTrap":)" + std::to_string(id) + R"(,"position":[0,0,15],"rotation":[0,90,0]}]})"));
+          "traps":[{"idTrap":)" +
+      std::to_string(id) + R"(,"position":[0,0,15],"rotation":[0,90,0]}]})"));
   ASSERT_TRUE(m);
   ASSERT_TRUE(m->tranTraps);
   std::vector<RoationOnject*> swings;

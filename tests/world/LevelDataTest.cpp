@@ -157,11 +157,14 @@ TEST_F(LevelDataTest, BrokenLevelEndsTheListWithOneError) {
       {R"({"target":{"position":[0,0,1]},"startRoad":{"position":[0,0,0]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}],
           "traps":[{"idTrap":1,"position":[0,0,0]}]})",
        "field 'traps[0].idTrap': value 1 outside 0..0"},
-      {R"({"target":)", "not valid JSON at line 1, column 11: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {R"({"target":)",
+       "not valid JSON at line 1, column 11: syntax error while parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
       // Every list has a ceiling far above real levels.
       {WithRecords("roadFollows", 201, At), "field 'roadFollows': 201 entries, at most 200"},
       {WithRecords("traps", 301, At), "field 'traps': 301 entries, at most 300"},
-      {WithRecords("revivePos", 201, [](size_t) { return std::string(R"({"position":[0,0,0],"indexRoad":0,"rangeRevive":0})"); }),
+      {WithRecords("revivePos", 201,
+                   [](size_t) { return std::string(R"({"position":[0,0,0],"indexRoad":0,"rangeRevive":0})"); }),
        "field 'revivePos': 201 entries, at most 200"},
       {WithRecords("cameraStates", 201, [](size_t) { return std::string(R"({"position":[0,0,0]})"); }),
        "field 'cameraStates': 201 entries, at most 200"},
@@ -169,16 +172,22 @@ TEST_F(LevelDataTest, BrokenLevelEndsTheListWithOneError) {
        "field 'coinInfos': 1001 entries, at most 1000"},
       {WithRecords("roadFollows", 3, [](size_t i) { return At(i == 2 ? 0 : i); }),
        "field 'roadFollows[2]': the same piece at the same place as roadFollows[0]"},
-      {WithRecords("traps", 2, [](size_t) { return At(7); }), "field 'traps[1]': the same piece at the same place as traps[0]"},
+      {WithRecords("traps", 2, [](size_t) { return At(7); }),
+       "field 'traps[1]': the same piece at the same place as traps[0]"},
       // Magnitudes: finite and sensible per kind, shown as written.
-      {RoadWith("position", "[0,1e308,0]"), "field 'roadFollows[0].position[1]': value 1e+308 outside -100000.0..100000.0"},
-      {RoadWith("position", "[0,0,100001]"), "field 'roadFollows[0].position[2]': value 100001 outside -100000.0..100000.0"},
-      {RoadWith("rotation", "[0,1e9,0]"), "field 'roadFollows[0].rotation[1]': value 1000000000.0 outside -720.0..720.0"},
+      {RoadWith("position", "[0,1e308,0]"),
+       "field 'roadFollows[0].position[1]': value 1e+308 outside -100000.0..100000.0"},
+      {RoadWith("position", "[0,0,100001]"),
+       "field 'roadFollows[0].position[2]': value 100001 outside -100000.0..100000.0"},
+      {RoadWith("rotation", "[0,1e9,0]"),
+       "field 'roadFollows[0].rotation[1]': value 1000000000.0 outside -720.0..720.0"},
       {RoadWith("scale", "[1,-1e40,1]"), "field 'roadFollows[0].scale[1]': value -1e+40 outside -100.0..100.0"},
-      {RoadWith("scale", "[1,1,0]"), "field 'roadFollows[0].scale[2]': value 0.0 is too close to 0 (at least 0.001 either way)"},
+      {RoadWith("scale", "[1,1,0]"),
+       "field 'roadFollows[0].scale[2]': value 0.0 is too close to 0 (at least 0.001 either way)"},
       // A trigger that names only a preset gives the rig a distance of 0: the camera inside the racer.
       {WithRecords("cameraStates", 1, [](size_t) { return std::string(R"({"position":[0,0,0],"state":1})"); }),
-       "field 'cameraStates[0].distance': a camera trigger needs a camera distance above 0 (it gives the rig its framing)"},
+       "field 'cameraStates[0].distance': a camera trigger needs a camera distance above 0 (it gives the rig its "
+       "framing)"},
       {RoadWith("idRoad\":18446744073709551615,\"x", "0"),
        "field 'roadFollows[0].idRoad': value 18446744073709551615 outside 0..9999"},
   };
@@ -226,18 +235,25 @@ TEST_F(LevelDataTest, CatalogueEntriesMustNameTemplatesOfTheirKind) {
     std::string catalogue;
     std::string error;  // after "<level file>: "
   } cases[] = {
-      {"a trap in a road slot", R"({"roads":["RoadA","Hammer"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
+      {"a trap in a road slot",
+       R"({"roads":["RoadA","Hammer"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
        "field 'roadFollows[1].idRoad': <cat> entry 'roads[1]' (\"Hammer\") is not a road (it has no Road component)"},
-      {"a road in a trap slot", R"({"roads":["RoadA","RoadB"],"traps":["RoadB"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
+      {"a road in a trap slot",
+       R"({"roads":["RoadA","RoadB"],"traps":["RoadB"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
        "field 'traps[0].idTrap': <cat> entry 'traps[0]' (\"RoadB\") is not a trap (it has a Road component)"},
-      {"an unknown name", R"({"roads":["RoadA","RoadZ"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
+      {"an unknown name",
+       R"({"roads":["RoadA","RoadZ"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})",
        "field 'roadFollows[1].idRoad': <cat> entry 'roads[1]' (\"RoadZ\") is not a registered template"},
-      {"a checkpoint that is not one", R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Hammer","cameraState":"CameraTrigger"})",
-       "field 'revivePos': <cat> entry 'revivePrefabs' (\"Hammer\") is not a checkpoint (it has no RevivePosition component)"},
-      {"a camera trigger that is not one", R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"Nope"})",
+      {"a checkpoint that is not one",
+       R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Hammer","cameraState":"CameraTrigger"})",
+       "field 'revivePos': <cat> entry 'revivePrefabs' (\"Hammer\") is not a checkpoint (it has no RevivePosition "
+       "component)"},
+      {"a camera trigger that is not one",
+       R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"Nope"})",
        "field 'cameraStates': <cat> entry 'cameraState' (\"Nope\") is not a registered template"},
   };
-  const std::string plain = R"({"target":{"position":[0,0,1]},"startRoad":{"position":[0,0,0]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
+  const std::string plain =
+      R"({"target":{"position":[0,0,1]},"startRoad":{"position":[0,0,0]},"roadFollows":[{"idRoad":0,"position":[0,0,0]}]})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     AssetDataCache::Unload();
@@ -270,13 +286,21 @@ TEST_F(LevelDataTest, BrokenCatalogueBreaksEveryLevelAndIsLoggedOnce) {
     std::string error;
   } cases[] = {
       {"missing", "", "missing"},
-      {"not JSON", R"({"roads":)", "not valid JSON at line 1, column 10: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-      {"a field wrong", R"({"roads":"RoadA","traps":[],"revivePrefabs":"","cameraState":""})", "field 'roads': expected an array"},
-      {"too many entries", R"({"roads":[)" + std::string(256, '0').replace(0, 256, [] {
-         std::string s;
-         for (int i = 0; i < 257; ++i) s += i ? ",\"RoadA\"" : "\"RoadA\"";
-         return s;
-       }()) + R"(],"traps":[],"revivePrefabs":"","cameraState":""})", "field 'roads': 257 entries, at most 256"},
+      {"not JSON", R"({"roads":)",
+       "not valid JSON at line 1, column 10: syntax error while parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
+      {"a field wrong", R"({"roads":"RoadA","traps":[],"revivePrefabs":"","cameraState":""})",
+       "field 'roads': expected an array"},
+      {"too many entries",
+       R"({"roads":[)" +
+           std::string(256, '0').replace(0, 256,
+                                         [] {
+                                           std::string s;
+                                           for (int i = 0; i < 257; ++i) s += i ? ",\"RoadA\"" : "\"RoadA\"";
+                                           return s;
+                                         }()) +
+           R"(],"traps":[],"revivePrefabs":"","cameraState":""})",
+       "field 'roads': 257 entries, at most 256"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -298,13 +322,15 @@ TEST_F(LevelDataTest, BrokenCatalogueBreaksEveryLevelAndIsLoggedOnce) {
   // A good catalogue in another folder is read there at once; the failure belongs to the old folder.
   const std::string other = dir + "/other";
   std::filesystem::create_directories(other);
-  std::ofstream(other + "/PrefabsCache.json") << R"({"roads":["RoadA"],"traps":[],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})";
+  std::ofstream(other + "/PrefabsCache.json")
+      << R"({"roads":["RoadA"],"traps":[],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})";
   Assets::SetRoot(other);
   ASSERT_NE(PrefabsCache::Instance(), nullptr);
   EXPECT_EQ(PrefabsCache::LoadProblem(), "");
   Assets::SetRoot(dir);
   PrefabsCache::Unload();
-  Write("PrefabsCache", R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})");
+  Write("PrefabsCache",
+        R"({"roads":["RoadA","RoadB"],"traps":["Hammer"],"revivePrefabs":"Checkpoint","cameraState":"CameraTrigger"})");
   AssetDataCache::Unload();
   ASSERT_NE(AssetDataCache::Instance(), nullptr);
   EXPECT_EQ(AssetDataCache::Instance()->count(), 1) << "Unload forgets the failure";

@@ -19,14 +19,47 @@ namespace {
 // Values that have broken readers before: wrapped integers, doubles far past
 // float, wrong types, empty containers.
 const std::vector<json>& Extremes() {
-  static const std::vector<json> v = {
-      json(18446744073709551615ull), json(-9223372036854775807ll - 1), json(4294967296ll), json(-1), json(1e308),
-      json(-1e308), json(1e-320), json(3.5), json(100001), json(0), json(nullptr), json(true), json("0"),
-      json::array(), json::object(), json::array({0, 0}), json::array({1e300, 0, 0}), json(9999), json(10000)};
+  static const std::vector<json> v = {json(18446744073709551615ull),
+                                      json(-9223372036854775807ll - 1),
+                                      json(4294967296ll),
+                                      json(-1),
+                                      json(1e308),
+                                      json(-1e308),
+                                      json(1e-320),
+                                      json(3.5),
+                                      json(100001),
+                                      json(0),
+                                      json(nullptr),
+                                      json(true),
+                                      json("0"),
+                                      json::array(),
+                                      json::object(),
+                                      json::array({0, 0}),
+                                      json::array({1e300, 0, 0}),
+                                      json(9999),
+                                      json(10000)};
   return v;
 }
-const char* kTokens[] = {"18446744073709551615", "1e308", "-1e999", "1e-400", "NaN", "[", "]", "{", "}", ",",
-                         ":", "\"", "null", "-", "0", "99999", "\\u0000", "\xff", "[[[[[[[[[[[[", "tru"};
+const char* kTokens[] = {"18446744073709551615",
+                         "1e308",
+                         "-1e999",
+                         "1e-400",
+                         "NaN",
+                         "[",
+                         "]",
+                         "{",
+                         "}",
+                         ",",
+                         ":",
+                         "\"",
+                         "null",
+                         "-",
+                         "0",
+                         "99999",
+                         "\\u0000",
+                         "\xff",
+                         "[[[[[[[[[[[[",
+                         "tru"};
 
 struct Mutator {
   std::mt19937_64 rng;

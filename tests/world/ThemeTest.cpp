@@ -24,19 +24,22 @@ using namespace engine;
 
 namespace {
 
-const char* kLevel = R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,58]},
+const char* kLevel =
+    R"({"numCharacter":2,"startPosPlayer":0.1,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,58]},
   "roadFollows":[{"idRoad":0,"position":[0,0,0]},{"idRoad":0,"position":[0,0,30]}]})";
 
 std::string Theme(const std::string& road, const std::string& decos, const std::string& fog = "[0.5,0.6,0.7,1]") {
   return R"({"matSky":{"top":[0.1,0.2,0.3,1]},"fogColor":)" + fog + R"(,"fogDensity":0.02,
     "waterColor":{"color":[0.9,0.1,0.1,1],"colorDeep":[0.1,0.9,0.1,1]},
-    "matRoads":[{"color":)" + road + R"(},{"color":[0,0,0,1]}],"decoRandom":)" + decos + "}";
+    "matRoads":[{"color":)" +
+         road + R"(},{"color":[0,0,0,1]}],"decoRandom":)" + decos + "}";
 }
 
 std::string Layouts(const std::string& layout3) {
   std::string out;
   for (int k = 0; k < 8; ++k)
-    out += std::string(k ? "," : "") + R"({"type":)" + std::to_string(k) + R"(,"decoInfos":)" + (k == 3 ? layout3 : "[]") + "}";
+    out += std::string(k ? "," : "") + R"({"type":)" + std::to_string(k) + R"(,"decoInfos":)" +
+           (k == 3 ? layout3 : "[]") + "}";
   return "[" + out + "]";
 }
 
@@ -69,7 +72,8 @@ struct ThemeTest : CourseFixture {
 TEST_F(ThemeTest, EachLoadAppliesOneStoredThemeAndItsLayout) {
   Write("Single", R"({"themeInfos":[)" + Theme("[0.2,0.4,0.6,1]", "[3]") + R"(],"decoInGame":)" +
                       Layouts(R"([{"id":0,"position":[80,10,0]},{"id":0,"position":[-80,12,40],"scale":[2,2,2]},
-                                  {"id":0,"position":[0,30,140],"rotate":[0,90,0]}])") + "}");
+                                  {"id":0,"position":[0,30,140],"rotate":[0,90,0]}])") +
+                      "}");
   for (int load = 0; load < 3; ++load) {
     SCOPED_TRACE(load);
     Fresh();
@@ -148,8 +152,10 @@ TEST_F(ThemeTest, RoadsTakeTheThemesRoadMaterials) {
 
 TEST_F(ThemeTest, DecorationsStayOffTheCourseAndDrawTheirMaterials) {
   // One mountain right on the road, one far away, a balloon over the road.
-  Write("Clear", R"({"themeInfos":[)" + Theme("[1,1,1,1]", "[3]") + R"(],"decoInGame":)" +
-                     Layouts(R"([{"id":1,"position":[0,0,20]},{"id":1,"position":[300,0,0]},{"id":0,"position":[0,20,20]}])") + "}");
+  Write("Clear",
+        R"({"themeInfos":[)" + Theme("[1,1,1,1]", "[3]") + R"(],"decoInGame":)" +
+            Layouts(R"([{"id":1,"position":[0,0,20]},{"id":1,"position":[300,0,0]},{"id":0,"position":[0,20,20]}])") +
+            "}");
   Random::InitState(3);
   ThemeManager* t = Load("Clear");
   auto laid = Laid(t);
@@ -235,7 +241,8 @@ TEST_F(ThemeTest, TheWaterAndTheLayoutGoDownUnderACourseThatDescendsBelowTheWate
     EXPECT_GE(lowest - t->tranWater->position().y, ThemeManager::kWaterBelowCourse - 0.05f) << "no road under water";
     auto laid = Laid(t);
     ASSERT_EQ(laid.size(), 1u);
-    EXPECT_NEAR(laid[0]->transform()->position().y, 10.0f + (c.water + 2.0f), 0.01f) << "the balloon keeps its height above the water";
+    EXPECT_NEAR(laid[0]->transform()->position().y, 10.0f + (c.water + 2.0f), 0.01f)
+        << "the balloon keeps its height above the water";
     t->LoadTheme();
     EXPECT_NEAR(t->tranWater->position().y, c.water, 0.05f) << "a second application does not lower it again";
     EXPECT_NEAR(Laid(t)[0]->transform()->position().y, 10.0f + (c.water + 2.0f), 0.01f);

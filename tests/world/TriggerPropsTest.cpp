@@ -81,8 +81,11 @@ TEST_F(HitRoadTest, OnlyATrapLeavesAMarkAndEachStrikeMakesItsOwn) {
   const struct {
     LayerInGame layer;
     size_t marks;
-  } cases[] = {{LayerInGame::Player, 0}, {LayerInGame::Enemy, 0}, {LayerInGame::Road, 0},
-               {LayerInGame::PlayerOnGround, 0}, {LayerInGame::Trap, 1}};
+  } cases[] = {{LayerInGame::Player, 0},
+               {LayerInGame::Enemy, 0},
+               {LayerInGame::Road, 0},
+               {LayerInGame::PlayerOnGround, 0},
+               {LayerInGame::Trap, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(LayerName(c.layer));
     GameObject* other = Probe(int(c.layer));
@@ -188,7 +191,8 @@ TEST_F(CarrierTest, HandedFromAToBTheRacerMovesWithBAndOnlyLeavingBLetsItGo) {
   for (bool kinematicCarriers : {false, true}) {
     SCOPED_TRACE(kinematicCarriers ? "carriers with kinematic bodies" : "static carriers");
     if (kinematicCarriers)
-      for (TrapChangeParent* c : {a, b}) c->gameObject()->AddComponentWith<Rigidbody>([](Rigidbody& r) { r.isKinematic(true); });
+      for (TrapChangeParent* c : {a, b})
+        c->gameObject()->AddComponentWith<Rigidbody>([](Rigidbody& r) { r.isKinematic(true); });
     MoveTo(-0.5f);
     EXPECT_EQ(Parent(), a->transform());
     MoveTo(0.75f);

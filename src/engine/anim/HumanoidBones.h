@@ -33,9 +33,9 @@ inline constexpr int kBoneCount = int(Bone::Count);
 struct BoneInfo {
   Bone bone;
   std::string_view name;
-  Bone parent;          // Hips' parent is the rig root (itself here)
-  Vec3 localOffset;     // rest position relative to the parent bone
-  float length;         // along the limb, for colliders and drawing
+  Bone parent;       // Hips' parent is the rig root (itself here)
+  Vec3 localOffset;  // rest position relative to the parent bone
+  float length;      // along the limb, for colliders and drawing
   float radius;
 };
 

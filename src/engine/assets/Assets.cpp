@@ -34,7 +34,8 @@ std::string WithoutTrailingSlash(std::string p) {
 }
 
 bool SafeName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+      name.find('\0') != std::string::npos)
     return false;
   size_t start = 0;
   while (start <= name.size()) {

@@ -14,8 +14,8 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -27,7 +27,8 @@ namespace engine {
 
 class DataReader {
  public:
-  DataReader(const nlohmann::json& j, std::string file, std::string path = {}) : j_(&j), file_(std::move(file)), path_(std::move(path)), error_(std::make_shared<std::string>()) {}
+  DataReader(const nlohmann::json& j, std::string file, std::string path = {})
+      : j_(&j), file_(std::move(file)), path_(std::move(path)), error_(std::make_shared<std::string>()) {}
 
   bool ok() const { return error_->empty(); }
   /// "file: field 'path': problem", or empty.
@@ -57,8 +58,8 @@ class DataReader {
   }
   /// A required 2-, 3- or 4-vector whose components lie within [lo, hi].
   template <class V>
-    requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>)
-  bool Get(const char* key, V& out, float lo, float hi) {
+  requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> ||
+           std::is_same_v<V, Vec4>) bool Get(const char* key, V& out, float lo, float hi) {
     const nlohmann::json* v = Find(key, true);
     return v && Vector(*v, Join(key), out, &lo, &hi);
   }
@@ -83,8 +84,8 @@ class DataReader {
     return ok() && (!v || Number(*v, Join(key), out, &lo, &hi));
   }
   template <class V>
-    requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>)
-  bool Opt(const char* key, V& out, float lo, float hi) {
+  requires(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> ||
+           std::is_same_v<V, Vec4>) bool Opt(const char* key, V& out, float lo, float hi) {
     const nlohmann::json* v = Find(key, false);
     return ok() && (!v || Vector(*v, Join(key), out, &lo, &hi));
   }
@@ -124,7 +125,10 @@ class DataReader {
       return true;
     } else if constexpr (std::is_same_v<T, Vec3> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec4>) {
       return Vector(v, path, out, static_cast<const float*>(nullptr), static_cast<const float*>(nullptr));
-    } else if constexpr (requires { typename T::value_type; out.push_back(std::declval<typename T::value_type>()); }) {
+    } else if constexpr (requires {
+                           typename T::value_type;
+                           out.push_back(std::declval<typename T::value_type>());
+                         }) {
       return List(v, path, out, std::numeric_limits<size_t>::max());
     } else {
       if (!v.is_object()) return FailAt(path, "expected an object");
@@ -164,8 +168,7 @@ class DataReader {
     } else if constexpr (std::is_integral_v<T>) {
       if (!v.is_number_integer()) return FailAt(path, "expected a whole number");
       const long long min = lo ? (long long)*lo : (long long)std::numeric_limits<T>::min();
-      const unsigned long long max =
-          hi ? (unsigned long long)*hi : (unsigned long long)std::numeric_limits<T>::max();
+      const unsigned long long max = hi ? (unsigned long long)*hi : (unsigned long long)std::numeric_limits<T>::max();
       bool inside;
       if (v.is_number_unsigned()) {
         const auto u = v.get<unsigned long long>();

@@ -128,9 +128,7 @@ bool AudioSource::Ended(const Playback& p, double now) const {
   return !p.loop && PositionAt(p, now) >= double(p.clip->frames());
 }
 
-bool AudioSource::isPlaying() const {
-  return main_.voice && !paused_ && !Ended(main_, Time::unscaledTimeAsDouble());
-}
+bool AudioSource::isPlaying() const { return main_.voice && !paused_ && !Ended(main_, Time::unscaledTimeAsDouble()); }
 
 float AudioSource::time() const {
   if (!main_.voice) return 0;

@@ -47,8 +47,8 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world, float aspect) const {
 
 void Camera::ViewportPointToRay(const Vec2& viewport, float aspect, Vec3& origin, Vec3& direction) const {
   const float tanHalf = TanHalfVertical(fieldOfView_, aspect);
-  const Vec3 dirView = glm::normalize(
-      Vec3((viewport.x * 2.0f - 1.0f) * tanHalf * aspect, (viewport.y * 2.0f - 1.0f) * tanHalf, 1.0f));
+  const Vec3 dirView =
+      glm::normalize(Vec3((viewport.x * 2.0f - 1.0f) * tanHalf * aspect, (viewport.y * 2.0f - 1.0f) * tanHalf, 1.0f));
   const Transform* t = transform();
   const Quat r = t ? t->rotation() : Identity();
   const Vec3 p = t ? t->position() : Vec3(0.0f);

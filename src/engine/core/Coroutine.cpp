@@ -44,7 +44,7 @@ void* Coroutine::promise_type::operator new(std::size_t size) {
     head = frame->next;
     return frame;
   }
-  return ::operator new(c * kFrameStep);
+  return ::operator new(c* kFrameStep);
 }
 
 void Coroutine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

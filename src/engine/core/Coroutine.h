@@ -41,8 +41,8 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFra
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0;       // clock value to reach
-  uint64_t frame = 0;     // frame in which the wait began
+  double until = 0;    // clock value to reach
+  uint64_t frame = 0;  // frame in which the wait began
   std::function<bool()> predicate;
   std::shared_ptr<AsyncOperation> op;
 };

@@ -8,7 +8,7 @@ namespace {
 uint64_t g_nextId = 1;
 // Atomic: an object may be let go on another thread (an audio or network callback's capture).
 std::atomic<int64_t> g_live{0};
-}
+}  // namespace
 
 Object::Object() : Object(std::string()) {}
 

@@ -71,155 +71,152 @@ State& S() {
 
 class RuntimeAccess {
  public:
-static void Register(Component* c) {
-  auto& s = S();
-  c->slot_ = int32_t(s.live.size());
-  s.live.push_back(c);
-}
-
-static void Unregister(Component* c) {
-  auto& s = S();
-  if (c->slot_ >= 0 && size_t(c->slot_) < s.live.size() && s.live[size_t(c->slot_)] == c) {
-    s.live[size_t(c->slot_)] = nullptr;
-    s.liveDirty = true;
+  static void Register(Component* c) {
+    auto& s = S();
+    c->slot_ = int32_t(s.live.size());
+    s.live.push_back(c);
   }
-  c->slot_ = -1;
-}
 
-static void CompactLive() {
-  auto& s = S();
-  if (!s.liveDirty) return;
-  size_t j = 0;
-  for (size_t i = 0; i < s.live.size(); ++i) {
-    if (Component* c = s.live[i]) {
-      c->slot_ = int32_t(j);
-      s.live[j++] = c;
+  static void Unregister(Component* c) {
+    auto& s = S();
+    if (c->slot_ >= 0 && size_t(c->slot_) < s.live.size() && s.live[size_t(c->slot_)] == c) {
+      s.live[size_t(c->slot_)] = nullptr;
+      s.liveDirty = true;
+    }
+    c->slot_ = -1;
+  }
+
+  static void CompactLive() {
+    auto& s = S();
+    if (!s.liveDirty) return;
+    size_t j = 0;
+    for (size_t i = 0; i < s.live.size(); ++i) {
+      if (Component* c = s.live[i]) {
+        c->slot_ = int32_t(j);
+        s.live[j++] = c;
+      }
+    }
+    s.live.resize(j);
+    s.liveDirty = false;
+  }
+
+  static void FlushStarts() {
+    auto& s = S();
+    // Start may enable further components, which queue up behind.
+    for (size_t i = 0; i < s.pendingStart.size(); ++i) {
+      Component* c = s.pendingStart[i].get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->Start();
+    }
+    s.pendingStart.clear();
+  }
+
+  template <class F>
+  static void Pass(F&& f) {
+    auto& s = S();
+    const size_t n = s.live.size();
+    for (size_t i = 0; i < n; ++i) {
+      // Everything registered before the pass has started (FlushStarts runs
+      // first); what registers during the pass lies beyond n.
+      if (Component* c = s.live[i]) f(c);
     }
   }
-  s.live.resize(j);
-  s.liveDirty = false;
-}
 
-static void FlushStarts() {
-  auto& s = S();
-  // Start may enable further components, which queue up behind.
-  for (size_t i = 0; i < s.pendingStart.size(); ++i) {
-    Component* c = s.pendingStart[i].get();
-    if (!c) continue;
-    c->startQueued_ = false;
-    if (c->started_ || !c->isActiveAndEnabled()) continue;
-    c->started_ = true;
-    c->Start();
-  }
-  s.pendingStart.clear();
-}
-
-template <class F>
-static void Pass(F&& f) {
-  auto& s = S();
-  const size_t n = s.live.size();
-  for (size_t i = 0; i < n; ++i) {
-    // Everything registered before the pass has started (FlushStarts runs
-    // first); what registers during the pass lies beyond n.
-    if (Component* c = s.live[i]) f(c);
-  }
-}
-
-static void DestroyCoroutine(CoEntry& e) {
-  if (e.h) {
-    e.h.destroy();
-    e.h = {};
-  }
-  S().coroutinesDirty = true;
-}
-
-static void ResumeCoroutine(CoEntry& e) {
-  e.running = true;
-  e.h.promise().wait = WaitState{};
-  e.h.resume();
-  e.running = false;
-  if (e.cancelled || e.h.done()) DestroyCoroutine(e);
-}
-
-static void CompactCoroutines() {
-  auto& s = S();
-  if (!s.coroutinesDirty) return;
-  // Keeps the running order of the rest, like erase_if, but shelves the
-  // ended entries instead of freeing them.
-  size_t kept = 0;
-  for (size_t i = 0; i < s.coroutines.size(); ++i) {
-    std::unique_ptr<CoEntry>& e = s.coroutines[i];
-    if (e->h) {
-      if (i != kept) s.coroutines[kept] = std::move(e);
-      ++kept;
-      continue;
+  static void DestroyCoroutine(CoEntry& e) {
+    if (e.h) {
+      e.h.destroy();
+      e.h = {};
     }
-    *e = CoEntry{};
-    s.spareCoroutines.push_back(std::move(e));
+    S().coroutinesDirty = true;
   }
-  s.coroutines.resize(kept);
-  s.coroutinesDirty = false;
-}
 
-static bool WaitOver(const WaitState& w) {
-  switch (w.kind) {
-    case WaitKind::None: return true;
-    case WaitKind::NextFrame: return Time::frameCount() > w.frame;
-    case WaitKind::GameSeconds: return Time::timeAsDouble() + 1e-9 >= w.until;
-    case WaitKind::RealSeconds: return Time::unscaledTimeAsDouble() + 1e-9 >= w.until;
-    case WaitKind::Until: return Time::frameCount() > w.frame && w.predicate && w.predicate();
-    case WaitKind::Async: return !w.op || w.op->isDone();
-    case WaitKind::EndOfFrame: return false;
+  static void ResumeCoroutine(CoEntry& e) {
+    e.running = true;
+    e.h.promise().wait = WaitState{};
+    e.h.resume();
+    e.running = false;
+    if (e.cancelled || e.h.done()) DestroyCoroutine(e);
   }
-  return false;
-}
 
-static void RunCoroutines(bool endOfFrame) {
-  auto& s = S();
-  const size_t n = s.coroutines.size();
-  for (size_t i = 0; i < n; ++i) {
-    CoEntry& e = *s.coroutines[i];
-    if (!e.h || e.cancelled || e.running) continue;
-    if (!e.owner) {
-      DestroyCoroutine(e);
-      continue;
+  static void CompactCoroutines() {
+    auto& s = S();
+    if (!s.coroutinesDirty) return;
+    // Keeps the running order of the rest, like erase_if, but shelves the
+    // ended entries instead of freeing them.
+    size_t kept = 0;
+    for (size_t i = 0; i < s.coroutines.size(); ++i) {
+      std::unique_ptr<CoEntry>& e = s.coroutines[i];
+      if (e->h) {
+        if (i != kept) s.coroutines[kept] = std::move(e);
+        ++kept;
+        continue;
+      }
+      *e = CoEntry{};
+      s.spareCoroutines.push_back(std::move(e));
     }
-    const WaitState& w = e.h.promise().wait;
-    const bool due = endOfFrame ? w.kind == WaitKind::EndOfFrame : WaitOver(w);
-    if (due) ResumeCoroutine(e);
+    s.coroutines.resize(kept);
+    s.coroutinesDirty = false;
   }
-}
 
-static void DestroyComponentNow(Component* c) {
-  if (c->destroying_) return;
-  GameObject* go = c->gameObject();
-  if (go && c == go->transform()) {
-    Log::Error("Destroy: a Transform cannot be destroyed; destroy its GameObject ({}) instead", go->name());
-    return;
+  static bool WaitOver(const WaitState& w) {
+    switch (w.kind) {
+      case WaitKind::None: return true;
+      case WaitKind::NextFrame: return Time::frameCount() > w.frame;
+      case WaitKind::GameSeconds: return Time::timeAsDouble() + 1e-9 >= w.until;
+      case WaitKind::RealSeconds: return Time::unscaledTimeAsDouble() + 1e-9 >= w.until;
+      case WaitKind::Until: return Time::frameCount() > w.frame && w.predicate && w.predicate();
+      case WaitKind::Async: return !w.op || w.op->isDone();
+      case WaitKind::EndOfFrame: return false;
+    }
+    return false;
   }
-  c->destroying_ = true;
-  Runtime::StopCoroutines(c);
-  if (c->onEnabled_) {
-    c->onEnabled_ = false;
-    Unregister(c);
-    c->OnDisable();
+
+  static void RunCoroutines(bool endOfFrame) {
+    auto& s = S();
+    const size_t n = s.coroutines.size();
+    for (size_t i = 0; i < n; ++i) {
+      CoEntry& e = *s.coroutines[i];
+      if (!e.h || e.cancelled || e.running) continue;
+      if (!e.owner) {
+        DestroyCoroutine(e);
+        continue;
+      }
+      const WaitState& w = e.h.promise().wait;
+      const bool due = endOfFrame ? w.kind == WaitKind::EndOfFrame : WaitOver(w);
+      if (due) ResumeCoroutine(e);
+    }
   }
-  if (c->awoken_) c->OnDestroy();
-  c->Kill();
-  if (go) {
-    auto& comps = const_cast<std::vector<std::unique_ptr<Component>>&>(go->components());
-    for (auto it = comps.begin(); it != comps.end(); ++it) {
-      if (it->get() == c) {
-        Runtime::Bury(std::move(*it));
-        comps.erase(it);
-        break;
+
+  static void DestroyComponentNow(Component* c) {
+    if (c->destroying_) return;
+    GameObject* go = c->gameObject();
+    if (go && c == go->transform()) {
+      Log::Error("Destroy: a Transform cannot be destroyed; destroy its GameObject ({}) instead", go->name());
+      return;
+    }
+    c->destroying_ = true;
+    Runtime::StopCoroutines(c);
+    if (c->onEnabled_) {
+      c->onEnabled_ = false;
+      Unregister(c);
+      c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    c->Kill();
+    if (go) {
+      auto& comps = const_cast<std::vector<std::unique_ptr<Component>>&>(go->components());
+      for (auto it = comps.begin(); it != comps.end(); ++it) {
+        if (it->get() == c) {
+          Runtime::Bury(std::move(*it));
+          comps.erase(it);
+          break;
+        }
       }
     }
   }
-}
-
-
-
 };
 
 void Runtime::Bury(std::unique_ptr<GameObject> go) { S().graveObjects.push_back(std::move(go)); }

@@ -23,7 +23,8 @@ std::optional<DecodedImage> DecodeImage(std::string_view bytes, const ImageLimit
   const int len = int(bytes.size());
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &channels))
-    return Fail(error, std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+    return Fail(error,
+                std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
   if (w <= 0 || h <= 0) return Fail(error, "broken image: no size in its header");
   if (w > limits.maxWidth || h > limits.maxHeight)
     return Fail(error, "image of " + std::to_string(w) + "x" + std::to_string(h) + " is over the limit of " +

@@ -29,6 +29,7 @@ struct DecodedImage {
 
 /// The picture, or none with the reason in `error` (too many bytes, not a
 /// picture stb_image knows, dimensions over the limits, a broken file).
-std::optional<DecodedImage> DecodeImage(std::string_view bytes, const ImageLimits& limits, std::string* error = nullptr);
+std::optional<DecodedImage> DecodeImage(std::string_view bytes, const ImageLimits& limits,
+                                        std::string* error = nullptr);
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>

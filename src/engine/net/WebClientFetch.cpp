@@ -138,7 +138,7 @@ void Complete(Job& job, int outcome, long status, std::string body, std::string 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void korvanta_web_fetch_done(int id, int outcome, int status, char* data, int len,
-                                                              char* message) {
+                                                             char* message) {
   std::string body = data ? std::string(data, size_t(len)) : std::string();
   std::string msg = message ? std::string(message) : std::string();
   std::free(data);
@@ -164,7 +164,8 @@ WebClient::~WebClient() {
     auto it = jobs.find(id);
     if (it == jobs.end()) continue;
     korvanta_fetch_forget(id);
-    if (!it->second->done) it->second->request->Finish(WebResult::ConnectionError, 0, "aborted", {}, {});
+    if (!it->second->done)
+      it->second->request->Finish(WebResult::ConnectionError, 0, "aborted", {}, {});
     else {
       Job& j = *it->second;
       j.request->Finish(j.result, j.code, std::move(j.error), std::move(j.body), std::move(j.image));

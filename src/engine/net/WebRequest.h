@@ -55,8 +55,10 @@ class WebRequest : public AsyncOperation {
 
   WebResult result() const { return result_; }
   /// True once the request ended without a transport failure (any HTTP status).
-  bool reachedServer() const { return result_ == WebResult::Success || result_ == WebResult::ProtocolError ||
-                                      result_ == WebResult::DataProcessingError; }
+  bool reachedServer() const {
+    return result_ == WebResult::Success || result_ == WebResult::ProtocolError ||
+           result_ == WebResult::DataProcessingError;
+  }
   /// The HTTP status of the last answer; 0 when none came.
   long responseCode() const { return responseCode_; }
   /// What went wrong, for the log; empty on success.

@@ -42,8 +42,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   Hit best{nullptr, 1.0f, btVector3(0, 0, 0)};
   std::vector<Hit>* hits = nullptr;
 
-  RayCallback(const PhysicsWorld::Impl& world, int m, QueryTriggerInteraction qt, const btVector3& a, const btVector3& b,
-              bool everyHit)
+  RayCallback(const PhysicsWorld::Impl& world, int m, QueryTriggerInteraction qt, const btVector3& a,
+              const btVector3& b, bool everyHit)
       : w(world), mask(m), q(qt), from(a), to(b), all(everyHit) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return (proxy->m_collisionFilterGroup & mask) != 0; }
@@ -180,14 +180,15 @@ std::vector<Collider*> Overlap(const btConvexShape& shape, const btTransform& t,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
       if (cp.getDistance() > 0.0f) return 0;
       const bool firstIsProbe = w0->getCollisionObject() == probe;
-      ColliderSlot* c = w.ColliderOf(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                     firstIsProbe ? i1 : i0);
+      ColliderSlot* c =
+          w.ColliderOf(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(), firstIsProbe ? i1 : i0);
       if (w.QueryAccepts(c, mask, q) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
       return 0;
     }
   } cb(w, &probe, layerMask, q);
   w.world->contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
   std::vector<Collider*> out;
   out.reserve(cb.found.size());
   for (ColliderSlot* c : cb.found) out.push_back(c->c);
@@ -287,8 +288,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
   return true;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction q) {
   std::vector<RaycastHit> out;
   auto& w = W();
   w.Sync(false, 0.0f, layerMask);

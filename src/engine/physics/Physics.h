@@ -75,11 +75,11 @@ class Physics {
   /// Sweeps a box of `halfExtents`, turned by `orientation`, from `center`
   /// along `direction`; the nearest hit within maxDistance.
   static bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction, RaycastHit& hit,
-                      const Quat& orientation = Identity(), float maxDistance = kInfinity,
-                      int layerMask = kAllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      const Quat& orientation = Identity(), float maxDistance = kInfinity, int layerMask = kAllLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool BoxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
-                      const Quat& orientation = Identity(), float maxDistance = kInfinity,
-                      int layerMask = kAllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                      const Quat& orientation = Identity(), float maxDistance = kInfinity, int layerMask = kAllLayers,
+                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance = kInfinity, int layerMask = kAllLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

@@ -62,8 +62,7 @@ void PhysicsWorld::Impl::Retire(std::unique_ptr<BodySlot>& s) {
 
 void PhysicsWorld::Impl::Retire(std::unique_ptr<ColliderSlot>& s) {
   std::vector<const Transform*> indexed = std::move(s->indexedUnder);
-  const uint64_t id = s->id, indexedChain = s->indexedChain, indexedOwner = s->indexedOwner,
-                 indexedId = s->indexedId;
+  const uint64_t id = s->id, indexedChain = s->indexedChain, indexedOwner = s->indexedOwner, indexedId = s->indexedId;
   *s = ColliderSlot{};
   s->indexedUnder = std::move(indexed);
   s->indexedChain = indexedChain;
@@ -297,7 +296,8 @@ void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
     body.setMassProps(m, b.inertia * m);
   body.updateInertiaTensor();
   // setMassProps marks a massless body static; ours are kinematic or dynamic.
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   body.setCollisionFlags(flags);
   if (structure) UpdateBodyMembership(b);
@@ -358,9 +358,8 @@ void PhysicsWorld::Impl::UpdateColliderMembership(ColliderSlot& c) {
   const bool want = c.shape && (!c.body || c.body->detect);
   if (!want) return;
   btCollisionObject& o = *c.object;
-  int flags = o.getCollisionFlags() &
-              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
   flags |= c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o.setCollisionFlags(flags);

@@ -453,7 +453,8 @@ std::unique_ptr<btCollisionShape> MakePrimitiveShape(const Collider* col, const 
       return box;
     }
     case Collider::Kind::Sphere: {
-      const float r = std::max(static_cast<const SphereCollider*>(col)->radius() * std::max(scale.x, std::max(scale.y, scale.z)), 1e-4f);
+      const float r = std::max(
+          static_cast<const SphereCollider*>(col)->radius() * std::max(scale.x, std::max(scale.y, scale.z)), 1e-4f);
       volume = 4.0f / 3.0f * kPi * r * r * r;
       return std::make_unique<btSphereShape>(r);
     }
@@ -510,7 +511,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const Vec3& scale) {
       c.object->setCollisionShape(shape.get());
       if (c.inWorld) {
         world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(),
-                                                                                dispatcher.get());
+                                                                               dispatcher.get());
         world->updateSingleAabb(c.object.get());
       }
     } else {

@@ -80,8 +80,8 @@ struct BodySlot {
   bool detect = true;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderSlot*> children;  // compound child index -> collider
-  std::vector<ColliderSlot*> attached;  // every collider that moves with the body
+  std::vector<ColliderSlot*> children;                 // compound child index -> collider
+  std::vector<ColliderSlot*> attached;                 // every collider that moves with the body
   btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's frame
   btVector3 inertia{1.0f, 1.0f, 1.0f};                 // principal inertia for the body's mass
   ObjInfo info;

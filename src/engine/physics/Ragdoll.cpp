@@ -24,17 +24,17 @@ struct BoneBuild {
 
 // Shares add up to 1. Elbows and knees bend one way only.
 constexpr std::array<BoneBuild, kBoneCount> kBuild = {{
-    {0.20f, 0, 0, 0, 0, false, 0, 0},             // Hips
-    {0.20f, -20, 20, 25, 25, false, 0, 0},        // Spine
-    {0.08f, -40, 40, 30, 30, false, 0, 0},        // Head
-    {0.05f, -40, 40, 80, 80, false, 0, 0},        // UpperArm.L
-    {0.04f, 0, 0, 0, 0, true, -140, 0},           // LowerArm.L
-    {0.05f, -40, 40, 80, 80, false, 0, 0},        // UpperArm.R
-    {0.04f, 0, 0, 0, 0, true, -140, 0},           // LowerArm.R
-    {0.10f, -20, 20, 70, 30, false, 0, 0},        // UpperLeg.L
-    {0.07f, 0, 0, 0, 0, true, 0, 130},            // LowerLeg.L
-    {0.10f, -20, 20, 70, 30, false, 0, 0},        // UpperLeg.R
-    {0.07f, 0, 0, 0, 0, true, 0, 130},            // LowerLeg.R
+    {0.20f, 0, 0, 0, 0, false, 0, 0},       // Hips
+    {0.20f, -20, 20, 25, 25, false, 0, 0},  // Spine
+    {0.08f, -40, 40, 30, 30, false, 0, 0},  // Head
+    {0.05f, -40, 40, 80, 80, false, 0, 0},  // UpperArm.L
+    {0.04f, 0, 0, 0, 0, true, -140, 0},     // LowerArm.L
+    {0.05f, -40, 40, 80, 80, false, 0, 0},  // UpperArm.R
+    {0.04f, 0, 0, 0, 0, true, -140, 0},     // LowerArm.R
+    {0.10f, -20, 20, 70, 30, false, 0, 0},  // UpperLeg.L
+    {0.07f, 0, 0, 0, 0, true, 0, 130},      // LowerLeg.L
+    {0.10f, -20, 20, 70, 30, false, 0, 0},  // UpperLeg.R
+    {0.07f, 0, 0, 0, 0, true, 0, 130},      // LowerLeg.R
 }};
 
 Transform* FindByName(Transform* t, std::string_view name) {
@@ -74,9 +74,8 @@ bool Ragdoll::Build(Transform* rigRoot) {
     // Bodies hang down their parent's -y from the bone's origin, which is the joint.
     switch (info.bone) {
       case Bone::Hips:
-        go->AddComponentWith<BoxCollider>([&](BoxCollider& c) {
-          c.size(Vec3(2.0f * info.radius, info.length, 0.22f));
-        });
+        go->AddComponentWith<BoxCollider>(
+            [&](BoxCollider& c) { c.size(Vec3(2.0f * info.radius, info.length, 0.22f)); });
         break;
       case Bone::Spine:
         go->AddComponentWith<BoxCollider>([&](BoxCollider& c) {

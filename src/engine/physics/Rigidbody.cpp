@@ -183,7 +183,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
   b.activate(true);
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
   if (!slot_.p || isKinematic_) return;
   const Vec3 com = worldCenterOfMass();
   const float dist = glm::length(com - centre);

@@ -20,47 +20,27 @@ constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 bool MapKey(SDL_Keycode k, Key& out) {
   switch (k) {
-    case SDLK_SPACE:
-      out = Key::Space;
-      return true;
+    case SDLK_SPACE: out = Key::Space; return true;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:  // a phone's back button
       out = Key::Escape;
       return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      out = Key::Return;
-      return true;
-    case SDLK_BACKSPACE:
-      out = Key::Backspace;
-      return true;
-    case SDLK_LEFT:
-      out = Key::Left;
-      return true;
-    case SDLK_RIGHT:
-      out = Key::Right;
-      return true;
-    case SDLK_F1:
-      out = Key::F1;
-      return true;
-    case SDLK_F2:
-      out = Key::F2;
-      return true;
-    default:
-      return false;
+    case SDLK_KP_ENTER: out = Key::Return; return true;
+    case SDLK_BACKSPACE: out = Key::Backspace; return true;
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_F1: out = Key::F1; return true;
+    case SDLK_F2: out = Key::F2; return true;
+    default: return false;
   }
 }
 
 bool MapButton(Uint8 b, Key& out) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-      out = Key::GamepadSouth;
-      return true;
-    case SDL_CONTROLLER_BUTTON_START:
-      out = Key::GamepadStart;
-      return true;
-    default:
-      return false;
+    case SDL_CONTROLLER_BUTTON_A: out = Key::GamepadSouth; return true;
+    case SDL_CONTROLLER_BUTTON_START: out = Key::GamepadStart; return true;
+    default: return false;
   }
 }
 
@@ -266,35 +246,18 @@ void SdlPlatform::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        Application::RequestQuit();
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        Application::Pause(true);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        Application::Pause(false);
-        break;
+      case SDL_QUIT: Application::RequestQuit(); break;
+      case SDL_APP_WILLENTERBACKGROUND: Application::Pause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: Application::Pause(false); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            Application::RequestQuit();
-            break;
-          case SDL_WINDOWEVENT_MINIMIZED:
-            Application::Pause(true);
-            break;
-          case SDL_WINDOWEVENT_RESTORED:
-            Application::Pause(false);
-            break;
+          case SDL_WINDOWEVENT_CLOSE: Application::RequestQuit(); break;
+          case SDL_WINDOWEVENT_MINIMIZED: Application::Pause(true); break;
+          case SDL_WINDOWEVENT_RESTORED: Application::Pause(false); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            window_->SyncSizes();
-            break;
-          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            ReadRefreshRate();
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_RESIZED: window_->SyncSizes(); break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: ReadRefreshRate(); break;
+          default: break;
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -330,9 +293,7 @@ void SdlPlatform::PollEvents() {
         Input::InjectKey(k, e.type == SDL_KEYDOWN);
         break;
       }
-      case SDL_TEXTINPUT:
-        Input::InjectText(e.text.text);
-        break;
+      case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
         break;
@@ -350,8 +311,7 @@ void SdlPlatform::PollEvents() {
         if (MapButton(e.cbutton.button, k)) Input::InjectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -23,9 +23,15 @@ bool MapKey(const char* code, Key& out) {
   static const struct {
     const char* code;
     Key key;
-  } kKeys[] = {{"Space", Key::Space},     {"Escape", Key::Escape},  {"Enter", Key::Return},
-               {"NumpadEnter", Key::Return}, {"Backspace", Key::Backspace}, {"ArrowLeft", Key::Left},
-               {"ArrowRight", Key::Right}, {"F1", Key::F1},          {"F2", Key::F2}};
+  } kKeys[] = {{"Space", Key::Space},
+               {"Escape", Key::Escape},
+               {"Enter", Key::Return},
+               {"NumpadEnter", Key::Return},
+               {"Backspace", Key::Backspace},
+               {"ArrowLeft", Key::Left},
+               {"ArrowRight", Key::Right},
+               {"F1", Key::F1},
+               {"F2", Key::F2}};
   for (const auto& k : kKeys)
     if (std::strcmp(code, k.code) == 0) {
       out = k.key;
@@ -66,9 +72,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
       if (e->button != 0) return EM_FALSE;
       Input::InjectPointer(PointerEvent::Type::Up, p, 0);
       return EM_TRUE;
-    default:
-      Input::InjectPointer(PointerEvent::Type::Move, p, 0);
-      return EM_FALSE;
+    default: Input::InjectPointer(PointerEvent::Type::Move, p, 0); return EM_FALSE;
   }
 }
 

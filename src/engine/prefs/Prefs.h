@@ -34,9 +34,7 @@ class Prefs {
 
   static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
   static float GetFloat(std::string_view key, float def = 0.0f) { return Store().GetFloat(key, def); }
-  static std::string GetString(std::string_view key, std::string_view def = {}) {
-    return Store().GetString(key, def);
-  }
+  static std::string GetString(std::string_view key, std::string_view def = {}) { return Store().GetString(key, def); }
   static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
   static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
   static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }

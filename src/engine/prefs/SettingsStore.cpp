@@ -74,9 +74,7 @@ struct Addition {
   int delta, lo, hi;
 };
 
-int AddHeld(int v, const Addition& a) {
-  return int(std::clamp<int64_t>(int64_t(v) + a.delta, a.lo, a.hi));
-}
+int AddHeld(int v, const Addition& a) { return int(std::clamp<int64_t>(int64_t(v) + a.delta, a.lo, a.hi)); }
 
 // A change held in memory. One made while the file could not be read is
 // `blind`: the run had not seen the saved value it replaces, so it goes to
@@ -368,8 +366,7 @@ struct SettingsStore::Impl {
     if (const Outcome o = Check(why, file); o != Outcome::Ok) return o;
 
     if (ExecRetrying("PRAGMA journal_mode=WAL", waitMs) != SQLITE_OK) return FailFromDb(why, "journal mode", file);
-    if (ExecRetrying("PRAGMA synchronous=FULL", waitMs) != SQLITE_OK)
-      return FailFromDb(why, "synchronous mode", file);
+    if (ExecRetrying("PRAGMA synchronous=FULL", waitMs) != SQLITE_OK) return FailFromDb(why, "synchronous mode", file);
     if (ExecRetrying(kSchema, waitMs) != SQLITE_OK) return FailFromDb(why, "table", file);
 
     const struct {
@@ -403,8 +400,8 @@ struct SettingsStore::Impl {
     const auto walSize = fs::file_size(file + "-wal", ec);
     const bool logHoldsChanges = !ec && walSize > 0;
     const std::string uri = logHoldsChanges ? UriPath(file) : UriPath(file) + "?immutable=1";
-    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       return Fail(IsDamage(rc) ? Outcome::Damaged : Outcome::Failed, why, msg);
@@ -525,7 +522,8 @@ struct SettingsStore::Impl {
   }
 
   bool WriteHeld(int waitMs) {
-    if (!WriteTogether(clearFirst, held, [](const Held& h) -> const Change& { return h.change; }, waitMs))
+    if (!WriteTogether(
+            clearFirst, held, [](const Held& h) -> const Change& { return h.change; }, waitMs))
       return false;
     held.clear();
     clearFirst = false;
@@ -562,9 +560,10 @@ struct SettingsStore::Impl {
       }
     }
     if (kept + dropped > 0)
-      Log::Info("settings store: read {} at last; {} change(s) of this run go onto the saved values, "
-                "{} made without them are left out",
-                path, kept, dropped);
+      Log::Info(
+          "settings store: read {} at last; {} change(s) of this run go onto the saved values, "
+          "{} made without them are left out",
+          path, kept, dropped);
   }
 
   // Tries to get the file to take what is held, opening it first if the
@@ -670,7 +669,8 @@ struct SettingsStore::Impl {
       return;
     }
     if (!Holding() && Writable()) {
-      if (WriteTogether(groupClear, group, [](const Change& c) -> const Change& { return c; }, kBusyTimeoutMs)) {
+      if (WriteTogether(
+              groupClear, group, [](const Change& c) -> const Change& { return c; }, kBusyTimeoutMs)) {
         group.clear();
         groupClear = false;
         return;
@@ -748,8 +748,7 @@ struct SettingsStore::Impl {
         break;
       case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(get, 1);
-        if (std::isfinite(d) && d == std::trunc(d))
-          return d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : int(d);
+        if (std::isfinite(d) && d == std::trunc(d)) return d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : int(d);
         break;
       }
       default: break;
@@ -780,26 +779,28 @@ bool SettingsStore::Open(const std::string& dir) {
   m.Close();
   m.open = true;
   if (dir.empty()) {
-    Log::Error("settings store: cannot use the settings directory (no directory was given); "
-               "keeping settings in memory for this run");
+    Log::Error(
+        "settings store: cannot use the settings directory (no directory was given); "
+        "keeping settings in memory for this run");
     return false;
   }
   std::string where, why;
   switch (m.OpenFile(dir, kBusyTimeoutMs, where, why)) {
     case Access::ReadWrite: return true;
     case Access::ReadOnly:
-      Log::Error("settings store: cannot write to {} ({}); reading the saved values from it, keeping this run's "
-                 "changes in memory and trying again later",
-                 where, why);
+      Log::Error(
+          "settings store: cannot write to {} ({}); reading the saved values from it, keeping this run's "
+          "changes in memory and trying again later",
+          where, why);
       break;
     case Access::None:
       if (m.unreadSave)
-        Log::Error("settings store: cannot read {} ({}); leaving it as it is, keeping this run's changes in memory "
-                   "and trying again later",
-                   where, why);
+        Log::Error(
+            "settings store: cannot read {} ({}); leaving it as it is, keeping this run's changes in memory "
+            "and trying again later",
+            where, why);
       else
-        Log::Error("settings store: cannot use {} ({}); keeping settings in memory and trying again later", where,
-                   why);
+        Log::Error("settings store: cannot use {} ({}); keeping settings in memory and trying again later", where, why);
       break;
   }
   m.retryDir = dir;

@@ -25,9 +25,7 @@ void Material::shader(ShaderKind kind) {
   kind_ = kind;
   switch (kind) {
     case ShaderKind::Lit:
-    case ShaderKind::Unlit:
-      Declare("_Color", Vec4(1.0f), true);
-      break;
+    case ShaderKind::Unlit: Declare("_Color", Vec4(1.0f), true); break;
     case ShaderKind::Water:
       Declare("_Color", Vec4(0.25f, 0.75f, 0.9f, 1.0f), true);
       Declare("_DeepColor", Vec4(0.05f, 0.25f, 0.55f, 1.0f), true);

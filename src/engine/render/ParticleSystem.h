@@ -26,7 +26,7 @@ struct ParticleSettings {
   float gravity = 0.0f;       // metres per second squared, downwards
   float spreadAngle = 25.0f;  // degrees around the emitter's up; 180 emits every way
   int maxParticles = 256;
-  int burstOnPlay = 0;        // particles emitted at once each time it starts playing (a pick-up spark)
+  int burstOnPlay = 0;  // particles emitted at once each time it starts playing (a pick-up spark)
   bool playOnAwake = true;
   uint32_t seed = 1;                 // the effect's own random draws, apart from the game's
   std::shared_ptr<Texture> texture;  // none: a soft round dot

@@ -34,14 +34,10 @@ namespace {
 constexpr int kPrograms = 6;
 int ProgramIndex(ShaderKind kind, bool textured) {
   switch (kind) {
-    case ShaderKind::Lit:
-      return textured ? 1 : 0;
-    case ShaderKind::Unlit:
-      return textured ? 3 : 2;
-    case ShaderKind::Water:
-      return 4;
-    case ShaderKind::Sky:
-      return 5;
+    case ShaderKind::Lit: return textured ? 1 : 0;
+    case ShaderKind::Unlit: return textured ? 3 : 2;
+    case ShaderKind::Water: return 4;
+    case ShaderKind::Sky: return 5;
   }
   return 0;
 }

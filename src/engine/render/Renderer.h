@@ -53,10 +53,10 @@ struct RenderSettingsState {
 /// A picture drawn into a RenderTexture: its own eye, light and layers,
 /// no sky and no fog (the clear colour shows where nothing is drawn).
 struct OffscreenView {
-  Mat4 view{1.0f};        // world to view, left-handed like Camera::ViewMatrix
-  Mat4 projection{1.0f};  // view to clip, e.g. glm::perspectiveLH_NO
-  uint32_t layerMask = 0;  // object layers drawn (bit n = layer n)
-  Vec4 background{0.0f};   // transparent by default
+  Mat4 view{1.0f};                         // world to view, left-handed like Camera::ViewMatrix
+  Mat4 projection{1.0f};                   // view to clip, e.g. glm::perspectiveLH_NO
+  uint32_t layerMask = 0;                  // object layers drawn (bit n = layer n)
+  Vec4 background{0.0f};                   // transparent by default
   Vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way the light travels
   Vec3 lightColor{0.9f};
   Vec3 ambient{0.55f, 0.57f, 0.62f};

@@ -182,9 +182,9 @@ void SplinePath::Rebuild(const Mat3& linear) const {
     if (glm::length(side[size_t(j)]) >= kLevel) anchor = j;
   if (anchor < 0) {
     // Steep all along: the most level sample, else the object's own right.
-    anchor = int(std::max_element(side.begin(), side.end(), [](const Vec3& a, const Vec3& b) {
-                   return glm::length(a) < glm::length(b);
-                 }) - side.begin());
+    anchor = int(std::max_element(side.begin(), side.end(),
+                                  [](const Vec3& a, const Vec3& b) { return glm::length(a) < glm::length(b); }) -
+                 side.begin());
   }
   if (glm::length(side[size_t(anchor)]) >= kVertical)
     t.right[size_t(anchor)] = glm::normalize(side[size_t(anchor)]);

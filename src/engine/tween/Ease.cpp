@@ -173,12 +173,11 @@ float EaseValue(Ease e, float t, const EaseParams& prm) {
 
 const char* EaseName(Ease e) {
   static constexpr const char* kNames[kEaseCount] = {
-      "Unset",     "Linear",    "InSine",       "OutSine",    "InOutSine",    "InQuad",     "OutQuad",
-      "InOutQuad", "InCubic",   "OutCubic",     "InOutCubic", "InQuart",      "OutQuart",   "InOutQuart",
-      "InQuint",   "OutQuint",  "InOutQuint",   "InExpo",     "OutExpo",      "InOutExpo",  "InCirc",
-      "OutCirc",   "InOutCirc", "InElastic",    "OutElastic", "InOutElastic", "InBack",     "OutBack",
-      "InOutBack", "InBounce",  "OutBounce",    "InOutBounce", "Flash",       "InFlash",    "OutFlash",
-      "InOutFlash"};
+      "Unset",      "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",
+      "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",
+      "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",
+      "OutElastic", "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
+      "Flash",      "InFlash",      "OutFlash",   "InOutFlash"};
   const int i = int(e);
   return (i >= 0 && i < kEaseCount) ? kNames[i] : "?";
 }

@@ -101,8 +101,8 @@ struct Record {
   // Values. Every kind packs its values into four floats.
   Vec4 start{0.0f};
   Vec4 change{0.0f};
-  Vec4 goal{0.0f};  // as given: absolute, or an offset when relative
-  Vec4 end{0.0f};   // written exactly at the end, so a tween lands on its goal to the bit
+  Vec4 goal{0.0f};           // as given: absolute, or an offset when relative
+  Vec4 end{0.0f};            // written exactly at the end, so a tween lands on its goal to the bit
   Quat origin = Identity();  // rotation kinds: the rotation at the start
 
   Ref<Object> target;

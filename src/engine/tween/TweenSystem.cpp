@@ -373,8 +373,7 @@ void TweenSystem::Setup(Record& r) {
       r.origin = tr->localRotation();
       r.start = r.end = Vec4(rot ? EulerOf(r.origin) : tr->localPosition(), 0.0f);
       r.change = Vec4(0.0f);
-      BuildShake(ExtraOf(r).points, r.duration, Vec3(r.goal), r.vibrato, r.randomness, r.fadeOut,
-                 r.snapping && !rot);
+      BuildShake(ExtraOf(r).points, r.duration, Vec3(r.goal), r.vibrato, r.randomness, r.fadeOut, r.snapping && !rot);
       break;
     }
     case Kind::Path: {
@@ -431,8 +430,8 @@ void TweenSystem::Apply(Record& r, int64_t loop, float eased, bool atEnd) {
     }
     case Kind::Rotate: {
       const Quat q = r.rotateMode == RotateMode::LocalAxisAdd ? r.origin * Euler(Vec3(r.change) * f)
-                     : (k == 0.0f && eased == 0.0f)              ? r.origin
-                                                                 : Euler(Vec3(v));
+                     : (k == 0.0f && eased == 0.0f)           ? r.origin
+                                                              : Euler(Vec3(v));
       if (r.local)
         tr->localRotation(q);
       else

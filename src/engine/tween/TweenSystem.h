@@ -59,9 +59,7 @@ class TweenSystem final : public System {
   tweening::Record* Find(uint32_t slot, uint64_t serial);
   const tweening::Record* Find(uint32_t slot, uint64_t serial) const;
   tweening::Record& At(uint32_t slot) { return chunks_[slot >> kChunkBits]->records[slot & kChunkMask]; }
-  const tweening::Record& At(uint32_t slot) const {
-    return chunks_[slot >> kChunkBits]->records[slot & kChunkMask];
-  }
+  const tweening::Record& At(uint32_t slot) const { return chunks_[slot >> kChunkBits]->records[slot & kChunkMask]; }
   tweening::Extra& ExtraOf(tweening::Record& r);
   Tween Handle(uint32_t slot) { return Tween(slot, At(slot).serial); }
   Sequence SequenceHandle(uint32_t slot) { return Sequence(slot, At(slot).serial); }
@@ -109,9 +107,9 @@ class TweenSystem final : public System {
   std::vector<uint32_t> active_;  // live top-level tweens in creation order
   void Clear();
   void WarmExtras(size_t count);
-  static constexpr size_t kWarmExtras = 32;      // the first batch of extras
-  static constexpr size_t kWarmPoints = 32;      // waypoints or shake points each keeps room for
-  static constexpr int kWarmResolution = 10;     // path table entries per segment
+  static constexpr size_t kWarmExtras = 32;   // the first batch of extras
+  static constexpr size_t kWarmPoints = 32;   // waypoints or shake points each keeps room for
+  static constexpr int kWarmResolution = 10;  // path table entries per segment
   std::vector<std::unique_ptr<tweening::Extra>> extras_;
   std::vector<uint32_t> freeExtras_;
   bool dirty_ = false;

@@ -172,8 +172,8 @@ Tween ShakeRotation(Transform* t, float duration, const Vec3& strength, int vibr
   return ShakeTween(Kind::ShakeRotation, t, "ShakeRotation", duration, strength, vibrato, randomness, false, fadeOut);
 }
 
-Tween Fade(const Object* target, std::function<Vec4()> getColor, std::function<void(const Vec4&)> setColor,
-           float alpha, float duration) {
+Tween Fade(const Object* target, std::function<Vec4()> getColor, std::function<void(const Vec4&)> setColor, float alpha,
+           float duration) {
   if (!target || !getColor || !setColor) {
     Log::Error("Tweens::Fade: needs a target, a colour getter and a colour setter");
     return {};

@@ -79,11 +79,11 @@ Tween ShakeRotation(Transform* t, float duration, const Vec3& strength, int vibr
 
 /// Fades the alpha of a colour (rgba, alpha in w) on `target`; red, green and
 /// blue are read anew at every update, so only the alpha is the tween's.
-Tween Fade(const Object* target, std::function<Vec4()> getColor, std::function<void(const Vec4&)> setColor,
-           float alpha, float duration);
+Tween Fade(const Object* target, std::function<Vec4()> getColor, std::function<void(const Vec4&)> setColor, float alpha,
+           float duration);
 /// Runs a fill amount to `goal`; values stay in [0, 1] even with overshooting eases.
-Tween FillAmount(const Object* target, std::function<float()> getFill, std::function<void(float)> setFill,
-                 float goal, float duration);
+Tween FillAmount(const Object* target, std::function<float()> getFill, std::function<void(float)> setFill, float goal,
+                 float duration);
 
 /// Moves along a Catmull-Rom curve from where the object is when the tween
 /// starts through every waypoint in order, at constant speed over the arc

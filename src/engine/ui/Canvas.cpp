@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include <deque>
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -69,7 +69,8 @@ float Canvas::scaleFactor() {
 Vec2 Canvas::ScreenToCanvas(Vec2 px) {
   const Vec2 window = Input::screenSize();
   const glm::ivec2 drawable = drawableSize();
-  const Vec2 toDrawable(window.x > 0 ? float(drawable.x) / window.x : 1.0f, window.y > 0 ? float(drawable.y) / window.y : 1.0f);
+  const Vec2 toDrawable(window.x > 0 ? float(drawable.x) / window.x : 1.0f,
+                        window.y > 0 ? float(drawable.y) / window.y : 1.0f);
   const Vec2 d(px.x * toDrawable.x, float(drawable.y) - px.y * toDrawable.y);
   const glm::ivec4 vp = viewport();
   if (vp.z <= 0 || vp.w <= 0) return Vec2(0.0f);
@@ -81,7 +82,8 @@ Vec2 Canvas::CanvasToScreen(Vec2 c) {
   const Vec2 d = Vec2(vp.x, vp.y) + c / size() * Vec2(vp.z, vp.w);
   const Vec2 window = Input::screenSize();
   const glm::ivec2 drawable = drawableSize();
-  const Vec2 toWindow(drawable.x > 0 ? window.x / float(drawable.x) : 1.0f, drawable.y > 0 ? window.y / float(drawable.y) : 1.0f);
+  const Vec2 toWindow(drawable.x > 0 ? window.x / float(drawable.x) : 1.0f,
+                      drawable.y > 0 ? window.y / float(drawable.y) : 1.0f);
   return {d.x * toWindow.x, (float(drawable.y) - d.y) * toWindow.y};
 }
 

@@ -1,7 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
-#include <deque>
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/BackHandler.h"
@@ -90,8 +90,7 @@ I* As(const Ref<Component>& r) {
 
 void AddBackHandlers(GameObject* go, std::vector<Ref<Component>>& out) {
   for (auto& c : go->components())
-    if (c->alive() && dynamic_cast<IBackHandler*>(c.get()) &&
-        std::find(out.begin(), out.end(), c.get()) == out.end())
+    if (c->alive() && dynamic_cast<IBackHandler*>(c.get()) && std::find(out.begin(), out.end(), c.get()) == out.end())
       out.emplace_back(c.get());
 }
 
@@ -353,7 +352,8 @@ void EventSystem::Keys() {
         PointerEventData e;
         e.pointerId = source;
         e.fromKey = true;
-        if (auto* rt = r->gameObject()->GetComponent<RectTransform>()) e.position = e.pressPosition = rt->canvasRect().center();
+        if (auto* rt = r->gameObject()->GetComponent<RectTransform>())
+          e.position = e.pressPosition = rt->canvasRect().center();
         SendUp(r, e, source);
         break;
       }
@@ -391,7 +391,8 @@ void EventSystem::BeginFrame() {
   Canvas::ForceUpdateCanvases();
   // Input's list may grow if a handler injects events; take this frame's as they are.
   const std::vector<PointerEvent> events = Input::pointerEvents();
-  for (const PointerEvent& e : events) ProcessPointer(e.pointerId, e.type, Canvas::ScreenToCanvas(e.position), e.position);
+  for (const PointerEvent& e : events)
+    ProcessPointer(e.pointerId, e.type, Canvas::ScreenToCanvas(e.position), e.position);
   Keys();
   if (Input::GetKeyDown(Key::Escape) && !focusedInput()) Back();
 }

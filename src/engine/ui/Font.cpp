@@ -170,7 +170,8 @@ const GlyphEntry& GlyphAtlas::Get(const Font& font, int glyph, int pixelSize) {
     uint8_t* px = t.MutablePixels();
     for (int row = 0; row < b.height; ++row)
       for (int col = 0; col < b.width; ++col)
-        px[(size_t(y + row) * kPageSize + size_t(x + col)) * 4 + 3] = b.coverage[size_t(row) * size_t(b.width) + size_t(col)];
+        px[(size_t(y + row) * kPageSize + size_t(x + col)) * 4 + 3] =
+            b.coverage[size_t(row) * size_t(b.width) + size_t(col)];
     e.page = &t;
     const float s = 1.0f / float(kPageSize);
     e.uv = Vec4(float(x) * s, float(y) * s, float(x + b.width) * s, float(y + b.height) * s);
@@ -221,8 +222,9 @@ FontPtr FontLibrary::Default(FontStyle style) {
   if (Match(wanted, file, family) && family == "DejaVu Sans") defaults_[i] = Font::FromFile(file);
   if (!defaults_[i] && Match(fallback, file, family)) defaults_[i] = Font::FromFile(file);
   if (!defaults_[i])
-    Log::Error("No font for the UI: fontconfig found neither DejaVu Sans nor any sans-serif font "
-               "(install fonts-dejavu-core); texts will not be drawn");
+    Log::Error(
+        "No font for the UI: fontconfig found neither DejaVu Sans nor any sans-serif font "
+        "(install fonts-dejavu-core); texts will not be drawn");
   return defaults_[i];
 }
 

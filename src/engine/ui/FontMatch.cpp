@@ -27,7 +27,8 @@ bool FontLibrary::Match(const std::string& pattern, std::string& file, std::stri
   FcChar8* fam = nullptr;
   const bool ok = FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f;
   if (ok) file = reinterpret_cast<const char*>(f);
-  if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam) family = reinterpret_cast<const char*>(fam);
+  if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+    family = reinterpret_cast<const char*>(fam);
   FcPatternDestroy(match);
   return ok;
 }

@@ -126,7 +126,8 @@ void Image::PopulateFilled(UiBatcher& out, const Rect& r, const Vec4& color) con
   // from the start in the fill direction.
   std::vector<float> corners;
   for (int k = 0; k < 4; ++k) {
-    const float first = dir > 0 ? std::ceil((start - 45.0f) / 90.0f + 1e-4f) : std::floor((start - 45.0f) / 90.0f - 1e-4f);
+    const float first =
+        dir > 0 ? std::ceil((start - 45.0f) / 90.0f + 1e-4f) : std::floor((start - 45.0f) / 90.0f - 1e-4f);
     const float corner = 45.0f + 90.0f * (first + dir * float(k));
     if (std::abs(corner - start) < sweep - 1e-4f) corners.push_back(corner);
   }

@@ -163,8 +163,10 @@ void InputField::Update() {
   if (t != text_ || moved) blinkStart_ = Time::unscaledTimeAsDouble();
   caret_ = caret;
   Change(t, true);
-  if (end) DeactivateInputField();
-  else Refresh();
+  if (end)
+    DeactivateInputField();
+  else
+    Refresh();
 }
 
 void InputField::Refresh() {

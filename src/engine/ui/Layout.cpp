@@ -184,8 +184,10 @@ void ContentSizeFitter::Fit() {
   RectTransform* rt = RectTransform::Find(gameObject());
   if (!rt) return;
   Vec2 pref = rt->rect().size();
-  if (auto* g = gameObject()->GetComponent<LayoutGroup>(); g && g->enabled()) pref = g->PreferredSize(*rt);
-  else if (auto* t = gameObject()->GetComponent<Text>(); t && t->enabled()) pref = Vec2(t->preferredWidth(), t->preferredHeight());
+  if (auto* g = gameObject()->GetComponent<LayoutGroup>(); g && g->enabled())
+    pref = g->PreferredSize(*rt);
+  else if (auto* t = gameObject()->GetComponent<Text>(); t && t->enabled())
+    pref = Vec2(t->preferredWidth(), t->preferredHeight());
   if (horizontalFit == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, pref.x);
   if (verticalFit == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, pref.y);
 }

@@ -60,13 +60,20 @@ const RectTransform::Parts& RectTransform::parts() const {
       Component* p = c.get();
       pc.key.push_back({p, p->id()});
       if (!p->alive()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(p)) pc.parts.graphics.push_back(g);
-      else if (auto* cg = dynamic_cast<CanvasGroup*>(p)) pc.parts.groups.push_back(cg);
-      else if (auto* m = dynamic_cast<RectMask2D*>(p)) pc.parts.mask = m;
-      else if (auto* cv = dynamic_cast<Canvas*>(p)) pc.parts.canvas = cv;
-      else if (auto* lg = dynamic_cast<LayoutGroup*>(p); lg && !pc.parts.layoutGroup) pc.parts.layoutGroup = lg;
-      else if (auto* f = dynamic_cast<ContentSizeFitter*>(p)) pc.parts.fitter = f;
-      else if (auto* e = dynamic_cast<LayoutElement*>(p)) pc.parts.element = e;
+      if (auto* g = dynamic_cast<Graphic*>(p))
+        pc.parts.graphics.push_back(g);
+      else if (auto* cg = dynamic_cast<CanvasGroup*>(p))
+        pc.parts.groups.push_back(cg);
+      else if (auto* m = dynamic_cast<RectMask2D*>(p))
+        pc.parts.mask = m;
+      else if (auto* cv = dynamic_cast<Canvas*>(p))
+        pc.parts.canvas = cv;
+      else if (auto* lg = dynamic_cast<LayoutGroup*>(p); lg && !pc.parts.layoutGroup)
+        pc.parts.layoutGroup = lg;
+      else if (auto* f = dynamic_cast<ContentSizeFitter*>(p))
+        pc.parts.fitter = f;
+      else if (auto* e = dynamic_cast<LayoutElement*>(p))
+        pc.parts.element = e;
     }
   }
   pc.valid = true;

@@ -79,12 +79,16 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   if (movement_ == MovementType::Unrestricted) return offset;
   const Vec2 mn = contentBounds_.min() + delta, mx = contentBounds_.max() + delta;
   if (horizontal_) {
-    if (mn.x > viewBounds_.xMin()) offset.x = viewBounds_.xMin() - mn.x;
-    else if (mx.x < viewBounds_.xMax()) offset.x = viewBounds_.xMax() - mx.x;
+    if (mn.x > viewBounds_.xMin())
+      offset.x = viewBounds_.xMin() - mn.x;
+    else if (mx.x < viewBounds_.xMax())
+      offset.x = viewBounds_.xMax() - mx.x;
   }
   if (vertical_) {
-    if (mx.y < viewBounds_.yMax()) offset.y = viewBounds_.yMax() - mx.y;
-    else if (mn.y > viewBounds_.yMin()) offset.y = viewBounds_.yMin() - mn.y;
+    if (mx.y < viewBounds_.yMax())
+      offset.y = viewBounds_.yMax() - mx.y;
+    else if (mn.y > viewBounds_.yMin())
+      offset.y = viewBounds_.yMin() - mn.y;
   }
   return offset;
 }

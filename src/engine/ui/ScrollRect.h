@@ -60,7 +60,10 @@ class ScrollRect : public Component,
   void verticalNormalizedPosition(float v) { SetNormalized(v, 1); }
   bool dragging() const { return dragging_; }
 
-  void OnInitializePotentialDrag(PointerEventData& e) override { velocity_ = Vec2(0.0f); (void)e; }
+  void OnInitializePotentialDrag(PointerEventData& e) override {
+    velocity_ = Vec2(0.0f);
+    (void)e;
+  }
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;

@@ -69,8 +69,10 @@ void Slider::UpdateVisuals() {
       img->fillAmount(n);
     } else {
       Vec2 mn(0.0f), mx(1.0f);
-      if (reversed) mn[axis] = 1.0f - n;
-      else mx[axis] = n;
+      if (reversed)
+        mn[axis] = 1.0f - n;
+      else
+        mx[axis] = n;
       f->SetAnchors(mn, mx);
     }
   }

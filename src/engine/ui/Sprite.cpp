@@ -12,8 +12,8 @@ Vec4 Sprite::uv() const {
   return {pixelRect.xMin() / w, pixelRect.yMin() / h, pixelRect.xMax() / w, pixelRect.yMax() / h};
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect pixelRect, Vec2 pivot, float pixelsPerUnit,
-                                       Vec4 border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect pixelRect, Vec2 pivot,
+                                       float pixelsPerUnit, Vec4 border) {
   auto s = std::make_shared<Sprite>();
   if (texture && (pixelRect.width <= 0.0f || pixelRect.height <= 0.0f))
     pixelRect = Rect(0.0f, 0.0f, float(texture->width()), float(texture->height()));

@@ -38,8 +38,9 @@ struct Sprite {
   bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 
   /// A sprite over part of a texture (the whole texture if `pixelRect` is empty).
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect pixelRect = {}, Vec2 pivot = {0.5f, 0.5f},
-                                        float pixelsPerUnit = 1.0f, Vec4 border = Vec4(0.0f));
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect pixelRect = {},
+                                        Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 1.0f,
+                                        Vec4 border = Vec4(0.0f));
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;
@@ -97,8 +98,8 @@ class SpriteLibrary : public System {
   std::unordered_map<std::string, bool> missingLogged_;
   SpriteSheetPtr defaultSheet_;
   uint64_t defaultSheetVersion_ = 0;
-  bool ownSheet_ = false;     // the default sheet was made here from UiSprites' names
-  uint64_t builtIns_ = 0;     // UiSprites generation the built-ins were registered at; 0 none
+  bool ownSheet_ = false;  // the default sheet was made here from UiSprites' names
+  uint64_t builtIns_ = 0;  // UiSprites generation the built-ins were registered at; 0 none
 };
 
 }  // namespace engine

@@ -30,7 +30,8 @@ uint32_t DecodeUtf8(const std::string& s, size_t& i) {
     return cp >= 0x80 ? cp : 0xFFFD;
   }
   if ((c & 0xF0) == 0xE0 && cont(1) && cont(2)) {
-    const uint32_t cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(uint8_t(s[i + 1]) & 0x3F) << 6) | (uint8_t(s[i + 2]) & 0x3F);
+    const uint32_t cp =
+        (uint32_t(c & 0x0F) << 12) | (uint32_t(uint8_t(s[i + 1]) & 0x3F) << 6) | (uint8_t(s[i + 2]) & 0x3F);
     i += 3;
     return cp >= 0x800 ? cp : 0xFFFD;
   }
@@ -52,10 +53,14 @@ bool ParseHexColor(const std::string& hex, Vec4& out) {
     for (size_t j = 0; j < 2; ++j) {
       const char ch = hex[k * 2 + j];
       byte <<= 4;
-      if (ch >= '0' && ch <= '9') byte |= unsigned(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') byte |= unsigned(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') byte |= unsigned(ch - 'A' + 10);
-      else return false;
+      if (ch >= '0' && ch <= '9')
+        byte |= unsigned(ch - '0');
+      else if (ch >= 'a' && ch <= 'f')
+        byte |= unsigned(ch - 'a' + 10);
+      else if (ch >= 'A' && ch <= 'F')
+        byte |= unsigned(ch - 'A' + 10);
+      else
+        return false;
     }
     v[k] = byte;
   }
@@ -76,7 +81,8 @@ struct Token {
 
 // Reads one tag starting at s[i] == '<'; returns false if it is not one we know.
 bool ParseTag(const std::string& s, size_t& i, std::vector<Vec4>& colors, Token& icon, bool& isIcon,
-              const std::function<SpritePtr(int)>& byIndex, const std::function<SpritePtr(const std::string&)>& byName) {
+              const std::function<SpritePtr(int)>& byIndex,
+              const std::function<SpritePtr(const std::string&)>& byName) {
   const size_t close = s.find('>', i);
   if (close == std::string::npos) return false;
   const std::string tag = s.substr(i + 1, close - i - 1);
@@ -376,8 +382,10 @@ float ShrinkToFit(const LayoutSettings& s, const std::vector<Token>& toks, float
   if (FitsAt(s, lo, toks)) {
     for (int it = 0; it < 12; ++it) {
       const float mid = 0.5f * (lo + hi);
-      if (FitsAt(s, mid, toks)) lo = mid;
-      else hi = mid;
+      if (FitsAt(s, mid, toks))
+        lo = mid;
+      else
+        hi = mid;
     }
   }
   return lo;
@@ -403,8 +411,7 @@ bool DropLines(const LayoutSettings& s, const Builder& b, TextOverflow overflow,
 // Ends in "…" (three dots in a font without it) every line wider than the
 // rect, and the last line kept when lines were dropped, taking off what the
 // dots need and the spaces before them. True when any line got them.
-bool AddEllipses(const LayoutSettings& s, const Builder& b, bool linesDropped, std::vector<Token>& toks,
-                 Lines& lines) {
+bool AddEllipses(const LayoutSettings& s, const Builder& b, bool linesDropped, std::vector<Token>& toks, Lines& lines) {
   const Font& font = s.font;
   Token dots;
   dots.cp = kEllipsis;
@@ -639,8 +646,10 @@ void Text::Populate(UiBatcher& out) {
     const float w = std::max(2.0f / k, size * 0.06f);
     const Rect r(p.x - w * 0.5f, p.y + font->descent() * size, w, (font->ascent() - font->descent()) * size);
     const SpritePtr& white = SpriteLibrary::Instance().white();
-    if (white && white->texture) out.AddRect(r, white->uv(), base, white->texture.get());
-    else out.AddRect(r, Vec4(0.0f, 0.0f, 1.0f, 1.0f), base, Texture::White().get());
+    if (white && white->texture)
+      out.AddRect(r, white->uv(), base, white->texture.get());
+    else
+      out.AddRect(r, Vec4(0.0f, 0.0f, 1.0f, 1.0f), base, Texture::White().get());
   }
 }
 

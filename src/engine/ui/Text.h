@@ -19,9 +19,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 /// What happens to text that does not fit the rect.
@@ -38,8 +44,8 @@ struct TextLayout {
     enum class Kind { Glyph, Icon, Space };
     Kind kind = Kind::Glyph;
     int glyph = 0;
-    SpritePtr sprite;   // icons
-    Vec2 pen{0.0f};     // x on the baseline; y is the baseline
+    SpritePtr sprite;  // icons
+    Vec2 pen{0.0f};    // x on the baseline; y is the baseline
     float advance = 0.0f;
     Rect iconRect;      // icons: where the sprite goes
     Vec4 color{1.0f};   // rich-text colour (multiplied by the text colour)

@@ -81,7 +81,8 @@ float UiBatcher::SlotFor(Texture* tex) {
   return float(call->textureCount++);
 }
 
-void UiBatcher::Emit(const Vec2* p, const Vec2* uv, int n, const uint16_t* idx, int ni, const Vec4& color, Texture* tex) {
+void UiBatcher::Emit(const Vec2* p, const Vec2* uv, int n, const uint16_t* idx, int ni, const Vec4& color,
+                     Texture* tex) {
   const float a = color.w * alpha_;
   if (a <= 0.0f || !Visible(p, n)) {
     ++culled_;

@@ -42,7 +42,9 @@ struct Affine2 {
   Vec2 x{1.0f, 0.0f}, y{0.0f, 1.0f}, t{0.0f};
   Vec2 operator*(Vec2 p) const { return x * p.x + y * p.y + t; }
   /// The xy part of a 4x4 transform (the UI is flat on the canvas plane).
-  static Affine2 From(const Mat4& m) { return {Vec2(m[0][0], m[0][1]), Vec2(m[1][0], m[1][1]), Vec2(m[3][0], m[3][1])}; }
+  static Affine2 From(const Mat4& m) {
+    return {Vec2(m[0][0], m[0][1]), Vec2(m[1][0], m[1][1]), Vec2(m[3][0], m[3][1])};
+  }
   /// No rotation or shear: axis-aligned rectangles stay axis-aligned.
   bool axisAligned() const { return std::abs(x.y) < 1e-6f && std::abs(y.x) < 1e-6f; }
 };

@@ -41,16 +41,20 @@ class UiEvent {
   void RemoveAllListeners() { runtime_.Clear(); }
 
   /// A persistent listener with no target.
-  void AddPersistentListener(Handler h) { persistent_.push_back({Ref<Object>(), [h = std::move(h)](Object*, Args... a) { h(a...); }}); }
+  void AddPersistentListener(Handler h) {
+    persistent_.push_back({Ref<Object>(), [h = std::move(h)](Object*, Args... a) { h(a...); }});
+  }
   /// A persistent listener calling a method of a target object; it is
   /// skipped once the target is destroyed and follows the target into copies.
   template <class T>
   void AddPersistentListener(T* target, void (T::*method)(Args...)) {
-    persistent_.push_back({Ref<Object>(target), [method](Object* o, Args... a) { (static_cast<T*>(o)->*method)(a...); }});
+    persistent_.push_back(
+        {Ref<Object>(target), [method](Object* o, Args... a) { (static_cast<T*>(o)->*method)(a...); }});
   }
   template <class T, class F>
   void AddPersistentListener(T* target, F&& fn) {
-    persistent_.push_back({Ref<Object>(target), [fn = std::forward<F>(fn)](Object* o, Args... a) { fn(*static_cast<T*>(o), a...); }});
+    persistent_.push_back(
+        {Ref<Object>(target), [fn = std::forward<F>(fn)](Object* o, Args... a) { fn(*static_cast<T*>(o), a...); }});
   }
   /// Build-time reset of the persistent listeners.
   void RemoveAllPersistentListeners() { persistent_.clear(); }
@@ -61,8 +65,10 @@ class UiEvent {
   void Invoke(Args... args) {
     const auto snapshot = persistent_;
     for (const auto& p : snapshot) {
-      if (p.target.IsNone()) p.fn(nullptr, args...);
-      else if (Object* o = p.target.object()) p.fn(o, args...);
+      if (p.target.IsNone())
+        p.fn(nullptr, args...);
+      else if (Object* o = p.target.object())
+        p.fn(o, args...);
     }
     runtime_(args...);
   }

@@ -28,7 +28,8 @@ Canvas* UiFactory::CreateCanvas(const std::string& name, int sortingOrder, GameO
   return go->AddComponentWith<Canvas>([&](Canvas& c) { c.sortingOrder(sortingOrder); });
 }
 
-Image* UiFactory::CreateImage(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 size, Vec4 color) {
+Image* UiFactory::CreateImage(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 size,
+                              Vec4 color) {
   GameObject* go = CreateObject(name, parent, size);
   return go->AddComponentWith<Image>([&](Image& img) {
     img.sprite(Named(sprite));
@@ -43,8 +44,8 @@ Image* UiFactory::CreatePanel(GameObject* parent, const std::string& name, Vec4 
   return img;
 }
 
-Text* UiFactory::CreateText(GameObject* parent, const std::string& name, const std::string& text, float fontSize, Vec2 size,
-                            TextAnchor alignment, Vec4 color, FontStyle style) {
+Text* UiFactory::CreateText(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
+                            Vec2 size, TextAnchor alignment, Vec4 color, FontStyle style) {
   GameObject* go = CreateObject(name, parent, size);
   return go->AddComponentWith<Text>([&](Text& t) {
     t.text(text);
@@ -56,7 +57,8 @@ Text* UiFactory::CreateText(GameObject* parent, const std::string& name, const s
   });
 }
 
-Button* UiFactory::CreateButton(GameObject* parent, const std::string& name, const std::string& label, Vec2 size, Vec4 color) {
+Button* UiFactory::CreateButton(GameObject* parent, const std::string& name, const std::string& label, Vec2 size,
+                                Vec4 color) {
   Image* img = CreateImage(parent, name, "button", size, color);
   Button* b = img->gameObject()->AddComponent<Button>();
   b->targetGraphic(img);
@@ -66,8 +68,8 @@ Button* UiFactory::CreateButton(GameObject* parent, const std::string& name, con
   return b;
 }
 
-Button* UiFactory::CreateIconButton(GameObject* parent, const std::string& name, const std::string& iconSprite, Vec2 size,
-                                    Vec4 color) {
+Button* UiFactory::CreateIconButton(GameObject* parent, const std::string& name, const std::string& iconSprite,
+                                    Vec2 size, Vec4 color) {
   Image* img = CreateImage(parent, name, "circle", size, color);
   Button* b = img->gameObject()->AddComponent<Button>();
   b->targetGraphic(img);
@@ -97,7 +99,8 @@ Slider* UiFactory::CreateSlider(GameObject* parent, const std::string& name, Vec
   return s;
 }
 
-InputField* UiFactory::CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder, Vec2 size) {
+InputField* UiFactory::CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder,
+                                        Vec2 size) {
   Image* bg = CreateImage(parent, name, "panel_small", size, Vec4(1.0f));
   GameObject* go = bg->gameObject();
   const float fs = size.y * 0.5f;
@@ -143,7 +146,8 @@ PointerReceiver* UiFactory::CreateTouchSurface(GameObject* parent, const std::st
   return go->AddComponentWith<PointerReceiver>([&](PointerReceiver& r) { r.runSurface(runSurface); });
 }
 
-Image* UiFactory::CreateProgressBar(GameObject* parent, const std::string& name, Vec2 size, Vec4 frameColor, Vec4 fillColor) {
+Image* UiFactory::CreateProgressBar(GameObject* parent, const std::string& name, Vec2 size, Vec4 frameColor,
+                                    Vec4 fillColor) {
   Image* frame = CreateImage(parent, name, "bar_frame", size, frameColor);
   Image* fill = CreateImage(frame->gameObject(), "Fill", "pill", Vec2(0.0f), fillColor);
   RectTransform* f = fill->rectTransform();

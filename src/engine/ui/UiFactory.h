@@ -31,8 +31,8 @@ class UiFactory {
                             Vec4 color = Vec4(1.0f));
   /// A sliced rounded panel stretched over its parent.
   static Image* CreatePanel(GameObject* parent, const std::string& name, Vec4 color);
-  static Text* CreateText(GameObject* parent, const std::string& name, const std::string& text, float fontSize, Vec2 size,
-                          TextAnchor alignment = TextAnchor::MiddleCenter, Vec4 color = Vec4(1.0f),
+  static Text* CreateText(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
+                          Vec2 size, TextAnchor alignment = TextAnchor::MiddleCenter, Vec4 color = Vec4(1.0f),
                           FontStyle style = FontStyle::Bold);
   /// A sliced button image with a label child ("Label") filling it.
   static Button* CreateButton(GameObject* parent, const std::string& name, const std::string& label, Vec2 size,
@@ -43,13 +43,15 @@ class UiFactory {
   /// Track, "Fill Area/Fill" and "Handle Slide Area/Handle", value 0 to 1.
   static Slider* CreateSlider(GameObject* parent, const std::string& name, Vec2 size);
   /// A one-line field with "Text" and "Placeholder" children.
-  static InputField* CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder, Vec2 size);
+  static InputField* CreateInputField(GameObject* parent, const std::string& name, const std::string& placeholder,
+                                      Vec2 size);
   /// "Viewport" (clipped) with "Content" anchored at its top, stretched across.
   static ScrollRect* CreateScrollView(GameObject* parent, const std::string& name, Vec2 size);
   /// An invisible full-size touch surface stretched over its parent.
   static PointerReceiver* CreateTouchSurface(GameObject* parent, const std::string& name, bool runSurface);
   /// A bar frame with a "Fill" child whose width follows the fill amount.
-  static Image* CreateProgressBar(GameObject* parent, const std::string& name, Vec2 size, Vec4 frameColor, Vec4 fillColor);
+  static Image* CreateProgressBar(GameObject* parent, const std::string& name, Vec2 size, Vec4 frameColor,
+                                  Vec4 fillColor);
 
   /// Re-anchors `g` (placed on a full-canvas parent at one anchor point) to
   /// `anchor` of its parent, keeping the place it has on the 1080 x 1920

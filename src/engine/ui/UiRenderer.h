@@ -29,11 +29,11 @@ struct UiNodeState;
 
 struct UiRenderStats {
   int canvases = 0;
-  int graphics = 0;   // graphics that emitted this frame
+  int graphics = 0;  // graphics that emitted this frame
   int drawCalls = 0;
   int vertices = 0;
   int triangles = 0;
-  int culled = 0;     // pieces dropped as clipped or invisible
+  int culled = 0;  // pieces dropped as clipped or invisible
   /// Graphics whose Populate ran in the last build (the rest were reused).
   int populated = 0;
   /// Whether the last build changed the batch at all.
@@ -84,7 +84,7 @@ class UiRenderer : public System {
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uCanvasSize_ = -1, uCanvasSize4_ = -1;
   bool glFailed_ = false;
-  unsigned glGeneration_ = 0;  // context the GL names belong to
+  unsigned glGeneration_ = 0;      // context the GL names belong to
   std::vector<Canvas*> canvases_;  // kept between frames: no allocation per frame
   std::vector<Visit> visits_, lastVisits_;
   uint64_t epoch_ = 0, invalidations_ = 0;

@@ -37,13 +37,25 @@ Added& Registry() {
 std::vector<Def> Defs() {
   std::vector<Def> out;
   auto add = [&](std::string name, int w, int h, std::function<void(SpritePaint&)> draw, Vec4 border = Vec4(0.0f),
-                 Rect inner = {}) { out.push_back({{std::move(name), w, h, std::move(draw), border, inner}}); };
+                 Rect inner = {}) {
+    out.push_back({{std::move(name), w, h, std::move(draw), border, inner}});
+  };
   auto icon = [&](std::string name, Sdf sdf) { add(std::move(name), 128, 128, WhiteShape(std::move(sdf))); };
 
-  add("white", 8, 8, [](SpritePaint& p) { p.Fill([](Vec2) { return -10.0f; }, White()); }, Vec4(0.0f), Rect(2, 2, 4, 4));
-  add("panel", 128, 128, [](SpritePaint& p) { p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 40); }, White()); },
+  add(
+      "white", 8, 8, [](SpritePaint& p) { p.Fill([](Vec2) { return -10.0f; }, White()); }, Vec4(0.0f),
+      Rect(2, 2, 4, 4));
+  add(
+      "panel", 128, 128,
+      [](SpritePaint& p) {
+        p.Fill([](Vec2 q) { return Box(q, {64, 64}, {62, 62}, 40); }, White());
+      },
       Vec4(48));
-  add("panel_small", 64, 64, [](SpritePaint& p) { p.Fill([](Vec2 q) { return Box(q, {32, 32}, {30, 30}, 16); }, White()); },
+  add(
+      "panel_small", 64, 64,
+      [](SpritePaint& p) {
+        p.Fill([](Vec2 q) { return Box(q, {32, 32}, {30, 30}, 16); }, White());
+      },
       Vec4(22));
   add(
       "button", 128, 128,
@@ -52,17 +64,26 @@ std::vector<Def> Defs() {
         p.Fill([](Vec2 q) { return Box(q, {64, 70}, {62, 56}, 34); }, White());
       },
       Vec4(40, 50, 40, 40));
-  add("pill", 96, 64, [](SpritePaint& p) { p.Fill([](Vec2 q) { return Box(q, {48, 32}, {46, 30}, 30); }, White()); },
+  add(
+      "pill", 96, 64,
+      [](SpritePaint& p) {
+        p.Fill([](Vec2 q) { return Box(q, {48, 32}, {46, 30}, 30); }, White());
+      },
       Vec4(32, 31, 32, 31));
   add(
       "bar_frame", 96, 64,
-      [](SpritePaint& p) { p.Fill([](Vec2 q) { return std::abs(Box(q, {48, 32}, {43, 27}, 27)) - 3.0f; }, White()); },
+      [](SpritePaint& p) {
+        p.Fill([](Vec2 q) { return std::abs(Box(q, {48, 32}, {43, 27}, 27)) - 3.0f; }, White());
+      },
       Vec4(32, 31, 32, 31));
   icon("circle", [](Vec2 q) { return Circle(q, {64, 64}, 62); });
   icon("ring", [](Vec2 q) { return Ring(q, {64, 64}, 56, 6); });
   add(
       "soft_shadow", 128, 128,
-      [](SpritePaint& p) { p.Fill([](Vec2 q) { return Box(q, {64, 64}, {44, 44}, 24); }, White(), 18.0f); }, Vec4(60));
+      [](SpritePaint& p) {
+        p.Fill([](Vec2 q) { return Box(q, {64, 64}, {44, 44}, 24); }, White(), 18.0f);
+      },
+      Vec4(60));
   add(
       "gradient", 4, 64,
       [](SpritePaint& p) {
@@ -177,8 +198,8 @@ std::vector<std::string> UiSprites::BuiltInNames() {
 
 void UiSprites::RegisterBuiltIns(SpriteLibrary& library) {
   std::shared_ptr<const AtlasLayout> a = Placement();
-  auto texture =
-      Texture::Deferred(AtlasLayout::kSize, AtlasLayout::kSize, [a](std::vector<uint8_t>& px) { px = AtlasPixels(*a); });
+  auto texture = Texture::Deferred(AtlasLayout::kSize, AtlasLayout::kSize,
+                                   [a](std::vector<uint8_t>& px) { px = AtlasPixels(*a); });
   library.SetSharedAtlas(texture, a->usedRows);
   for (auto& e : a->entries) {
     auto s = Sprite::Create(texture, e.rect, {0.5f, 0.5f}, 1.0f, e.border);

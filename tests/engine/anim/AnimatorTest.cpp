@@ -18,10 +18,12 @@ std::shared_ptr<const AnimatorController> SmallController() {
   d.parameters = {{"goA"}, {"goB"}, {"jump", false, true}, {"leave"}};
   d.states = {
       {"A", nullptr, 1.0f},
-      {"B", [](float, Pose& o) {
+      {"B",
+       [](float, Pose& o) {
          o.Set(Bone::UpperArmL, -90.0f, 0.0f, 0.0f);
          o.rootOffset = {0.0f, 0.2f, 0.0f};
-       }, 1.0f},
+       },
+       1.0f},
       {"Wave", [](float p, Pose& o) { o.Set(Bone::UpperLegL, 30.0f * std::sin(2.0f * kPi * p), 0.0f, 0.0f); }, 1.0f},
       {"Held", [](float, Pose& o) { o.Set(Bone::Head, 45.0f, 0.0f, 0.0f); }, 1.0f, 1.0f, true, false},
   };
@@ -47,9 +49,7 @@ struct AnimatorTest : ::testing::Test {
     anim = model->AddComponentWith<Animator>([](Animator& a) { a.controller(SmallController()); });
   }
   float ArmAngle() const { return AngleBetween(rig->bone(Bone::UpperArmL)->localRotation(), Identity()); }
-  float HipsHeightOffset() const {
-    return rig->bone(Bone::Hips)->localPosition().y - InfoOf(Bone::Hips).localOffset.y;
-  }
+  float HipsHeightOffset() const { return rig->bone(Bone::Hips)->localPosition().y - InfoOf(Bone::Hips).localOffset.y; }
 };
 
 }  // namespace

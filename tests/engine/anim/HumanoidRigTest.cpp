@@ -61,7 +61,8 @@ TEST_F(HumanoidRigTest, FindBindsBonesByNameAndKeepsTheirPlacementAsRest) {
 
   HumanoidRig* rig = FindHumanoidRig(model);
   ASSERT_NE(rig, nullptr);
-  for (const BoneInfo& info : kBones) EXPECT_EQ(rig->bone(info.bone), made[size_t(info.bone)]->transform()) << info.name;
+  for (const BoneInfo& info : kBones)
+    EXPECT_EQ(rig->bone(info.bone), made[size_t(info.bone)]->transform()) << info.name;
   ExpectNear(rig->restPosition(Bone::Spine), InfoOf(Bone::Spine).localOffset * 1.5f, "spine rest");
   EXPECT_LT(AngleBetween(rig->restRotation(Bone::Head), Euler(10.0f, 0.0f, 0.0f)), 0.01f);
   EXPECT_EQ(FindHumanoidRig(model), rig);

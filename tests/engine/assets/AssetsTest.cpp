@@ -91,11 +91,17 @@ TEST_F(AssetsTest, BadFilesGiveOneErrorNamingFileAndField) {
       {R"({"name":"c","bonus":false,"order":[],"pieces":[{"index":1,"length":1,"offset":[0,-1e300,0]}]})",
        "field 'pieces[0].offset[1]': value -1e+300 is beyond the range of a float"},
       {"{\"name\":\"c\",\n  \"bonus\":false,\n  \"order\":[1,,2]}",
-       "not valid JSON at line 3, column 14: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
-      {R"({"name":"c", )", "not valid JSON at line 1, column 14: syntax error while parsing object key - unexpected end of input; expected string literal"},
+       "not valid JSON at line 3, column 14: syntax error while parsing value - unexpected ','; expected '[', '{', or "
+       "a literal"},
+      {R"({"name":"c", )",
+       "not valid JSON at line 1, column 14: syntax error while parsing object key - unexpected end of input; expected "
+       "string literal"},
       {"{\"name\":\"c\",\n\"bonus\":1e999}", "not valid JSON at line 2, column 9: number overflow parsing '1e999'"},
-      {"", "not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-      {std::string(100, '[') + std::string(100, ']'), "not valid JSON at line 1, column 65: nested deeper than 64 levels"},
+      {"",
+       "not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
+      {std::string(100, '[') + std::string(100, ']'),
+       "not valid JSON at line 1, column 65: nested deeper than 64 levels"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);

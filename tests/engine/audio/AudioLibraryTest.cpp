@@ -26,9 +26,8 @@ TEST(AudioLibrary, UnknownNamesWarnAndGameClipsCanBeAdded) {
   EXPECT_EQ(AudioLibrary::Get("trumpet"), mine);
 
   // A built-in name can be replaced too, and the library hands out one clip per name.
-  AudioLibrary::AddBuiltIn("test_chime", [] {
-    return std::make_shared<const AudioClip>("test_chime", 1, std::vector<float>(100, 0.3f));
-  });
+  AudioLibrary::AddBuiltIn(
+      "test_chime", [] { return std::make_shared<const AudioClip>("test_chime", 1, std::vector<float>(100, 0.3f)); });
   auto chime = std::make_shared<const AudioClip>("test_chime", 1, std::vector<float>(100, 0.2f));
   ASSERT_NE(AudioLibrary::Get("test_chime"), nullptr);
   EXPECT_EQ(AudioLibrary::Get("test_chime"), AudioLibrary::Get("test_chime"));
@@ -59,9 +58,8 @@ TEST(AudioLibrary, BuiltInsAreMadeOnceOnFirstUseAndOutliveResets) {
   }
 
   // A new recipe under the same name replaces the old one and its clip.
-  AudioLibrary::AddBuiltIn("test_gong", [] {
-    return std::make_shared<const AudioClip>("test_gong", 2, std::vector<float>(50, 0.1f));
-  });
+  AudioLibrary::AddBuiltIn(
+      "test_gong", [] { return std::make_shared<const AudioClip>("test_gong", 2, std::vector<float>(50, 0.1f)); });
   TestWorld world;
   AudioLibrary::Preload();
   AudioClipPtr second = AudioLibrary::Get("test_gong");

@@ -34,12 +34,32 @@ TEST(AudioMix, SilentCases) {
     void (*setup)(AudioSource&, AudioSystem&);
   };
   const Case cases[] = {
-      {"muted", [](AudioSource& s, AudioSystem&) { s.mute(true); s.Play(); }},
-      {"volume 0", [](AudioSource& s, AudioSystem&) { s.volume(0); s.Play(); }},
-      {"master volume 0", [](AudioSource& s, AudioSystem& a) { a.masterVolume(0); s.Play(); }},
+      {"muted",
+       [](AudioSource& s, AudioSystem&) {
+         s.mute(true);
+         s.Play();
+       }},
+      {"volume 0",
+       [](AudioSource& s, AudioSystem&) {
+         s.volume(0);
+         s.Play();
+       }},
+      {"master volume 0",
+       [](AudioSource& s, AudioSystem& a) {
+         a.masterVolume(0);
+         s.Play();
+       }},
       {"never played", [](AudioSource&, AudioSystem&) {}},
-      {"paused before the mix saw it", [](AudioSource& s, AudioSystem&) { s.Play(); s.Pause(); }},
-      {"stopped before the mix saw it", [](AudioSource& s, AudioSystem&) { s.Play(); s.Stop(); }},
+      {"paused before the mix saw it",
+       [](AudioSource& s, AudioSystem&) {
+         s.Play();
+         s.Pause();
+       }},
+      {"stopped before the mix saw it",
+       [](AudioSource& s, AudioSystem&) {
+         s.Play();
+         s.Stop();
+       }},
       {"one-shot at scale 0", [](AudioSource& s, AudioSystem&) { s.PlayOneShot(s.clip(), 0.0f); }},
   };
   for (const Case& c : cases) {

@@ -105,10 +105,14 @@ TEST(CameraTest, TallViewsKeepTheReferenceWidthAndWideViewsItsHeight) {
     SCOPED_TRACE(c.why);
     const Vec3 side = cam->WorldToViewportPoint({tanH * 10, 0, 10}, c.aspect);
     const Vec3 top = cam->WorldToViewportPoint({0, tanV * 10, 10}, c.aspect);
-    if (c.keepsWidth) EXPECT_NEAR(side.x, 1.0f, 1e-4f) << "the reference's right edge is the view's";
-    else EXPECT_LT(side.x, 0.99f) << "the reference's right edge is inside the view";
-    if (c.keepsHeight) EXPECT_NEAR(top.y, 1.0f, 1e-4f) << "the reference's top edge is the view's";
-    else EXPECT_LT(top.y, 0.99f) << "the reference's top edge is inside the view";
+    if (c.keepsWidth)
+      EXPECT_NEAR(side.x, 1.0f, 1e-4f) << "the reference's right edge is the view's";
+    else
+      EXPECT_LT(side.x, 0.99f) << "the reference's right edge is inside the view";
+    if (c.keepsHeight)
+      EXPECT_NEAR(top.y, 1.0f, 1e-4f) << "the reference's top edge is the view's";
+    else
+      EXPECT_LT(top.y, 0.99f) << "the reference's top edge is inside the view";
     EXPECT_GE(cam->VerticalFieldOfView(c.aspect), 50.0f - 1e-3f) << "never narrower than the lens";
   }
   EXPECT_NEAR(cam->VerticalFieldOfView(kAspect), 50.0f, 1e-3f);

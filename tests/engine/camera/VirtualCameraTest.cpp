@@ -31,8 +31,9 @@ struct Rig {
   TestWorld world;
   GameObject* target = GameObject::Create("racer");
   GameObject* rig = GameObject::Create("rig");
-  VirtualCamera* vcam = GameObject::Create("vcam", rig)->AddComponentWith<VirtualCamera>(
-      [&](VirtualCamera& v) { v.follow(target->transform()); });
+  VirtualCamera* vcam = GameObject::Create("vcam", rig)->AddComponentWith<VirtualCamera>([&](VirtualCamera& v) {
+    v.follow(target->transform());
+  });
   Camera* cam = GameObject::Create("camera")->AddComponent<Camera>();
   CameraBrain* brain = cam->gameObject()->AddComponent<CameraBrain>();
 

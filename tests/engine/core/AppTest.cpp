@@ -98,8 +98,8 @@ TEST_F(AppTest, OneFrameRunsEventsHooksClockGameThenPresent) {
     bool virtualClock;
     std::vector<std::string> frame;
   } cases[] = {
-      {false, {"events", "begin with input", "measure", "timed 0.050", "update 0.050", "after", "before present",
-               "present"}},
+      {false,
+       {"events", "begin with input", "measure", "timed 0.050", "update 0.050", "after", "before present", "present"}},
       // The virtual clock never asks the platform (a screenshot run's frames
       // are the same whatever the machine's speed).
       {true, {"events", "begin with input", "update 0.017", "after", "before present", "present"}},

@@ -144,8 +144,14 @@ namespace {
 // Does something to the world from inside a chosen callback.
 struct Meddler : Component {
   enum class When { Awake, Start, Update } when = When::Update;
-  enum class What { CreateSibling, DestroySelf, DestroyOther, DeactivateOther, ActivateOther, DeactivateSelf } what =
-      What::CreateSibling;
+  enum class What {
+    CreateSibling,
+    DestroySelf,
+    DestroyOther,
+    DeactivateOther,
+    ActivateOther,
+    DeactivateSelf
+  } what = What::CreateSibling;
   Ref<GameObject> other;
   int updates = 0;
   bool done = false;
@@ -197,8 +203,8 @@ TEST_F(LifecycleTest, ChangesFromInsideCallbacksAreSafe) {
   using W = Meddler::When;
   using X = Meddler::What;
   for (W when : {W::Awake, W::Start, W::Update}) {
-    for (X what : {X::CreateSibling, X::DestroySelf, X::DestroyOther, X::DeactivateOther, X::ActivateOther,
-                   X::DeactivateSelf}) {
+    for (X what :
+         {X::CreateSibling, X::DestroySelf, X::DestroyOther, X::DeactivateOther, X::ActivateOther, X::DeactivateSelf}) {
       SCOPED_TRACE(testing::Message() << "when " << int(when) << " what " << int(what));
       Runtime::Reset();
       events.clear();
@@ -380,6 +386,6 @@ TEST_F(LifecycleTest, ASystemMadeInsideAHookNeverRunsTheMakerTwice) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"maker:Begin", "later:Begin", "early:End", "maker:End", "later:End"}))
       << "one made before the maker waits for the next pass; one made after it runs in this one";
   world.Frames(1);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"early2:Begin", "early:Begin", "maker:Begin", "later:Begin",
-                                              "early2:End", "early:End", "maker:End", "later:End"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"early2:Begin", "early:Begin", "maker:Begin", "later:Begin", "early2:End",
+                                              "early:End", "maker:End", "later:End"}));
 }

@@ -137,8 +137,9 @@ void LocalHttpServer::Serve(int fd) {
     }
     case HttpReply::Mode::Answer: {
       std::string h = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                      "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-                      std::to_string(reply.body.size()) + "\r\n" + reply.headers + "Connection: close\r\n\r\n";
+                      "\r\nContent-Type: " + reply.contentType +
+                      "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n" + reply.headers +
+                      "Connection: close\r\n\r\n";
       if (SendAll(fd, h)) SendAll(fd, reply.body);
       return;
     }
@@ -155,7 +156,9 @@ std::string MakePng(int w, int h, unsigned char r, unsigned char g, unsigned cha
   }
   std::string out;
   stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); },
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+      },
       &out, w, h, 4, px.data(), w * 4);
   return out;
 }

@@ -83,8 +83,8 @@ TEST(WebClient, EachKindOfAnswerEndsAsItShould) {
 
 TEST(WebClient, RefusesOtherSchemesWithoutTouchingTheNetwork) {
   TestWorld w;
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x", "market://details?id=x",
-                          "", "http://", "http://bad host/", "gopher://127.0.0.1/"}) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x", "market://details?id=x", "",
+                          "http://", "http://bad host/", "gopher://127.0.0.1/"}) {
     auto r = WebClient::Get(url);
     EXPECT_TRUE(r->isDone()) << url << ": refused before any frame";
     EXPECT_EQ(r->result(), WebResult::ConnectionError) << url;

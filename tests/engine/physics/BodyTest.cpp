@@ -213,7 +213,8 @@ TEST(Determinism, TheSameSceneRunsTheSameTwice) {
     MakeBox("ground", Vec3(0, -0.5f, 0), Body::Static, false, 0, Vec3(20, 1, 20));
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 8; ++i) {
-      GameObject* b = MakeDynamic("b" + std::to_string(i), Vec3(0.3f * float(i % 3), 1.0f + 1.1f * float(i), 0.2f * float(i % 2)));
+      GameObject* b =
+          MakeDynamic("b" + std::to_string(i), Vec3(0.3f * float(i % 3), 1.0f + 1.1f * float(i), 0.2f * float(i % 2)));
       b->transform()->rotation(Euler(0, 17.0f * float(i), 5.0f));
       boxes.push_back(b);
     }

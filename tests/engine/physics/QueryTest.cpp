@@ -29,8 +29,8 @@ TEST_F(QueryTest, RaycastRespectsTheMaskAndHitsTriggersUnlessTold) {
 
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.0f, 1 << kRoad));
   EXPECT_EQ(hit.transform(), wall->transform());
-  ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.0f, Physics::kAllLayers,
-                               QueryTriggerInteraction::Ignore));
+  ASSERT_TRUE(
+      Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.0f, Physics::kAllLayers, QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.transform(), wall->transform());
   Physics::queriesHitTriggers(false);
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.0f));

@@ -174,7 +174,8 @@ TEST_F(SyncCostTest, StaticCollidersChangedByCodeAreFoundAtTheirNewPlace) {
          h->transform()->position(Vec3(10, 0, 0));
          h->transform()->localRotation(Euler(Vec3(0, 180, 0)));
        }},
-      {"re-parented", [](GameObject* t, GameObject*, GameObject* d) { t->transform()->SetParent(d->transform(), false); }},
+      {"re-parented",
+       [](GameObject* t, GameObject*, GameObject* d) { t->transform()->SetParent(d->transform(), false); }},
       {"scaled", [](GameObject* t, GameObject*, GameObject*) { t->transform()->localScale(Vec3(50, 1, 1)); }},
   };
   for (const Case& c : cases) {
@@ -224,8 +225,8 @@ TEST_F(SyncCostTest, RacingStepsAllocateNothing) {
     GameObject* t = MakeBox("slider" + std::to_string(i), Vec3(0, 1, 15.0f + 20.0f * float(i)), Body::Static, true,
                             kTrap, Vec3(4, 2, 1));
     t->AddComponentWith<Mover>([](Mover& m) { m.speed = -0.05f; });
-    GameObject* k = MakeBox("piston" + std::to_string(i), Vec3(0, 1, 25.0f + 20.0f * float(i)), Body::Kinematic,
-                            true, kTrap, Vec3(4, 2, 1));
+    GameObject* k = MakeBox("piston" + std::to_string(i), Vec3(0, 1, 25.0f + 20.0f * float(i)), Body::Kinematic, true,
+                            kTrap, Vec3(4, 2, 1));
     k->AddComponentWith<Mover>([](Mover& m) { m.speed = -0.02f; });
   }
   GameObject* racer = MakeBox("racer", Vec3(0, 1, 0), Body::Kinematic, true, kRacer, Vec3(0.6f, 1.8f, 0.6f));

@@ -179,7 +179,8 @@ TEST(TriggerRouting, ColliderOnAChildAlsoTellsTheRigidbodyObject) {
 TEST(TriggerRouting, AKinematicBodyCrossingTrapsMeetsThemInOrder) {
   TestWorld world;
   std::vector<std::string> log;
-  for (int i = 0; i < 3; ++i) MakeBox("trap" + std::to_string(i), Vec3(0, 0, 4.0f * float(i + 1)), Body::Static, true, 9);
+  for (int i = 0; i < 3; ++i)
+    MakeBox("trap" + std::to_string(i), Vec3(0, 0, 4.0f * float(i + 1)), Body::Static, true, 9);
   GameObject* racer = MakeBox("racer", Vec3(0, 0, 0), Body::Kinematic, false, 8, Vec3(0.5f));
   Record(racer, log);
   for (int step = 0; step < 80; ++step) {

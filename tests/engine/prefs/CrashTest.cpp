@@ -83,7 +83,6 @@ int RunAndKill(const std::string& dir, int returned, std::chrono::microseconds d
   return last;
 }
 
-
 }  // namespace
 
 TEST(SettingsStoreCrash, KilledWriterNeverLosesAReturnedWrite) {

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <thread>
 
@@ -104,7 +104,6 @@ std::optional<long long> OnDisk(const std::string& file, const char* key) {
   sqlite3_close_v2(db);
   return out;
 }
-
 
 int Errors(const LogCapture& cap) {
   int n = 0;
@@ -413,7 +412,9 @@ TEST_P(AtLaunch, TheSaveShowsAndTakesTheRunOnTopOnceWritable) {
   EXPECT_FALSE(s.persistent());
   ASSERT_EQ(Errors(cap), 1);
   const std::string line = cap.texts().front();
-  EXPECT_NE(line.find(full ? "the disk is full" : geteuid() == 0 ? "read-only" : "cannot be written"),
+  EXPECT_NE(line.find(full             ? "the disk is full"
+                      : geteuid() == 0 ? "read-only"
+                                       : "cannot be written"),
             std::string::npos)
       << line;
   EXPECT_EQ(line.find("integrity check"), std::string::npos) << line;

@@ -92,7 +92,6 @@ int ErrorCount(const LogCapture& cap) {
   return n;
 }
 
-
 struct SettingsStoreTest : ::testing::Test {
   std::string dir = FreshDir();
   std::string file = dir + "/prefs.db";
@@ -399,8 +398,7 @@ const Damage kDamages[] = {
      [](const std::string& dir) {
        sqlite3* db = nullptr;
        sqlite3_open((dir + "/prefs.db").c_str(), &db);
-       sqlite3_exec(db, "CREATE TABLE settings (a, b); INSERT INTO settings VALUES (1, 2);", nullptr, nullptr,
-                    nullptr);
+       sqlite3_exec(db, "CREATE TABLE settings (a, b); INSERT INTO settings VALUES (1, 2);", nullptr, nullptr, nullptr);
        sqlite3_close(db);
      }},
 };

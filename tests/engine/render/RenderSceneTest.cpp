@@ -12,6 +12,7 @@
 
 #include "AllocationCounter.h"
 #include "GlTestContext.h"
+#include "content/HumanoidLook.h"
 #include "engine/anim/HumanoidBones.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,6 @@
 #include "engine/render/BlobShadow.h"
 #include "engine/render/FrameTimeOverlay.h"
 #include "engine/render/Graphics.h"
-#include "content/HumanoidLook.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
@@ -401,14 +401,17 @@ TEST_F(RenderSceneTest, WithoutAContextNothingIsDrawnAndNothingFails) {
 // Every program in the game (3D, UI, overlay) is built here, so its errors
 // are the only clue a driver gives: the program, the stage, and its log.
 TEST_F(RenderSceneTest, ShaderErrorsNameTheProgramTheStageAndTheDriversLog) {
-  const char* vs = "layout(location = 0) in vec2 aPosition;\nout vec2 vUv;\n"
-                   "void main() { vUv = aPosition; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
-  const char* fs = "precision highp float;\nin vec2 vUv;\nout vec4 fragColor;\n"
-                   "void main() { fragColor = vec4(vUv, 0.0, 1.0); }\n";
+  const char* vs =
+      "layout(location = 0) in vec2 aPosition;\nout vec2 vUv;\n"
+      "void main() { vUv = aPosition; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
+  const char* fs =
+      "precision highp float;\nin vec2 vUv;\nout vec4 fragColor;\n"
+      "void main() { fragColor = vec4(vUv, 0.0, 1.0); }\n";
   const char* broken = "void main() { undeclared = 1.0; }\n";
   // Compiles alone, but reads vUv as another type than the vertex stage writes.
-  const char* unmatched = "precision highp float;\nin vec3 vUv;\nout vec4 fragColor;\n"
-                          "void main() { fragColor = vec4(vUv, 1.0); }\n";
+  const char* unmatched =
+      "precision highp float;\nin vec3 vUv;\nout vec4 fragColor;\n"
+      "void main() { fragColor = vec4(vUv, 1.0); }\n";
   EXPECT_TRUE(ShaderProgram::Build("plain", vs, fs).program);
   struct Case {
     const char* vertex;

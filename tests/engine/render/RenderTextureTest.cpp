@@ -29,7 +29,9 @@ MeshRenderer* Box(Vec3 at, Vec4 color, int layer) {
   return r;
 }
 
-const uint8_t* At(const std::vector<uint8_t>& px, int w, int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+const uint8_t* At(const std::vector<uint8_t>& px, int w, int x, int y) {
+  return &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+}
 
 TEST(RenderTexture, DrawsItsLayersOnlyTopRowFirstAndTheMainViewSkipsThem) {
   KORVANTA_REQUIRE_GL();

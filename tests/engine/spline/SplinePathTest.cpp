@@ -133,7 +133,8 @@ TEST(SplinePathTest, ClimbingStraightUpKeepsItsSideways) {
     std::vector<Vec3> pts;
     const char* why;
   } cases[] = {
-      {{{0, 0, 0}, {0, 0, 10}, {0, 10, 10}, {0, 10, 20}}, "up a wall and on along the top; the curve bulges past vertical"},
+      {{{0, 0, 0}, {0, 0, 10}, {0, 10, 10}, {0, 10, 20}},
+       "up a wall and on along the top; the curve bulges past vertical"},
       {{{0, 0, 0}, {0, 0, 10}, {0, 10, 10}, {0, 20, 10}}, "ends climbing"},
       {{{0, 0, 10}, {0, 10, 10}, {0, 10, 20}}, "starts climbing"},
   };
@@ -143,8 +144,8 @@ TEST(SplinePathTest, ClimbingStraightUpKeepsItsSideways) {
     for (double pc = 0; pc <= 1.0; pc += 0.002) {
       const SplineSample s = path->Evaluate(pc);
       ASSERT_FALSE(std::isnan(s.right.x) || std::isnan(s.up.x)) << pc;
-      EXPECT_GT(s.right.x, 0.99f) << "right stays +x at " << pc << " (forward " << s.forward.x << ", "
-                                  << s.forward.y << ", " << s.forward.z << ")";
+      EXPECT_GT(s.right.x, 0.99f) << "right stays +x at " << pc << " (forward " << s.forward.x << ", " << s.forward.y
+                                  << ", " << s.forward.z << ")";
       EXPECT_NEAR(glm::dot(s.up, s.forward), 0.0f, 1e-5f);
     }
     const SplineSample wall = path->Evaluate(path->Project(Vec3(0, 5, 10)));
@@ -242,8 +243,7 @@ TEST(SplinePathTest, DegeneratePointListsStayFinite) {
     EXPECT_NEAR(path->Length(), c.length, 1e-5);
     for (double pc : {0.0, 0.5, 1.0}) {
       const SplineSample s = path->Evaluate(pc);
-      EXPECT_FALSE(std::isnan(s.position.x) || std::isnan(s.forward.x) || std::isnan(s.right.x) ||
-                   std::isnan(s.up.x));
+      EXPECT_FALSE(std::isnan(s.position.x) || std::isnan(s.forward.x) || std::isnan(s.right.x) || std::isnan(s.up.x));
       if (!c.pts.empty() && c.length == 0) ExpectNear(s.position, c.pts[0], 1e-6f);
     }
     EXPECT_FALSE(std::isnan(path->Project({4, 4, 4})));

@@ -103,7 +103,8 @@ TEST(PathTweenTest, ThreeDimensionalPassVisitsEveryMarkerAtEvenSpeed) {
   for (const Vec3& marker : kCourse) {
     float nearest = 1e9f;
     for (const Vec3& p : trail) nearest = std::min(nearest, Dist(p, marker));
-    EXPECT_LT(nearest, hi * 0.5f + 1e-4f) << "passes through (" << marker.x << ", " << marker.y << ", " << marker.z << ")";
+    EXPECT_LT(nearest, hi * 0.5f + 1e-4f)
+        << "passes through (" << marker.x << ", " << marker.y << ", " << marker.z << ")";
   }
 }
 

@@ -125,13 +125,18 @@ TEST_F(TransformTweens, FadeOwnsOnlyTheAlphaAndFillStaysInRange) {
     float fill = 0.0f;
   };
   Img* img = GameObject::Create("img")->AddComponent<Img>();
-  Tweens::Fade(img, [img] { return img->color; }, [img](const Vec4& c) { img->color = c; }, 0.0f, 1.0f)
+  Tweens::Fade(
+      img, [img] { return img->color; }, [img](const Vec4& c) { img->color = c; }, 0.0f, 1.0f)
       .SetEase(Ease::Linear);
   float highest = 0.0f;
-  Tweens::FillAmount(img, [img] { return img->fill; }, [&, img](float f) {
-    img->fill = f;
-    highest = std::max(highest, f);
-  }, 1.0f, 1.0f).SetEase(Ease::OutElastic);
+  Tweens::FillAmount(
+      img, [img] { return img->fill; },
+      [&, img](float f) {
+        img->fill = f;
+        highest = std::max(highest, f);
+      },
+      1.0f, 1.0f)
+      .SetEase(Ease::OutElastic);
   world.Seconds(0.5);
   EXPECT_NEAR(img->color.w, 0.5f, 1e-3f);
   img->color = Vec4(0, 1, 0, img->color.w);  // someone else recolours it

@@ -74,10 +74,10 @@ TEST_F(TweenTargets, DestroyedTargetStopsItsTweenWithoutTouchingIt) {
     GameObject* go = GameObject::Create("victim");
     Transform* tr = go->transform();
     int updates = 0, completes = 0, kills = 0;
-    Tween move = Tweens::Move(tr, Vec3(5, 0, 0), 1.0f)
-                     .OnUpdate([&] { ++updates; })
-                     .OnComplete([&] { ++completes; })
-                     .OnKill([&] { ++kills; });
+    Tween move =
+        Tweens::Move(tr, Vec3(5, 0, 0), 1.0f).OnUpdate([&] { ++updates; }).OnComplete([&] { ++completes; }).OnKill([&] {
+          ++kills;
+        });
     Tween shake = Tweens::ShakeRotation(tr, 2.0f, Vec3(0, 30, 0)).OnUpdate([&] { ++updates; });
     w.Seconds(0.25);
     ASSERT_GT(updates, 0);
@@ -129,7 +129,8 @@ TEST_F(TweenTargets, DelayedCallBoundToAComponentDiesWithIt) {
 TEST_F(TweenTargets, NullTargetsAreRefusedWithAnError) {
   LogCapture log;
   EXPECT_FALSE(Tweens::Move(nullptr, Vec3(1), 1.0f));
-  EXPECT_FALSE(Tweens::Fade(nullptr, [] { return Vec4(1); }, [](const Vec4&) {}, 0.0f, 1.0f));
+  EXPECT_FALSE(Tweens::Fade(
+      nullptr, [] { return Vec4(1); }, [](const Vec4&) {}, 0.0f, 1.0f));
   EXPECT_EQ(log.Count("Tweens::Move: no transform"), 1);
   EXPECT_EQ(log.CountContaining("Tweens::Fade"), 1);
   EXPECT_EQ(Tweens::KillTweensOf(nullptr), 0);

@@ -79,7 +79,8 @@ TEST_F(TweenTiming, GameTimeFreezesAtTimeScaleZeroWhileRealTimeRuns) {
   Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { game = x; }).SetEase(Ease::Linear);
   Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { real = x; }).SetEase(Ease::Linear).SetUpdate(true);
   Tweens::DelayedCall(0.75f, [&] { ++realCalls; });
-  Tweens::DelayedCall(0.75f, [&] { ++gameCalls; }, false);
+  Tweens::DelayedCall(
+      0.75f, [&] { ++gameCalls; }, false);
   RunTo(0.25);
   Time::timeScale(0.0f);
   RunTo(1.25);
@@ -125,9 +126,17 @@ TEST_F(TweenTiming, LoopsRestartYoyoAndIncrement) {
     bool activeAtLastSample;
   };
   const Case cases[] = {
-      {"restart begins every loop at the start", 3, LoopType::Restart, {{0.5, 0.5f}, {1.5, 0.5f}, {2.25, 0.25f}, {3.0, 1.0f}}, false},
+      {"restart begins every loop at the start",
+       3,
+       LoopType::Restart,
+       {{0.5, 0.5f}, {1.5, 0.5f}, {2.25, 0.25f}, {3.0, 1.0f}},
+       false},
       {"yoyo plays every other loop backwards", 2, LoopType::Yoyo, {{0.5, 0.5f}, {1.25, 0.75f}, {2.0, 0.0f}}, false},
-      {"incremental goes on from the last end", 3, LoopType::Incremental, {{0.5, 0.5f}, {1.5, 1.5f}, {3.0, 3.0f}}, false},
+      {"incremental goes on from the last end",
+       3,
+       LoopType::Incremental,
+       {{0.5, 0.5f}, {1.5, 1.5f}, {3.0, 3.0f}},
+       false},
       {"endless yoyo keeps going", -1, LoopType::Yoyo, {{10.25, 0.25f}, {11.25, 0.75f}}, true},
   };
   for (const Case& c : cases) {
@@ -210,11 +219,10 @@ TEST_F(TweenTiming, CallbacksMayKillCompleteAndCreateTweens) {
              })
              .OnComplete([&] { trace.push_back("a complete"); })
              .OnKill([&] { trace.push_back("a kill"); });
-  b = Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { bValue = x; })
-          .SetEase(Ease::Linear)
-          .OnKill([&] { trace.push_back("b kill"); });
-  c = Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { cValue = x; })
-          .OnComplete([&] { trace.push_back("c complete"); });
+  b = Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { bValue = x; }).SetEase(Ease::Linear).OnKill([&] {
+    trace.push_back("b kill");
+  });
+  c = Tweens::Value(0.0f, 1.0f, 1.0f, [&](float x) { cValue = x; }).OnComplete([&] { trace.push_back("c complete"); });
   RunTo(0.5);
   const std::vector<std::string> want = {"b kill", "c complete", "a kill", "a acted"};
   EXPECT_EQ(trace, want);
@@ -231,12 +239,10 @@ TEST_F(TweenTiming, CompleteFromItsOwnUpdateFinishesOnce) {
   float v = 0.0f;
   int completes = 0;
   Tween t;
-  t = Tweens::Value(0.0f, 5.0f, 2.0f, [&](float x) { v = x; })
-          .OnUpdate([&] { t.Complete(); })
-          .OnComplete([&] {
-            ++completes;
-            Tweens::KillAll();  // and everything else, from inside a completion
-          });
+  t = Tweens::Value(0.0f, 5.0f, 2.0f, [&](float x) { v = x; }).OnUpdate([&] { t.Complete(); }).OnComplete([&] {
+    ++completes;
+    Tweens::KillAll();  // and everything else, from inside a completion
+  });
   Tween other = Tweens::Value(0.0f, 1.0f, 1.0f, [](float) {});
   world.Frames(3);
   EXPECT_EQ(v, 5.0f);

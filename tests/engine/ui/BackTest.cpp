@@ -57,9 +57,7 @@ TEST_F(Back, TheTopmostHandlerOnScreenIsAskedFirst) {
          t.Panel("shop", t.root);
        },
        {"shop"}},
-      {"a child draws above its parent",
-       [](Back& t) { t.Panel("popup", t.Panel("screen", t.root)); },
-       {"popup"}},
+      {"a child draws above its parent", [](Back& t) { t.Panel("popup", t.Panel("screen", t.root)); }, {"popup"}},
       {"a canvas of a higher order draws above, whenever it was made",
        [](Back& t) {
          t.Panel("top", UiFactory::CreateCanvas("Popups", 100)->gameObject());

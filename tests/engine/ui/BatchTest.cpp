@@ -178,8 +178,15 @@ TEST_F(Batches, FilledImagesShowTheirFillAmount) {
       {"right quarter", Image::FillMethod::Horizontal, Image::kOriginRight, 0.25f, {640, 860, 100, 200}},
       {"bottom half", Image::FillMethod::Vertical, Image::kOriginBottom, 0.5f, {340, 860, 400, 100}},
       {"top half", Image::FillMethod::Vertical, Image::kOriginTop, 0.5f, {340, 960, 400, 100}},
-      {"radial quarter clockwise from the top", Image::FillMethod::Radial360, Image::kRadialTop, 0.25f, {540, 960, 200, 100}},
-      {"radial half clockwise from the bottom", Image::FillMethod::Radial360, Image::kRadialBottom, 0.5f,
+      {"radial quarter clockwise from the top",
+       Image::FillMethod::Radial360,
+       Image::kRadialTop,
+       0.25f,
+       {540, 960, 200, 100}},
+      {"radial half clockwise from the bottom",
+       Image::FillMethod::Radial360,
+       Image::kRadialBottom,
+       0.5f,
        {340, 860, 200, 200}},
   };
   for (const auto& c : cases) {
@@ -359,7 +366,8 @@ TEST(UiSpriteAtlas, IsDrawnOnFirstReadWithEverySpriteInItsPlace) {
     const Rect& r = s->pixelRect;
     int covered = 0;
     const int y = int(r.center().y);
-    for (int x = int(r.xMin()); x < int(r.xMax()); ++x) covered += px[(size_t(y) * size_t(atlas.width()) + size_t(x)) * 4 + 3] > 64;
+    for (int x = int(r.xMin()); x < int(r.xMax()); ++x)
+      covered += px[(size_t(y) * size_t(atlas.width()) + size_t(x)) * 4 + 3] > 64;
     EXPECT_GT(covered, 0) << name << " has pixels in its place";
   }
 }

@@ -225,10 +225,18 @@ TEST_F(Interaction, PointerPositionsMapOntoACanvasThatFillsTheWindow) {
       {"exact 9:16, centre", {540, 960}, {540, 960}, {270, 480}, {540, 960}, {1080, 1920}},
       {"exact 9:16, top-left corner", {540, 960}, {540, 960}, {0, 0}, {0, 1920}, {1080, 1920}},
       {"exact 9:16, bottom-right corner", {540, 960}, {540, 960}, {540, 960}, {1080, 0}, {1080, 1920}},
-      {"tall phone: 1080 wide, taller canvas", {390, 844}, {390, 844}, {195, 0}, {540, 1080.0f * 844 / 390},
+      {"tall phone: 1080 wide, taller canvas",
+       {390, 844},
+       {390, 844},
+       {195, 0},
+       {540, 1080.0f * 844 / 390},
        {1080, 1080.0f * 844 / 390}},
       {"tall window, bottom-right corner", {540, 1200}, {540, 1200}, {540, 1200}, {1080, 0}, {1080, 2400}},
-      {"wide window: 1920 high, wider canvas", {960, 540}, {960, 540}, {960, 0}, {1920.0f * 960 / 540, 1920},
+      {"wide window: 1920 high, wider canvas",
+       {960, 540},
+       {960, 540},
+       {960, 0},
+       {1920.0f * 960 / 540, 1920},
        {1920.0f * 960 / 540, 1920}},
       {"wide window, centre", {1080, 960}, {1080, 960}, {540, 480}, {1080, 960}, {2160, 1920}},
       {"high-DPI drawable twice the window", {540, 960}, {1080, 1920}, {135, 240}, {270, 1440}, {1080, 1920}},
@@ -286,7 +294,7 @@ TEST_F(Interaction, ATapLandsOnTheButtonDrawnThereAtEveryWindowShape) {
         {"topRight", {window.x - half, half}},
         {"bottom", {window.x * 0.5f, window.y - half}},
         {"middle", {window.x * 0.5f, window.y * 0.5f}},
-        {"backdrop", {window.x * 0.5f, half}},          // the top edge between the corner buttons
+        {"backdrop", {window.x * 0.5f, half}},             // the top edge between the corner buttons
         {"backdrop", {window.x - half, window.y * 0.5f}},  // the right edge
     };
     for (const auto& [name, px] : taps) {

@@ -32,7 +32,12 @@ TEST_F(RectLayout, AnchorsPivotsAndSizeGiveTheCanvasRect) {
       {"top-right corner, inset", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {970, 1850, 100, 50}},
       {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {20, 30, 1040, 1860}},
       {"top band, pivot at its top", {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {0, 200}, {0, 1620, 1080, 200}},
-      {"pivot at the corner moves the rect, not the anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100},
+      {"pivot at the corner moves the rect, not the anchor",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {0, 0},
+       {200, 100},
        {540, 960, 200, 100}},
       {"anchors span the lower-right quarter", {0.5f, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {540, 0, 540, 960}},
   };
@@ -78,7 +83,8 @@ TEST_F(RectLayout, OnAnyWindowShapeRectsKeepToTheEdgesTheyAreAnchoredTo) {
   struct Shape {
     Vec2 window, canvas;
   };
-  for (const Shape& sh : {Shape{{390, 844}, {1080, 1080.0f * 844 / 390}}, Shape{{960, 540}, {1920.0f * 960 / 540, 1920}}}) {
+  for (const Shape& sh :
+       {Shape{{390, 844}, {1080, 1080.0f * 844 / 390}}, Shape{{960, 540}, {1920.0f * 960 / 540, 1920}}}) {
     SCOPED_TRACE(sh.window.x);
     Input::screenSize(sh.window);
     Graphics::SetDrawableSize({int(sh.window.x), int(sh.window.y)});
@@ -153,7 +159,8 @@ TEST_F(RectLayout, VerticalGroupStacksAndTheFitterSizesTheContent) {
   fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
   const float heights[] = {100, 150, 50};
   std::vector<RectTransform*> rows;
-  for (float h : heights) rows.push_back(UiFactory::CreateObject("row", content, Vec2(200, h))->GetComponent<RectTransform>());
+  for (float h : heights)
+    rows.push_back(UiFactory::CreateObject("row", content, Vec2(200, h))->GetComponent<RectTransform>());
   UiFactory::CreateObject("hidden", content, Vec2(200, 999))->SetActive(false);
   Frame();
 

@@ -6,8 +6,8 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 
 #include "UiFixture.h"
 #include "engine/render/Texture.h"
@@ -154,7 +154,8 @@ TEST_F(Screenshot, EveryWidgetKindDrawsWhereItIs) {
   list->content()->gameObject()->AddComponentWith<ContentSizeFitter>(
       [](ContentSizeFitter& f) { f.verticalFit = ContentSizeFitter::FitMode::PreferredSize; });
   for (int i = 0; i < 8; ++i) {
-    Image* r = UiFactory::CreateImage(list->content()->gameObject(), "Row", "panel_small", Vec2(800, 150), Vec4(row, 1));
+    Image* r =
+        UiFactory::CreateImage(list->content()->gameObject(), "Row", "panel_small", Vec2(800, 150), Vec4(row, 1));
     UiFactory::CreateText(r->gameObject(), "Label", "Game " + std::to_string(i + 1), 50, Vec2(600, 100));
   }
   list->content()->anchoredPosition(Vec2(0, 60));  // the first row partly scrolled out at the top

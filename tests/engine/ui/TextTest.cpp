@@ -27,9 +27,12 @@ struct TextFixture : UiFixture {
     std::string out;
     for (auto& it : L.items) {
       if (it.line != line) continue;
-      if (it.kind == TextLayout::Item::Kind::Space) out += ' ';
-      else if (it.kind == TextLayout::Item::Kind::Icon) out += '#';
-      else out += t.text()[size_t(it.charIndex)];  // ASCII texts only
+      if (it.kind == TextLayout::Item::Kind::Space)
+        out += ' ';
+      else if (it.kind == TextLayout::Item::Kind::Icon)
+        out += '#';
+      else
+        out += t.text()[size_t(it.charIndex)];  // ASCII texts only
     }
     return out;
   }
