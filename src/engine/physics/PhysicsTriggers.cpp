@@ -8,6 +8,24 @@ namespace engine {
 
 using namespace physics_detail;
 
+namespace {
+// The event a trigger pair raises, for the frame `frame`; a collider on a
+// child of its rigidbody also names the body's object.
+template <class Pair>
+TriggerEvent EventOf(const Pair& p, bool enter, uint64_t frame) {
+  TriggerEvent e;
+  e.a = p.ca->c;
+  e.b = p.cb->c;
+  e.aRaw = p.ca->c;
+  e.bRaw = p.cb->c;
+  if (p.ca->body && p.ca->body->go != p.ca->go) e.aBodyObject = p.ca->body->go;
+  if (p.cb->body && p.cb->body->go != p.cb->go) e.bBodyObject = p.cb->body->go;
+  e.enter = enter;
+  e.frame = frame;
+  return e;
+}
+}  // namespace
+
 PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
   auto* info = static_cast<const ObjInfo*>(o->getUserPointer());
   if (!info) return nullptr;
@@ -53,18 +71,7 @@ void PhysicsWorld::Impl::CollectOverlaps() {
   overlapsNow.erase(std::unique(overlapsNow.begin(), overlapsNow.end()), overlapsNow.end());
 
   const uint64_t frame = epoch;
-  auto makeEvent = [&](const OverlapPair& p, bool enter) {
-    TriggerEvent e;
-    e.a = p.ca->c;
-    e.b = p.cb->c;
-    e.aRaw = p.ca->c;
-    e.bRaw = p.cb->c;
-    if (p.ca->body && p.ca->body->go != p.ca->go) e.aBodyObject = p.ca->body->go;
-    if (p.cb->body && p.cb->body->go != p.cb->go) e.bBodyObject = p.cb->body->go;
-    e.enter = enter;
-    e.frame = frame;
-    events.push_back(std::move(e));
-  };
+  auto makeEvent = [&](const OverlapPair& p, bool enter) { events.push_back(EventOf(p, enter, frame)); };
   // Exits first, then enters, each in pair order.
   size_t i = 0, j = 0;
   while (i < overlaps.size()) {
@@ -92,17 +99,7 @@ void PhysicsWorld::Impl::CollectOverlaps() {
 void PhysicsWorld::Impl::QueueExitsOf(ColliderSlot& c) {
   const uint64_t frame = epoch;
   for (const OverlapPair& p : overlaps) {
-    if (p.ca != &c && p.cb != &c) continue;
-    TriggerEvent e;
-    e.a = p.ca->c;
-    e.b = p.cb->c;
-    e.aRaw = p.ca->c;
-    e.bRaw = p.cb->c;
-    if (p.ca->body && p.ca->body->go != p.ca->go) e.aBodyObject = p.ca->body->go;
-    if (p.cb->body && p.cb->body->go != p.cb->go) e.bBodyObject = p.cb->body->go;
-    e.enter = false;
-    e.frame = frame;
-    pendingExits.push_back(std::move(e));
+    if (p.ca == &c || p.cb == &c) pendingExits.push_back(EventOf(p, false, frame));
   }
   std::erase_if(overlaps, [&](const OverlapPair& p) { return p.ca == &c || p.cb == &c; });
 }
