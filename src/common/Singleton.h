@@ -10,7 +10,9 @@
 //   Singleton              a plain (non-component) object made on demand
 //
 // A second copy of a component kind destroys its own object at once in its
-// creation step and never runs OnAwake.
+// creation step and never runs OnAwake. The component kinds take an optional
+// base (a Component subclass, by default Component itself), so a manager can
+// also be the interface a lower floor reaches it through.
 #pragma once
 
 #include <memory>
@@ -47,8 +49,8 @@ class Singleton {
   bool initialized_ = false;
 };
 
-template <class T>
-class SingletonMono : public engine::Component {
+template <class T, class Base = engine::Component>
+class SingletonMono : public Base {
  public:
   /// The creation handler (runs when the component is created).
   void Awake() override {
@@ -60,7 +62,7 @@ class SingletonMono : public engine::Component {
       OnAwake();
     } else {
       engine::Log::Warning("[MonoSingleton] Class {} is initialized multiple times", FullTypeName<T>());
-      engine::DestroyImmediate(gameObject());
+      engine::DestroyImmediate(this->gameObject());
     }
   }
   /// Empty by default; overridden by no class of the game.
@@ -101,13 +103,15 @@ class KeptAlive : public Kind {
   }
 };
 
-template <class T>
-class SingletonBind : public SingletonMono<T> {
+template <class T, class Base = engine::Component>
+class SingletonBind : public SingletonMono<T, Base> {
+  using Mono = SingletonMono<T, Base>;
+
  public:
-  static T* Instance() { return SingletonMono<T>::InstanceOr(&Initialize); }
+  static T* Instance() { return Mono::InstanceOr(&Initialize); }
   static void Initialize() {
-    if (SingletonMono<T>::instance) return;
-    if (!SingletonMono<T>::FindInScenes())
+    if (Mono::instance) return;
+    if (!Mono::FindInScenes())
       engine::Log::Error("[Singleton] Class {} must be added to scene before run!", FullTypeName<T>());
   }
 
@@ -115,8 +119,8 @@ class SingletonBind : public SingletonMono<T> {
   void OnAwake() override {}
 };
 
-template <class T>
-class SingletonBindAlive : public KeptAlive<SingletonBind<T>> {};
+template <class T, class Base = engine::Component>
+class SingletonBindAlive : public KeptAlive<SingletonBind<T, Base>> {};
 
 template <class T>
 class SingletonFree : public SingletonMono<T> {

@@ -5,9 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
 #include "game/DataCache.h"
+#include "game/RaceScreens.h"
 #include "racers/CharacterController.h"
-#include "shop/ShopPanel.h"
-#include "ui/Screens.h"
 #include "world/LevelData.h"
 #include "world/MapManger.h"
 
@@ -29,7 +28,7 @@ void GameManager::Awake() {
   numComplete = 0;
   DataCache::SetUpFirstPlay();
   curZone = 0;
-  if (uiManager && uiManager->shopPanel) uiManager->shopPanel->InitShop();
+  if (uiManager) uiManager->InitShop();
   countShowVideo = 0;
 }
 
@@ -51,7 +50,7 @@ engine::Coroutine GameManager::LoadRoutine() {
   auto op = SceneManager::LoadSceneAsync(int(SceneId::GameScene));
   while (!op->isDone()) co_await engine::NextFrame();
   if (LoadingPanel::Instance) GameCommon::PoolManager::Recycle(LoadingPanel::Instance->gameObject());
-  if (uiManager && uiManager->dailyReward) uiManager->dailyReward->SetActive(true);
+  if (uiManager) uiManager->ActivateDailyReward();
 }
 
 bool GameManager::isWin() const { return MapManger::Instance && numComplete < MapManger::Instance->numberCharacter; }
@@ -67,12 +66,12 @@ std::string GameManager::RaceTitle() const {
 }
 
 bool GameManager::CanStartRace() const {
-  return uiManager && uiManager->countDownPanel && MapManger::Instance && MapManger::Instance->curData;
+  return uiManager && uiManager->HasCountDown() && MapManger::Instance && MapManger::Instance->curData;
 }
 
 void GameManager::StartGamePlay() {
-  UIManager* ui = uiManager.get();
-  if (!ui || !ui->countDownPanel) {
+  RaceScreens* ui = uiManager.get();
+  if (!ui || !ui->HasCountDown()) {
     Log::Error("GameManager: no count-down screen to start the race with");
     return;
   }
@@ -82,14 +81,10 @@ void GameManager::StartGamePlay() {
     ShowEndOfContent();
     return;
   }
-  ui->countDownPanel->StartCountDown([] {
+  ui->StartCountDown([] {
     if (!Instance) return;
     Instance->StartGame();
-    UIManager* u = Instance->uiManager.get();
-    if (!u || !u->inGamePanel) return;
-    u->inGamePanel->Show(nullptr);
-    u->inGamePanel->SetUpTextTitle(Instance->RaceTitle());
-    u->inGamePanel->PlayAnimTitle();
+    if (RaceScreens* u = Instance->uiManager.get()) u->ShowInGame(Instance->RaceTitle());
   });
 }
 
@@ -137,11 +132,9 @@ int GameManager::SettleLevel(int wanted) {
 }
 
 void GameManager::ShowEndOfContent() {
-  // The flow's own screen manager first: asking the singleton would make an
-  // empty one in a scene that has none.
-  UIManager* ui = Instance && Instance->uiManager ? Instance->uiManager.get() : UIManager::Recorded();
-  if (ui && ui->noticePanel)
-    ui->noticePanel->ShowNotice("", "You completed all level,we will update later. Thank you!", nullptr);
+  // The flow's own screens first, else those of the loaded scenes.
+  RaceScreens* ui = Instance && Instance->uiManager ? Instance->uiManager.get() : RaceScreens::Find();
+  if (ui) ui->ShowNotice("You completed all level,we will update later. Thank you!");
 }
 
 void GameManager::SetValueNextLevel() {
@@ -150,7 +143,7 @@ void GameManager::SetValueNextLevel() {
   NextLevel();
   CheckLevelMax();
   SceneManager::LoadScene(int(SceneId::GameScene));
-  if (UIManager* ui = UIManager::Instance(); ui && ui->homePanel) ui->homePanel->Show(nullptr);
+  if (RaceScreens* ui = RaceScreens::Find()) ui->ShowHome();
 }
 
 void GameManager::SetValueReplay() {

@@ -12,8 +12,8 @@
 #include "engine/ui/Text.h"
 #include "shop/ShopTypes.h"
 
-class UIManager;
 class CharacterController;
+class RaceScreens;
 
 enum class SceneId : int32_t { Loading = 0, StartScene = 1, GameScene = 2 };
 
@@ -29,7 +29,8 @@ class GameManager : public engine::Component {
   int levelTest = 0;
   std::vector<const ShopItem*> curSkin;
   std::vector<engine::Ref<CharacterController>> characterBoard;
-  engine::Ref<UIManager> uiManager;
+  /// The screens the flow drives (the screen manager).
+  engine::Ref<RaceScreens> uiManager;
   bool isReplay = false;
   int countShowVideo = 0;
   int indexWin = -1;

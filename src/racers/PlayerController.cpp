@@ -12,12 +12,11 @@
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
+#include "game/RaceScreens.h"
 #include "racers/RacerLook.h"
 #include "racers/SkinModel.h"
 #include "services/TrackingEvent.h"
 #include "shop/ShopData.h"
-#include "ui/ResultPanels.h"
-#include "ui/Screens.h"
 #include "world/CameraController.h"
 #include "world/CameraInfo.h"
 #include "world/MapManger.h"
@@ -39,7 +38,7 @@ constexpr int kCoinValue = 10;
 void PlayerController::Awake() {
   CharacterController::Awake();
   Instance = this;
-  uimanager = UIManager::Instance();
+  uimanager = RaceScreens::Find();
   if (!audioSource) audioSource = gameObject()->GetComponent<AudioSource>();
 }
 
@@ -137,7 +136,7 @@ void PlayerController::Win() {
     map->SetWinPar();
     map->ResetFadeObstacle();
   }
-  if (uimanager && uimanager->inGamePanel) uimanager->inGamePanel->Hide();
+  if (uimanager) uimanager->HideInGame();
   Log::Info("PlayerController : Win");
   Ref<PlayerController> self(this);
   if (IsBonusLevel()) {
@@ -147,7 +146,7 @@ void PlayerController::Win() {
   } else {
     if (map) map->SetUpBoardCharacter();
     DataCache::AddCoins(GameDefine::coinsWin);
-    Ref<UIManager> ui = uimanager;
+    Ref<RaceScreens> ui = uimanager;
     Tweens::DelayedCall(kWinResultSeconds, [ui] {
       if (ui) ui->ShowWin();
     });
@@ -161,8 +160,8 @@ void PlayerController::Loss() {
   if (gameManager) gameManager->stateGame = StateGame::Loss;
   Log::Info("PlayerController : Loss");
   if (MapManger* map = MapManger::Instance.get()) map->SetUpBoardCharacter();
-  if (uimanager && uimanager->inGamePanel) uimanager->inGamePanel->Hide();
-  Ref<UIManager> ui = uimanager;
+  if (uimanager) uimanager->HideInGame();
+  Ref<RaceScreens> ui = uimanager;
   Tweens::DelayedCall(kLossResultSeconds, [ui] {
     if (ui) ui->ShowLoss();
   });
@@ -171,8 +170,9 @@ void PlayerController::Loss() {
 
 void PlayerController::SetBonusLevelEnd() {
   DataCache::AddCoins(MapManger::Instance ? MapManger::Instance->CoinsBonus : 0);
-  if (uimanager && uimanager->inGamePanel) uimanager->inGamePanel->Hide();
-  if (uimanager && uimanager->levelBonusPanel) uimanager->levelBonusPanel->Show(nullptr);
+  if (!uimanager) return;
+  uimanager->HideInGame();
+  uimanager->ShowLevelBonusResult();
 }
 
 // ---- Triggers --------------------------------------------------------------------------------

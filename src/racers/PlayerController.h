@@ -12,7 +12,7 @@
 
 class CameraController;
 class MapManger;
-class UIManager;
+class RaceScreens;
 
 class PlayerController : public CharacterController {
  public:
@@ -21,7 +21,8 @@ class PlayerController : public CharacterController {
   engine::Ref<CameraController> cameraFollow;
   /// Animation state of the victory dance; empty: the first dance.
   std::string stateWin;
-  engine::Ref<UIManager> uimanager;
+  /// The screens the race's end reaches (the screen manager).
+  engine::Ref<RaceScreens> uimanager;
   engine::Ref<MapManger> mapManger;
   /// The main source, on the racer's root (running, hit, win and loss).
   engine::Ref<engine::AudioSource> audioSource;

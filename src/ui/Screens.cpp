@@ -125,6 +125,47 @@ void UIManager::ShowLoss() {
   lossPanel->GetBoard();
 }
 
+bool UIManager::HasCountDown() const { return bool(countDownPanel); }
+
+void UIManager::StartCountDown(Action complete) {
+  if (countDownPanel) countDownPanel->StartCountDown(std::move(complete));
+}
+
+void UIManager::ShowInGame(const std::string& title) {
+  if (!inGamePanel) return;
+  inGamePanel->Show(nullptr);
+  inGamePanel->SetUpTextTitle(title);
+  inGamePanel->PlayAnimTitle();
+}
+
+void UIManager::HideInGame() {
+  if (inGamePanel) inGamePanel->Hide();
+}
+
+void UIManager::ShowLevelBonusResult() {
+  if (levelBonusPanel) levelBonusPanel->Show(nullptr);
+}
+
+void UIManager::ShowHome() {
+  if (homePanel) homePanel->Show(nullptr);
+}
+
+void UIManager::ShowNotice(const std::string& content) {
+  if (noticePanel) noticePanel->ShowNotice("", content, nullptr);
+}
+
+void UIManager::InitShop() {
+  if (shopPanel) shopPanel->InitShop();
+}
+
+void UIManager::ActivateDailyReward() {
+  if (dailyReward) dailyReward->SetActive(true);
+}
+
+std::vector<Ref<CharacterProgress>> UIManager::ProgressBars() const {
+  return inGamePanel ? inGamePanel->characterProgresses : std::vector<Ref<CharacterProgress>>{};
+}
+
 void UIManager::ShowListMoreApp(Action actionHide, Action notAvirable) {
   if (getAppData && !getAppData->haveInternet) getAppData->CheckInternet();
   if (getAppData && getAppData->haveInternet) {

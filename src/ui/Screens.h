@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/Singleton.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "game/RaceScreens.h"
 #include "ui/FrameBase.h"
 #include "ui/PausePanels.h"
 
@@ -27,7 +29,8 @@ namespace GameCommon::IapPurchase {
 class Purchaser;
 }
 
-class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
+/// The screen manager; the race below reaches it as its RaceScreens.
+class UIManager : public GameCommon::SingletonBindAlive<UIManager, RaceScreens> {
  public:
   engine::Ref<HomePanel> homePanel;
   engine::Ref<InGamePanel> inGamePanel;
@@ -57,10 +60,22 @@ class UIManager : public GameCommon::SingletonBindAlive<UIManager> {
 
   /// The player won a normal level: the rate popup at the second win of a
   /// run (never once rated), then the win screen.
-  void ShowWin();
+  void ShowWin() override;
   void ShowWinPanel();
   /// The player lost the race: shows the loss screen.
-  void ShowLoss();
+  void ShowLoss() override;
+
+  // What the race asks of the screens (RaceScreens).
+  bool HasCountDown() const override;
+  void StartCountDown(engine::Action complete) override;
+  void ShowInGame(const std::string& title) override;
+  void HideInGame() override;
+  void ShowLevelBonusResult() override;
+  void ShowHome() override;
+  void ShowNotice(const std::string& content) override;
+  void InitShop() override;
+  void ActivateDailyReward() override;
+  std::vector<engine::Ref<CharacterProgress>> ProgressBars() const override;
   /// "Video not available, come back later!" over whatever is up: the
   /// answer of every reward-video button that no network could serve (at
   /// the tap, or when the video shown failed and no other had one).

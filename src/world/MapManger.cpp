@@ -7,10 +7,10 @@
 #include "game/DataCache.h"
 #include "game/GameDefine.h"
 #include "game/GameManager.h"
+#include "game/RaceScreens.h"
 #include "racers/CharacterProgress.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
-#include "ui/Screens.h"
 #include "world/CameraInfo.h"
 #include "world/FadeObstacle.h"
 #include "world/LevelBonus.h"
@@ -25,9 +25,7 @@ void MapManger::Awake() {
   preCache = PrefabsCache::Instance();
   if (!gamemanager) gamemanager = GameManager::Instance;
   if (characterProgresses.empty()) {
-    UIManager* ui = UIManager::Recorded();
-    if (!ui) ui = FindObjectOfType<UIManager>();
-    if (ui && ui->inGamePanel) characterProgresses = ui->inGamePanel->characterProgresses;
+    if (RaceScreens* ui = RaceScreens::Find()) characterProgresses = ui->ProgressBars();
   }
   LoadLevelValue();
   if (!curData) return;

@@ -52,8 +52,6 @@ class MapManger : public engine::Component {
   /// empty, they are taken from the in-game screen.
   std::vector<engine::Ref<CharacterProgress>> characterProgresses;
 
-  /// Kept for the flow: the level being played.
-
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

@@ -8,14 +8,12 @@
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
+#include "game/RaceScreens.h"
 #include "racers/GameController.h"
-#include "ui/ResultPanels.h"
-#include "ui/Screens.h"
 #include "world/CameraController.h"
 #include "world/LevelBonus.h"
 
 using namespace engine;
-using GameCommon::UI::FrameBase;
 
 namespace {
 
@@ -23,33 +21,34 @@ std::string Level(int racers, bool bonus, const std::string& extra = "") {
   return testgame::StraightLevel(racers, 28.0f, bonus, extra);
 }
 
+// The screens as the race sees them: which result it asked for.
+struct ScreensSeen : RaceScreens {
+  int win = 0, loss = 0, bonus = 0, inGameHidden = 0;
+  bool HasCountDown() const override { return false; }
+  void StartCountDown(Action) override {}
+  void ShowInGame(const std::string&) override {}
+  void HideInGame() override { ++inGameHidden; }
+  void ShowWin() override { ++win; }
+  void ShowLoss() override { ++loss; }
+  void ShowLevelBonusResult() override { ++bonus; }
+  void ShowHome() override {}
+  void ShowNotice(const std::string&) override {}
+  void InitShop() override {}
+  void ActivateDailyReward() override {}
+  std::vector<Ref<CharacterProgress>> ProgressBars() const override { return {}; }
+};
+
 struct PlayerRaceTest : CourseFixture {
-  UIManager* ui = nullptr;
+  ScreensSeen* ui = nullptr;
   MapManger* map = nullptr;
   PlayerController* player = nullptr;
 
-  template <class P>
-  P* Panel(const char* name) {
-    GameObject* g = GameObject::Create(name);
-    P* p = g->AddComponent<P>();
-    g->SetActive(false);
-    return p;
-  }
   void Start(const std::string& level) {
-    GameObject* g = GameObject::Create("UI");
-    ui = g->AddComponentWith<UIManager>([&](UIManager& u) {
-      u.winPanel = Panel<WinPanel>("Win");
-      u.lossPanel = Panel<LossPanel>("Loss");
-      u.levelBonusPanel = Panel<LevelBonusPanel>("Bonus");
-    });
+    ui = GameObject::Create("Screens")->AddComponent<ScreensSeen>();
     map = Build(AddLevel(level));
     player = map->player.get();
     gm->stateGame = StateGame::Playing;
     map->StartPlay();
-  }
-  template <class P>
-  bool Shown(const Ref<P>& p) const {
-    return p->gameObject()->activeSelf();
   }
   template <class F>
   bool RunUntil(F done, double seconds = 30.0) {
@@ -73,11 +72,12 @@ TEST_F(PlayerRaceTest, FirstOfThreeWinsWithCoinsAtOnceAndTheWinScreenThreeSecond
   EXPECT_EQ(gm->characterBoard.size(), 3u);
   EXPECT_TRUE(map->tranTarget->GetChild(0)->gameObject()->activeSelf()) << "the win effect";
   EXPECT_TRUE(player->cameraFollow->isChangeCam) << "the camera turns to the win preset";
+  EXPECT_EQ(ui->inGameHidden, 1) << "the in-game screen goes at the finish";
   world->Seconds(2.9);
-  EXPECT_FALSE(Shown(ui->winPanel));
+  EXPECT_EQ(ui->win, 0);
   world->Seconds(0.15);
-  EXPECT_TRUE(Shown(ui->winPanel));
-  EXPECT_FALSE(Shown(ui->lossPanel));
+  EXPECT_EQ(ui->win, 1);
+  EXPECT_EQ(ui->loss, 0);
   EXPECT_EQ(DataCache::TotalCoins(), 100);
 }
 
@@ -97,9 +97,10 @@ TEST_F(PlayerRaceTest, TwoAiRacersQualifyingFirstMakeThePlayerLoseWhileStillRunn
   EXPECT_EQ(log.Count("Tracking: GAME_LossLevel_0"), 1);
   EXPECT_EQ(DataCache::TotalCoins(), 0);
   world->Seconds(0.9);
-  EXPECT_FALSE(Shown(ui->lossPanel));
+  EXPECT_EQ(ui->loss, 0);
   world->Seconds(0.15);
-  EXPECT_TRUE(Shown(ui->lossPanel));
+  EXPECT_EQ(ui->loss, 1);
+  EXPECT_EQ(ui->win, 0);
 }
 
 TEST_F(PlayerRaceTest, BonusRunPaysTenPerCoinAndEndsAfterTheTargetOrAKnockDown) {
@@ -126,11 +127,11 @@ TEST_F(PlayerRaceTest, BonusRunPaysTenPerCoinAndEndsAfterTheTargetOrAKnockDown) 
     ASSERT_TRUE(
         RunUntil([&] { return player->curStatePlay != StatePlay::None || player->curStateAlive == StateAlive::Die; }));
     world->Seconds(c.endAfter - 0.1);
-    EXPECT_FALSE(Shown(ui->levelBonusPanel));
+    EXPECT_EQ(ui->bonus, 0);
     EXPECT_EQ(DataCache::TotalCoins(), 0) << "no 100-coin race reward";
     world->Seconds(0.15);
-    EXPECT_TRUE(Shown(ui->levelBonusPanel));
-    EXPECT_FALSE(Shown(ui->winPanel));
+    EXPECT_EQ(ui->bonus, 1);
+    EXPECT_EQ(ui->win, 0);
     EXPECT_EQ(map->CoinsBonus, c.coins);
     EXPECT_EQ(DataCache::TotalCoins(), c.coins);
   }
