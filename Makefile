@@ -91,7 +91,7 @@ clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # Formatting (.clang-format) and the lint checks (.clang-tidy) over the
-# project's own sources; CI runs format-check and lint.
+# project's own sources; CI runs format-check (lint takes minutes on two cores).
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp')
 
 format: setup
