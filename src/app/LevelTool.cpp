@@ -718,7 +718,8 @@ class Generator {
       : cat_(cat),
         level_(level),
         pieces_(std::move(pieces)),
-        rng_(options.seed * 0x9E3779B97F4A7C15ull + uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1),
+        rng_(options.seed * 0x9E3779B97F4A7C15ull + uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1 +
+             uint64_t(options.attempt) * 0x94D049BB133111EBull),
         course_(cat, level) {
     const int count = std::max(1, options.count);
     t_ = count > 1 ? double(index) / double(count - 1) : 0.0;

@@ -120,6 +120,10 @@ Contents Describe(const LevelData& level, const Catalogue& cat);
 struct GenerateOptions {
   int count = 103;
   uint64_t seed = 1;
+  /// Which try at each level: a level that fails its play check is made
+  /// again with the next attempt, which draws from another part of the
+  /// seed's stream (attempt 0 is the first try).
+  int attempt = 0;
 };
 /// Level `index` (0-based) of a list of `options.count`; the same seed gives the same level.
 LevelData GenerateLevel(const Catalogue& cat, int index, const GenerateOptions& options);

@@ -32,6 +32,11 @@
 
 namespace {
 
+// The generator's play check: the simulator seed it plays with, and how
+// many tries a level gets.
+constexpr uint64_t kCheckSeed = 1;
+constexpr int kMaxAttempts = 16;
+
 const char* kUsage = R"(korvanta-levels: makes, checks and plays Korvanta's levels.
 
 usage:
@@ -48,15 +53,20 @@ usage:
       processes at a time (default: one per core). A level fails when the
       bot does not reach the target or the race lasts under 15 s or over
       120 s of game time. --table writes the summary table (Markdown).
-  korvanta-levels generate [--count N] [--seed S] [--out DIR]
+  korvanta-levels generate [--count N] [--seed S] [--out DIR] [--jobs J] [--no-check]
       Writes N levels (default 103) to levels/level_NNN.json and their list
       to AssetDataCache.json, built from the templates of the loaded
-      catalogue; the same seed gives the same files. Without --out they go
-      to the asset folder in use: --assets DIR, else the build's assets/
-      (which rebuilds the shipped levels). --out DIR writes them to DIR
-      instead, which must not be the build's assets/ under any name (leave
-      out --out for that); DIR is made when missing, and in one that exists
-      those files are replaced and nothing else is touched.
+      catalogue. Each level is then played as play plays it (simulator
+      seed 1, J processes at a time); one that fails is made again from
+      the seed's stream until it passes (at most 16 tries; --no-check
+      skips the play). The same seed gives the same files. Without --out
+      they go to the asset folder in use: --assets DIR, else the build's
+      assets/ (which rebuilds the shipped levels). --out DIR writes them to
+      DIR instead, which must not be the build's assets/ under any name
+      (leave out --out for that), with the other asset files of the folder
+      in use, so that --assets DIR plays them; DIR is made when missing,
+      and in one that exists those files are replaced and nothing else is
+      touched.
 
   korvanta-levels pieces
       Lists the road pieces and traps of the catalogue as the generator sees them.
@@ -226,37 +236,32 @@ levels::PlayRow ParseRow(const std::string& line) {
   return r;
 }
 
-int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, const std::string& tablePath) {
-  const levels::Catalogue* cat = LoadCatalogue();
-  if (!cat) return 1;
-  const int count = sim::LevelCount();
-  if (count == 0) {
-    Say("the level list did not load: " + AssetDataCache::LoadProblem());
-    return 1;
-  }
-  std::vector<int> todo = wanted;
-  if (all)
-    for (int i = 1; i <= count; ++i) todo.push_back(i);
-  for (int n : todo)
-    if (n < 1 || n > count) {
-      Say(fmt::format("level {} is not in the level list ({} levels)", n, count));
-      return 2;
-    }
+// A row as read back, with the rules' verdict in `failure` (the process's
+// own message kept only when the rules fail it).
+levels::PlayRow Judged(const std::string& line) {
+  levels::PlayRow row = ParseRow(line);
+  const std::string why = levels::JudgePlay(row);
+  row.failure = why.empty() ? "" : (row.failure.empty() ? why : row.failure);
+  return row;
+}
+
+// Plays `todo` (level numbers of the loaded list), `jobs` processes at a
+// time; each level's row line by level number. `failed` counts the levels
+// that break the rules. False when no process could be started.
+bool PlayLevels(const std::vector<int>& todo, int jobs, uint64_t seed, std::map<int, std::string>& lines, int& failed) {
   std::fflush(nullptr);
   std::map<pid_t, std::pair<int, int>> running;  // pid -> (level, read end)
-  std::map<int, std::string> lines;
-  size_t next = 0;
-  int failed = 0;
+  size_t next = 0, played = 0;
+  failed = 0;
   auto progress = [&] {
-    std::fprintf(stderr, "\rkorvanta-levels: played %zu of %zu levels, %d failed   ", lines.size(), todo.size(),
-                 failed);
+    std::fprintf(stderr, "\rkorvanta-levels: played %zu of %zu levels, %d failed   ", played, todo.size(), failed);
   };
   while (next < todo.size() || !running.empty()) {
     while (next < todo.size() && int(running.size()) < jobs) {
       int fds[2];
       if (pipe(fds) != 0) {
         Say("cannot make a pipe");
-        return 1;
+        return false;
       }
       const int level = todo[next++];
       const pid_t pid = fork();
@@ -276,7 +281,7 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
       if (pid < 0) {
         close(fds[0]);
         Say("cannot start a process");
-        return 1;
+        return false;
       }
       running[pid] = {level, fds[0]};
     }
@@ -293,16 +298,34 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
       text = fmt::format("{} 0 0 0 -1 0 0 0 0 the level's process ended without a result (status {})", it->second.first,
                          status);
     lines[it->second.first] = text.substr(0, text.find('\n'));
-    levels::PlayRow row = ParseRow(lines[it->second.first]);
-    if (row.failure.empty())
-      row.failure = levels::JudgePlay(row);
-    else
-      row.failure = levels::JudgePlay(row).empty() ? "" : row.failure;
-    if (!row.failure.empty()) ++failed;
+    if (!Judged(lines[it->second.first]).failure.empty()) ++failed;
+    ++played;
     running.erase(it);
     progress();
   }
   std::fprintf(stderr, "\n");
+  return true;
+}
+
+int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, const std::string& tablePath) {
+  const levels::Catalogue* cat = LoadCatalogue();
+  if (!cat) return 1;
+  const int count = sim::LevelCount();
+  if (count == 0) {
+    Say("the level list did not load: " + AssetDataCache::LoadProblem());
+    return 1;
+  }
+  std::vector<int> todo = wanted;
+  if (all)
+    for (int i = 1; i <= count; ++i) todo.push_back(i);
+  for (int n : todo)
+    if (n < 1 || n > count) {
+      Say(fmt::format("level {} is not in the level list ({} levels)", n, count));
+      return 2;
+    }
+  std::map<int, std::string> lines;
+  int failed = 0;
+  if (!PlayLevels(todo, jobs, seed, lines, failed)) return 1;
 
   std::vector<levels::PlayRow> rows;
   std::string problem;
@@ -347,34 +370,103 @@ int Play(const std::vector<int>& wanted, bool all, int jobs, uint64_t seed, cons
   return 0;
 }
 
-int Generate(int count, uint64_t seed, std::string out) {
+// The asset folder `out` gets every file of the folder in use but the
+// level list and the levels, so that `--assets out` plays what is
+// generated there. Files of the same name are replaced; nothing else in
+// `out` is touched.
+bool CompleteAssetFolder(const std::string& out) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path from = engine::Assets::Root();
+  if (fs::equivalent(from, out, ec)) return true;
+  for (const auto& e : fs::directory_iterator(from, ec)) {
+    if (!e.is_regular_file() || e.path().filename() == "AssetDataCache.json") continue;
+    fs::copy_file(e.path(), fs::path(out) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      Say(fmt::format("cannot copy {} to {}: {}", e.path().string(), out, ec.message()));
+      return false;
+    }
+  }
+  if (ec) Say(fmt::format("cannot read the asset folder {}: {}", from.string(), ec.message()));
+  return !ec;
+}
+
+// Writes level `i` (0-based) at its try `attempt`; its faults as lines.
+std::vector<std::string> WriteLevel(const levels::Catalogue& cat, const std::string& out, int i, int count,
+                                    uint64_t seed, int attempt) {
+  levels::GenerateOptions o;
+  o.count = count;
+  o.seed = seed;
+  o.attempt = attempt;
+  const std::string path = fmt::format("{}/levels/level_{:03d}.json", out, i + 1);
+  std::ofstream(path) << levels::LevelJson(levels::GenerateLevel(cat, i, o));
+  return ValidateFile(path, cat);
+}
+
+int Generate(int count, uint64_t seed, std::string out, bool check, int jobs) {
   const levels::Catalogue* cat = LoadCatalogue();
   if (!cat) return 1;
   if (out.empty()) out = engine::Assets::Root();
   std::error_code ec;
   std::filesystem::create_directories(out + "/levels", ec);
-  levels::GenerateOptions o;
-  o.count = count;
-  o.seed = seed;
+  if (!CompleteAssetFolder(out)) return 1;
+  std::vector<int> attempts(size_t(count), 0);
   std::string list = "{\n  \"levels\": [\n";
   int bad = 0;
   for (int i = 0; i < count; ++i) {
-    const LevelData level = levels::GenerateLevel(*cat, i, o);
-    const std::string name = fmt::format("levels/level_{:03d}", i + 1);
-    const std::string path = fmt::format("{}/{}.json", out, name);
-    std::ofstream(path) << levels::LevelJson(level);
-    for (const std::string& f : ValidateFile(path, *cat)) {
+    for (const std::string& f : WriteLevel(*cat, out, i, count, seed, 0)) {
       std::printf("%s\n", f.c_str());
       ++bad;
     }
-    list += fmt::format("    \"{}\"{}\n", name, i + 1 < count ? "," : "");
+    list += fmt::format("    \"levels/level_{:03d}\"{}\n", i + 1, i + 1 < count ? "," : "");
   }
-  std::fprintf(stderr, "korvanta-levels: generated %d levels\n", count);
   std::ofstream(out + "/AssetDataCache.json") << list << "  ]\n}\n";
+  std::fprintf(stderr, "korvanta-levels: generated %d levels\n", count);
   if (bad) {
     Say(fmt::format("{} faults in the generated levels", bad));
     return 1;
   }
+  if (!check) return 0;
+
+  // Each level is played as `play` plays it; one that fails is made again
+  // at its next try, until every level passes or a level runs out of tries.
+  // Every try is a function of the seed alone, so the list is too.
+  engine::Assets::SetRoot(out);
+  std::vector<int> todo;
+  for (int i = 1; i <= count; ++i) todo.push_back(i);
+  for (int round = 0; !todo.empty(); ++round) {
+    AssetDataCache::Unload();
+    std::map<int, std::string> lines;
+    int failed = 0;
+    if (!PlayLevels(todo, jobs, kCheckSeed, lines, failed)) return 1;
+    std::vector<int> again;
+    for (const auto& [level, line] : lines) {
+      const levels::PlayRow row = Judged(line);
+      if (row.failure.empty()) continue;
+      int& attempt = attempts[size_t(level - 1)];
+      if (attempt + 1 >= kMaxAttempts) {
+        Say(fmt::format("level {} failed its play check on all {} tries; the last: {}", level, kMaxAttempts,
+                        row.failure));
+        return 1;
+      }
+      ++attempt;
+      std::fprintf(stderr, "korvanta-levels: level %d failed its play check (%s); made again, try %d\n", level,
+                   sim::Printable(row.failure).c_str(), attempt + 1);
+      for (const std::string& f : WriteLevel(*cat, out, level - 1, count, seed, attempt)) {
+        std::printf("%s\n", f.c_str());
+        ++bad;
+      }
+      again.push_back(level);
+    }
+    if (bad) {
+      Say(fmt::format("{} faults in the generated levels", bad));
+      return 1;
+    }
+    todo = again;
+  }
+  int remade = 0;
+  for (int a : attempts) remade += a > 0;
+  std::fprintf(stderr, "korvanta-levels: every level passes its play check (%d made again)\n", remade);
   return 0;
 }
 
@@ -385,7 +477,7 @@ int main(int argc, char** argv) {
   std::string command, assets, tablePath, out;
   std::vector<std::string> files;
   std::vector<int> numbers;
-  bool all = false, help = false;
+  bool all = false, help = false, check = true;
   int64_t count = 103, jobs = std::max(1u, std::thread::hardware_concurrency()), seed = 1;
   while (cl.Next()) {
     const std::string& a = cl.arg();
@@ -396,6 +488,8 @@ int main(int argc, char** argv) {
       cl.Path("a folder", assets);
     else if (a == "--all")
       all = true;
+    else if (a == "--no-check")
+      check = false;
     else if (a == "--table")
       cl.Path("a file name", tablePath);
     else if (a == "--out")
@@ -454,5 +548,5 @@ int main(int argc, char** argv) {
   if (command == "validate") return Validate(files);
   if (command == "pieces") return Pieces();
   if (command == "play") return Play(numbers, all, int(jobs), uint64_t(seed), tablePath);
-  return Generate(int(count), uint64_t(seed), out);
+  return Generate(int(count), uint64_t(seed), out, check, int(jobs));
 }

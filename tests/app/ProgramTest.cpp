@@ -150,6 +150,15 @@ TEST_F(ProgramTest, TheLevelToolWritesALevelListWhereItIsToldTo) {
     EXPECT_EQ(list.find("level_003"), std::string::npos) << list;
     EXPECT_TRUE(fs::is_regular_file(folder / "levels" / "level_002.json"));
   }
+  // The --out folder is a whole asset folder: the tool's checks and its
+  // play take it as --assets (the generator played both levels already).
+  for (const char* command : {"validate", "play"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> line = {KORVANTA_LEVELS_BIN, "--assets", out.string(), command};
+    if (std::string(command) == "play") line.insert(line.end(), {"1", "2"});
+    const Outcome r = Run(line, {}, 120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
 }
 
 TEST_F(ProgramTest, WithoutADisplayABotRacesAndTheDataStaysAsItWas) {
