@@ -50,6 +50,8 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
   SimArgs s;
   sim::Options& o = s.options;
   bool haveLevel = false;
+  // Options a replay takes from its file.
+  bool chosen = false;
   CommandLine cl(args);
   int64_t n = 0;
   std::string v;
@@ -67,16 +69,21 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (cl.Number(1, limits::kMaxSoakRaces, n)) s.soak = int(n);
     } else if (a == "--rounds") {
       o.rounds = true;
+      chosen = true;
     } else if (a == "--seed") {
       if (cl.Number(0, limits::kMaxSeed, n)) o.seed = uint64_t(n);
+      chosen = true;
     } else if (a == "--player") {
       if (cl.Value(v) && !sim::ParsePolicy(v, o.player)) cl.Fail("--player is hold, bot or idle, not '" + v + "'");
+      chosen = true;
     } else if (a == "--late") {
       if (cl.Number(0, limits::kMaxSeconds, n)) o.lateSeconds = double(n);
+      chosen = true;
     } else if (a == "--traps") {
       if (cl.Value(o.trapCourse) && o.trapCourse.empty()) cl.Fail("--traps needs 'all' or trap template names");
     } else if (a == "--alone") {
       o.alone = true;
+      chosen = true;
     } else if (a == "--heading") {
       if (cl.Number(0, 359, n)) o.trapHeading = float(n);
     } else if (a == "--for") {
@@ -91,11 +98,23 @@ SimArgs ParseSimArgs(const std::vector<std::string>& args) {
       cl.Path("a folder", s.assetsDir);
     } else if (a == "--verbose") {
       s.verbose = true;
+    } else if (a == "--record") {
+      cl.Path("a file name", s.recordPath);
+    } else if (a == "--replay") {
+      cl.Path("a file name", s.replayPath);
     } else {
       cl.Fail("unknown option '" + a + "'");
     }
   }
   const bool traps = !o.trapCourse.empty();
+  const bool replay = !s.replayPath.empty();
+  if (!cl.failed() && replay && (haveLevel || s.all || traps || s.soak > 0 || chosen))
+    cl.Fail(
+        "--replay plays the race its file recorded: no --level, --all, --traps, --soak, --seed, --player, "
+        "--rounds, --alone or --late");
+  if (!cl.failed() && !s.recordPath.empty() && (replay || s.all || traps || s.soak > 0 || o.runSeconds > 0.0))
+    cl.Fail("--record records one whole race of --level N");
+  if (replay) haveLevel = true;
   if (!cl.failed() && s.soak > 0 && (s.all || traps))
     cl.Fail("--soak starts at --level N (default 1), not with --all or --traps");
   if (!cl.failed() && s.soak == 0 && (int(s.all) + int(haveLevel) + int(traps)) != 1)
@@ -169,6 +188,7 @@ std::string SimUsage() {
       "       korvanta-sim --all [options]\n"
       "       korvanta-sim --soak N [--level N] [options]\n"
       "       korvanta-sim --traps LIST [--for SECONDS] [options]\n"
+      "       korvanta-sim --replay FILE [--json]\n"
       "\n"
       "Plays Korvanta levels headless, with the game's own code on the virtual clock,\n"
       "and reports each racer's place, finish time, knock-downs and coins, the game's\n"
@@ -209,6 +229,12 @@ std::string SimUsage() {
       "                   (default {:.0f})\n"
       "  --assets DIR     read levels from DIR instead of the built-in asset folder\n"
       "                   (DIR must hold AssetDataCache.json)\n"
+      "  --record FILE    with --level N: write the race's replay to FILE (the level\n"
+      "                   by name and content, the seed, the build and the player's\n"
+      "                   finger at every frame)\n"
+      "  --replay FILE    play the race FILE recorded and report it as --level does;\n"
+      "                   a replay of another format version or level content, or a\n"
+      "                   damaged one, is refused (exit 1) and nothing is played\n"
       "  --verbose        show the game's log\n"
       "  --help           show this text\n"
       "\n"

@@ -49,6 +49,9 @@ struct SimArgs {
   bool json = false;
   bool verbose = false;
   std::string assetsDir;
+  /// --record: the run's replay goes to this file; --replay: the run is
+  /// the one this file recorded.
+  std::string recordPath, replayPath;
 };
 
 /// `args[0]` is the program name.

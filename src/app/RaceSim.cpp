@@ -55,6 +55,7 @@ namespace {
 constexpr double kFrame = Time::kHeadlessFrame;
 // Where the bot's finger rests: below every button of the in-game screen.
 constexpr Vec2 kTouchPoint{540.0f, 1500.0f};
+constexpr size_t kRecordedRuns = 4096;
 // The bot looks further ahead than the AI (it sees the whole road) and
 // stops when a trap is this close; after waiting this long it tries anyway.
 constexpr float kBotLookAhead = 2.5f;
@@ -147,6 +148,7 @@ class Run {
     }
     r.totalCoins = DataCache::TotalCoins();
     CopyCounts(r);
+    r.input = result_.input;
     r.ok = true;
     return r;
   }
@@ -169,6 +171,8 @@ class Run {
       // The capture is only read for this race's first error; kept whole it
       // would grow by every line of every race.
       log_.Clear();
+      // Nor is the recording of the finger kept from race to race.
+      result_.input.clear();
       RoundResult rr;
       std::string error;
       if (!PlayRound(rr, error, replayed, loadsBefore)) {
@@ -356,9 +360,21 @@ class Run {
     SetUpRacers(*map, *ui);
     if (home) home->OnButtonPlay();
     // The hold and the bot put the finger down at once and keep it there
-    // through the count-down, unless they start late.
+    // through the count-down, unless they start late. A replay sets the
+    // finger as recorded, frame by frame.
     bot_.Reset();
-    if (opt_.player != Policy::Idle && opt_.lateSeconds <= 0.0) Press(true);
+    const size_t round = result_.input.size();
+    result_.input.emplace_back();
+    // Room for the finger's changes, so that racing frames allocate nothing
+    // (a careful race changes it a few hundred times at most).
+    result_.input.back().runs.reserve(kRecordedRuns);
+    replaying_ = !opt_.replay.empty();
+    replayFrames_ = replaying_ && round < opt_.replay.size() ? opt_.replay[round].Expand() : std::vector<bool>{};
+    if (replaying_) {
+      if (!replayFrames_.empty() && replayFrames_[0]) Press(true);
+    } else if (opt_.player != Policy::Idle && opt_.lateSeconds <= 0.0) {
+      Press(true);
+    }
 
     RaceEnd end;
     if (!Race(*gm, *ui, end, error)) return false;
@@ -447,11 +463,14 @@ class Run {
     int64_t raceFrames = 0;
     // 64-bit: the frame budget of the longest limit the command line allows must not wrap.
     const int64_t maxFrames = int64_t(std::ceil((opt_.limitSeconds + 30.0) / kFrame));
+    ReplayInput& recorded = result_.input.back();
     for (int64_t i = 0; i < maxFrames && !end.screen; ++i) {
       if (OutOfTime(error)) {
         if (bot_.pressed()) Press(false);
         return false;
       }
+      // The state the game sees through this frame.
+      recorded.Add(bot_.pressed());
       Step();
       const double now = Time::timeAsDouble();
       if (end.raceStart < 0.0 && gm.stateGame == StateGame::Playing) {
@@ -471,11 +490,18 @@ class Run {
         if (observer_) observer_->Frame();
         Track();
         const bool started = now - end.raceStart >= opt_.lateSeconds;
-        if (presses && started && opt_.player == Policy::Bot)
+        if (replaying_) {
+          const size_t next = size_t(i + 1);
+          if (next < replayFrames_.size() && replayFrames_[next] != bot_.pressed()) Press(replayFrames_[next]);
+        } else if (presses && started && opt_.player == Policy::Bot) {
           bot_.Frame();
-        else if (presses && started && !bot_.pressed() && gm.stateGame == StateGame::Playing)
+        } else if (presses && started && !bot_.pressed() && gm.stateGame == StateGame::Playing) {
           Press(true);
+        }
         if (gm.stateGame == StateGame::Playing && now - end.raceStart > opt_.limitSeconds) break;
+      } else if (replaying_) {
+        const size_t next = size_t(i + 1);
+        if (next < replayFrames_.size() && replayFrames_[next] != bot_.pressed()) Press(replayFrames_[next]);
       }
       AnswerRatePopup();
       if (ui.winPanel && ui.winPanel->gameObject()->activeSelf())
@@ -578,6 +604,9 @@ class Run {
   Result result_;
   std::vector<Tracked> tracked_;
   CarefulBot bot_;
+  /// Playing a recording: the finger of the current round, frame by frame.
+  bool replaying_ = false;
+  std::vector<bool> replayFrames_;
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/ReplayFile.h"
+
 namespace sim {
 
 enum class Policy { Hold, Bot, Idle };
@@ -42,6 +44,10 @@ struct Options {
   /// More than 0: the race is played for exactly this many game seconds and
   /// then stopped (not an error); the course is laid long enough not to end first.
   double runSeconds = 0.0;
+  /// Not empty: the player's finger follows this recording, one entry a
+  /// round, instead of the policy (which still names the run). Past a
+  /// round's recording the finger stays as it was last.
+  std::vector<ReplayInput> replay;
 };
 
 struct RacerResult {
@@ -82,6 +88,9 @@ struct Result {
   /// real time it took; left out of the JSON, which stays equal for equal seeds.
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
+  /// The player's finger at every frame of each round played, from the
+  /// start of its count-down: what a replay of this run needs.
+  std::vector<ReplayInput> input;
   /// Error lines the game logged from the start of the race on.
   int errorLines = 0;
   /// The first of them, for the report.

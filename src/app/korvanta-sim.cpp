@@ -7,6 +7,7 @@
 
 #include "app/Args.h"
 #include "app/RaceSim.h"
+#include "app/SimReplay.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "world/LevelData.h"
@@ -43,6 +44,13 @@ int main(int argc, char** argv) {
   }
   sim::Options o = args.options;
   engine::Log::SetConsole(args.verbose);
+  if (!args.replayPath.empty()) {
+    std::string error;
+    if (!sim::ReadReplay(args.replayPath, o, error)) {
+      Say(error);
+      return 1;
+    }
+  }
 
   if (args.soak > 0) {
     sim::SoakOptions so;
@@ -71,6 +79,12 @@ int main(int argc, char** argv) {
 
   if (!args.all) {
     const sim::Result r = sim::RunLevel(o);
+    if (!args.recordPath.empty()) {
+      if (const std::string error = sim::WriteReplay(args.recordPath, o, r); !error.empty()) {
+        Say("no replay written: " + error);
+        return 1;
+      }
+    }
     if (args.json)
       std::printf("%s\n", sim::ToJson(r).c_str());
     else if (r.ok)

@@ -192,6 +192,33 @@ TEST_F(ProgramTest, SimulatorSummaryGivesGameSecondsPerWallSecond) {
   EXPECT_EQ(r.out.find("real time"), std::string::npos) << "the table stays equal for equal seeds";
 }
 
+TEST_F(ProgramTest, ARecordedRaceReplaysToTheSameResultAndOnlyOnItsOwnLevel) {
+  const fs::path assets = dir / "assets", replay = dir / "race.kvrp";
+  fs::copy(KORVANTA_ASSET_DIR, assets, fs::copy_options::recursive);
+  // Two rounds of a three-racer level, the careful bot, a seed of its own.
+  const Outcome rec = Run({KORVANTA_SIM_BIN, "--assets", assets.string(), "--level", "26", "--rounds", "--seed", "5",
+                           "--json", "--record", replay.string()},
+                          {}, 120);
+  ASSERT_EQ(rec.status, 0) << rec.err;
+  ASSERT_TRUE(fs::is_regular_file(replay));
+  EXPECT_LT(fs::file_size(replay), 200u);
+  const Outcome again =
+      Run({KORVANTA_SIM_BIN, "--assets", assets.string(), "--replay", replay.string(), "--json"}, {}, 120);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, rec.out) << "the same race, frame for frame";
+
+  // The level's file changed under the replay: refused, nothing played.
+  std::ofstream(assets / "levels" / "level_026.json", std::ios::app) << "\n";
+  const Outcome other = Run({KORVANTA_SIM_BIN, "--assets", assets.string(), "--replay", replay.string()}, {}, 120);
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("recorded on another version of level 'levels/level_026'"), std::string::npos) << other.err;
+  EXPECT_EQ(other.out, "");
+  // A replay decides the race: the options it fixes are refused beside it.
+  const Outcome both = Run({KORVANTA_SIM_BIN, "--replay", replay.string(), "--seed", "3"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("--replay plays the race its file recorded"), std::string::npos) << both.err;
+}
+
 TEST_F(ProgramTest, TheSimulatorPlaysTheTrapCourseAndReportsItsErrorLines) {
   const Outcome soak = Run({KORVANTA_SIM_BIN, "--traps", "all", "--for", "30"});
   ASSERT_EQ(soak.status, 0) << soak.err;
