@@ -10,7 +10,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "racers/CharacterProgress.h"
@@ -143,19 +142,43 @@ class TwoColumnFlow : public Component {
   TwoColumnFlow(const TwoColumnFlow&) = default;
   void LateUpdate() override { Arrange(); }
   void Arrange() {
-    std::vector<RectTransform*> shown;
-    for (int i = 0; i < transform()->childCount(); ++i) {
-      Transform* c = transform()->GetChild(i);
-      if (c->gameObject()->activeSelf()) shown.push_back(RectTransform::Of(c->gameObject()));
-    }
+    int count = 0;
+    for (int i = 0; i < transform()->childCount(); ++i) count += transform()->GetChild(i)->gameObject()->activeSelf();
     const float top = RectTransform::Of(gameObject())->sizeDelta().y * 0.5f;
-    for (size_t i = 0; i < shown.size(); ++i) {
-      const bool lone = i + 1 == shown.size() && i % 2 == 0;
-      const float y = top - kFlowRow * 0.5f - float(i / 2) * (kFlowRow + kFlowGap);
-      const float x = lone ? 0.0f : (i % 2 == 0 ? -1.0f : 1.0f) * (kFlowCell + kFlowGap) * 0.5f;
+    int at = 0;
+    for (int i = 0; i < transform()->childCount(); ++i) {
+      GameObject* child = transform()->GetChild(i)->gameObject();
+      if (!child->activeSelf()) continue;
+      RectTransform* r = RectTransform::Of(child);
+      const bool lone = at + 1 == count && at % 2 == 0;
+      const float y = top - kFlowRow * 0.5f - float(at / 2) * (kFlowRow + kFlowGap);
+      const float x = lone ? 0.0f : (at % 2 == 0 ? -1.0f : 1.0f) * (kFlowCell + kFlowGap) * 0.5f;
       const Vec2 size(lone ? kFlowWidth : kFlowCell, kFlowRow);
-      if (shown[i]->sizeDelta() != size) shown[i]->sizeDelta(size);
-      if (shown[i]->anchoredPosition() != Vec2(x, y)) shown[i]->anchoredPosition(Vec2(x, y));
+      if (r->sizeDelta() != size) r->sizeDelta(size);
+      if (r->anchoredPosition() != Vec2(x, y)) r->anchoredPosition(Vec2(x, y));
+      ++at;
+    }
+  }
+};
+
+// The race's bars in a column from its top edge; a hidden bar leaves no
+// gap. Placed without any allocation, as every racing frame must be.
+class BarColumn : public Component {
+ public:
+  BarColumn() = default;
+  BarColumn(const BarColumn&) = default;
+  float spacing = 12.0f;
+  void LateUpdate() override { Arrange(); }
+  void Arrange() {
+    float y = RectTransform::Of(gameObject())->sizeDelta().y * 0.5f;
+    for (int i = 0; i < transform()->childCount(); ++i) {
+      GameObject* child = transform()->GetChild(i)->gameObject();
+      if (!child->activeSelf()) continue;
+      RectTransform* r = RectTransform::Of(child);
+      const float h = r->sizeDelta().y;
+      const Vec2 at(0.0f, y - h * 0.5f);
+      if (r->anchoredPosition() != at) r->anchoredPosition(at);
+      y -= h + spacing;
     }
   }
 };
@@ -315,9 +338,7 @@ InGamePanel* BuildInGame(GameObject* parent) {
   constexpr float kBarHeight = 26.0f;
   GameObject* bars = UiFactory::CreateObject("Progress", g, Vec2(CharacterProgress::maxSize, 3 * kBarHeight + 24));
   Pin(bars, Edge::TopLeft, Vec2(215, -36));
-  auto* column = bars->AddComponent<VerticalLayoutGroup>();
-  column->spacing = 12.0f;
-  column->childAlignment = TextAnchor::UpperLeft;
+  auto* column = bars->AddComponent<BarColumn>();
   std::vector<Ref<CharacterProgress>> progress;
   for (int b = 0; b < 3; ++b) {
     const bool player = b == 2;
@@ -356,6 +377,7 @@ InGamePanel* BuildInGame(GameObject* parent) {
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
   Place(to, Vec2(1100, bannerY));
   UiFactory::PinToEdge(to, Vec2(1, 0));
+  column->Arrange();
   auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
     i.characterProgresses = progress;
     i.btnPause = pause;

@@ -34,7 +34,7 @@ void Place(GameObject* g, Vec2 anchored) { RectTransform::Of(g)->anchoredPositio
 
 constexpr Vec2 kCard{300.0f, 360.0f};
 constexpr float kGridGap = 30.0f;
-constexpr float kTabFont = 32.0f;
+constexpr float kTabFont = 30.0f;
 // The grid's column: three cards, their gaps and the list's padding.
 constexpr float kGridWidth = 3 * 300.0f + 2 * kGridGap + 2 * 20.0f + 2 * 10.0f + 20.0f;
 // The grid starts under the tab strip (its top edge at 1005, 110 tall) with a gap.
