@@ -110,14 +110,15 @@ void Racer(GameObject* parent, Vec2 at, bool running) {
 void Hand(GameObject* parent, Vec2 at, bool pressing) {
   GameObject* g = UiFactory::CreateObject(pressing ? "HandHolding" : "HandLifted", parent, Vec2(220, 300));
   Place(g, at);
+  g->transform()->localScale(Vec3(0.85f, 0.85f, 1.0f));
   const Vec4 skin(1.0f, 0.8f, 0.64f, 1.0f);
   const Vec4 shade(0.9f, 0.66f, 0.52f, 1.0f);
   // The touch pad under the finger, lit while pressed.
   Shape(g, "Pad", "panel_small", Vec2(190, 40), Vec2(0, -122), pressing ? palette::kGo : palette::kMuted);
-  const float lift = pressing ? 0.0f : 56.0f;
+  const float lift = pressing ? 0.0f : 30.0f;
   GameObject* hand = UiFactory::CreateObject("Hand", g, Vec2(220, 300));
   Place(hand, Vec2(0, lift));
-  Shape(hand, "Sleeve", "panel_small", Vec2(96, 70), Vec2(34, 150), kRacerColors[2], -8.0f);
+  Shape(hand, "Sleeve", "panel_small", Vec2(96, 44), Vec2(34, 140), kRacerColors[2], -8.0f);
   Shape(hand, "Palm", "panel_small", Vec2(116, 118), Vec2(30, 72), skin, -8.0f);
   // The other three fingers curled under the palm, the knuckles in a row.
   for (int i = 0; i < 3; ++i)
