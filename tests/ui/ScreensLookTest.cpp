@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../GameBoot.h"
 #include "content/Content.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/Templates.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/TestWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Graphics.h"
@@ -101,6 +106,68 @@ TEST_P(RaceBars, CloseUpOverAMissingRacerAndWearTheOutfitColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoAndThree, RaceBars, ::testing::Values(2, 3));
+
+// At the start of a shipped level the HUD and the round banner leave the
+// finish gate and the next trap in view: neither point, projected through
+// the race camera, falls under any of them.
+struct StartFraming : ScreensLookTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(StartFraming, TheHudLeavesTheGateAndTheNextTrapInView) {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "level_%03d", GetParam());
+  std::ifstream in(Assets::Root() + "/levels/" + stem + ".json");
+  ASSERT_TRUE(in) << stem;
+  std::stringstream json;
+  json << in.rdbuf();
+  StartGame("framing", {{stem, json.str()}});
+  Graphics::SetAvailable(false);
+  Graphics::SetDrawableSize({540, 960});
+  Race();
+  world->Seconds(0.3);  // the banner at rest in the middle of its crossing
+  InGamePanel& hud = *ui().inGamePanel;
+  ASSERT_TRUE(Shown(hud.imgTitle.get()));
+  Canvas::ForceUpdateCanvases();
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const float aspect = 540.0f / 960.0f;
+  const Rect canvas = CanvasRect(hud.btnPause.get());
+  std::vector<std::pair<std::string, Rect>> covers = {
+      {"pause", RectOf(hud.btnPause.get())},
+      {"level", RectOf(hud.txtCurLevel->transform()->parent()->gameObject())},
+      {"bars", RectOf(hud.characterProgresses[0]->transform()->parent()->gameObject())},
+      {"banner", RectOf(hud.imgTitle.get())}};
+  // The bars' dots stand out to the left of the column.
+  covers[2].second.x -= 70.0f;
+  covers[2].second.width += 70.0f;
+  MapManger& map = *MapManger::Instance;
+  const Vec3 at = map.player->transform()->position(), ahead = map.player->transform()->forward();
+  std::vector<std::pair<std::string, Vec3>> sights;
+  if (map.tranTarget) {
+    sights.push_back({"gate", map.tranTarget->position()});
+    sights.push_back({"gate top", map.tranTarget->position() + Vec3(0, 3, 0)});
+  }
+  // The nearest trap in front of the player.
+  float nearest = 1e9f;
+  Vec3 trap(0.0f);
+  for (int i = 0; map.tranTraps && i < map.tranTraps->childCount(); ++i) {
+    const Vec3 p = map.tranTraps->GetChild(i)->position();
+    const float along = glm::dot(p - at, ahead);
+    if (along > 1.0f && glm::length(p - at) < nearest) {
+      nearest = glm::length(p - at);
+      trap = p;
+    }
+  }
+  if (nearest < 1e9f) sights.push_back({"next trap", trap + Vec3(0, 1, 0)});
+  ASSERT_FALSE(sights.empty());
+  for (const auto& [what, world] : sights) {
+    const Vec3 v = cam->WorldToViewportPoint(world, aspect);
+    if (v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f) continue;  // framing is the camera's
+    const Vec2 p(canvas.xMin() + v.x * canvas.width, canvas.yMin() + v.y * canvas.height);
+    for (const auto& [name, r] : covers) EXPECT_FALSE(r.Contains(p)) << "the " << name << " covers the " << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, StartFraming, ::testing::Values(1, 2, 20, 60, 103));
 
 TEST_F(ScreensLookTest, AnOutfitIsNamedByItsPatternsMainColourNotItsWhiteInk) {
   Start(2);
