@@ -300,16 +300,19 @@ void BindHowToPlay(HomePanel* home) {
 CountDownPanel* BuildCountDown(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("CountDownPanel", parent);
   RectTransform::Of(g)->Stretch();
-  // A dark band under the words: white on the course's white road would not read.
-  Shape(g, "ReadyBand", "pill", Vec2(820, 150), Vec2(0, 330), Vec4(0.0f, 0.0f, 0.0f, 0.35f));
+  // Over the far road, above the racers at the start: the words on a dark
+  // band (white on the course's white road would not read), the count under them.
+  Shape(g, "ReadyBand", "pill", Vec2(820, 150), Vec2(0, 620), style::kPlate);
   Text* ready = style::Label(g, "Ready", "GET READY!", style::kTitle, Vec2(760, 140), palette::kWhite);
-  Place(ready->gameObject(), Vec2(0, 330));
-  Shape(g, "Disc", "circle", Vec2(400, 400), Vec2(0), Vec4(0.0f, 0.0f, 0.0f, 0.3f));
-  Image* ring = UiFactory::CreateImage(g, "Ring", "ring", Vec2(400, 400), palette::kAccent);
+  Place(ready->gameObject(), Vec2(0, 620));
+  Shape(g, "Disc", "circle", Vec2(340, 340), Vec2(0, 330), style::kPlate);
+  Image* ring = UiFactory::CreateImage(g, "Ring", "ring", Vec2(340, 340), palette::kAccent);
+  Place(ring->gameObject(), Vec2(0, 330));
   ring->type(Image::Type::Filled);
   ring->fillMethod(Image::FillMethod::Radial360);
   ring->raycastTarget(false);
-  Text* digit = style::Label(g, "Count", "3", style::kDisplay * 1.4f, Vec2(360, 300), palette::kWhite);
+  Text* digit = style::Label(g, "Count", "3", style::kDisplay * 1.2f, Vec2(300, 260), palette::kWhite);
+  Place(digit->gameObject(), Vec2(0, 330));
   auto* p = g->AddComponentWith<CountDownPanel>([&](CountDownPanel& c) {
     c.imgCoutndown = ring;
     c.txtCount = digit;
