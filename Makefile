@@ -11,7 +11,8 @@ WEB_PORT ?= 8080
 # Debian's emscripten runs its JavaScript optimiser on node-acorn's modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
-.PHONY: all setup configure build test test-asan play bench fuzz clean web web-serve test-web format format-check lint
+.PHONY: all setup configure build test test-asan play bench fuzz clean web web-serve test-web format format-check lint \
+  screenshots
 
 all: build
 
@@ -42,6 +43,10 @@ test-asan: setup
 
 play: build
 	@./$(BUILD)/src/app/korvanta
+
+# Every screen as PNG, offscreen, in $(BUILD)/screenshots (scripts/screenshots).
+screenshots: build
+	@./scripts/screenshots $(BUILD) $(BUILD)/screenshots
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \

@@ -1,6 +1,7 @@
 #include "content/HomeScreens.h"
 
 #include <cmath>
+#include <vector>
 
 #include "content/Palette.h"
 #include "content/UiStyle.h"
@@ -52,36 +53,136 @@ Image* Shape(GameObject* parent, const std::string& name, const std::string& spr
   return img;
 }
 
-// A little racer drawn with discs and pills; `running` leans it and spreads its legs.
-void Racer(GameObject* parent, Vec2 at, bool running) {
-  GameObject* g = UiFactory::CreateObject(running ? "RacerRunning" : "RacerStanding", parent, Vec2(160, 240));
-  Place(g, at);
-  const Vec4 body = kRacerColors[2];
-  const float lean = running ? -14.0f : 0.0f;
-  Shape(g, "LegBack", "pill", Vec2(30, 90), Vec2(running ? 22 : 14, -70), body, running ? -35.0f : 0.0f);
-  Shape(g, "LegFront", "pill", Vec2(30, 90), Vec2(running ? -22 : -14, -70), body, running ? 35.0f : 0.0f);
-  Shape(g, "Body", "pill", Vec2(84, 120), Vec2(running ? 6 : 0, 10), body, lean);
-  Shape(g, "ArmBack", "pill", Vec2(24, 70), Vec2(running ? 40 : 48, 10), body, running ? 50.0f : 8.0f);
-  Shape(g, "ArmFront", "pill", Vec2(24, 70), Vec2(running ? -34 : -48, 10), body, running ? -50.0f : -8.0f);
-  Shape(g, "Head", "circle", Vec2(74, 74), Vec2(running ? 14 : 0, 100), Vec4(1.0f, 0.85f, 0.7f, 1.0f));
+// One limb or body part: a pill from `from` to `to` (layout units), `width` thick.
+void Segment(GameObject* parent, const std::string& name, Vec2 from, Vec2 to, float width, Vec4 color) {
+  const Vec2 d = to - from;
+  const float length = std::sqrt(d.x * d.x + d.y * d.y) + width;
+  // A pill stands upright; turned by the angle of its direction from straight up.
+  const float degrees = -std::atan2(d.x, d.y) * 57.29578f;
+  Shape(parent, name, "pill", Vec2(width, length), (from + to) * 0.5f, color, degrees);
 }
 
-// A hand with its pointing finger, pressing (down) or lifted off the pad.
-void Hand(GameObject* parent, Vec2 at, bool pressing) {
-  GameObject* g = UiFactory::CreateObject(pressing ? "HandHolding" : "HandLifted", parent, Vec2(200, 260));
+// A little racer in the game's outfit and cap, seen from the side: running
+// (leaning into a long stride, arms swinging) or standing still.
+void Racer(GameObject* parent, Vec2 at, bool running) {
+  GameObject* g = UiFactory::CreateObject(running ? "RacerRunning" : "RacerStanding", parent, Vec2(200, 280));
   Place(g, at);
-  const Vec4 skin(1.0f, 0.82f, 0.66f, 1.0f);
-  // The touch pad under the finger, lit while pressed.
-  Shape(g, "Pad", "panel_small", Vec2(180, 40), Vec2(0, -110), pressing ? palette::kGo : palette::kMuted);
-  const float lift = pressing ? 0.0f : 50.0f;
-  Shape(g, "Finger", "pill", Vec2(40, 120), Vec2(-10, -40 + lift), skin);
-  Shape(g, "Palm", "panel_small", Vec2(120, 120), Vec2(10, 50 + lift), skin);
-  Shape(g, "Thumb", "pill", Vec2(34, 80), Vec2(-56, 50 + lift), skin, -40.0f);
-  if (pressing)
-    Shape(g, "Touch", "ring", Vec2(90, 40), Vec2(-10, -100), palette::kWhite);
-  else
-    Shape(g, "Up", "icon_arrow", Vec2(60, 60), Vec2(70, -40), palette::kInkSoft, 90.0f);
+  const Vec4 body = kRacerColors[2];
+  const Vec4 limb(body.x * 0.8f, body.y * 0.8f, body.z * 0.85f, 1.0f);
+  const Vec4 skin(1.0f, 0.85f, 0.7f, 1.0f);
+  const Vec4 cap = palette::kBanner;
+  if (running) {
+    const Vec2 hip(0, -20), neck(28, 70), shoulder(22, 58);
+    Segment(g, "ThighBack", hip, Vec2(-30, -72), 30, limb);
+    Segment(g, "ShinBack", Vec2(-30, -72), Vec2(-78, -52), 28, limb);
+    Segment(g, "ArmBack", shoulder, Vec2(-8, 22), 24, limb);
+    Segment(g, "ForearmBack", Vec2(-8, 22), Vec2(-36, 40), 22, limb);
+    Segment(g, "Body", hip, neck, 58, body);
+    Segment(g, "Thigh", hip, Vec2(50, -58), 32, body);
+    Segment(g, "Shin", Vec2(50, -58), Vec2(36, -122), 30, body);
+    Shape(g, "Shoe", "pill", Vec2(30, 52), Vec2(48, -126), palette::kInk, 90.0f);
+    Segment(g, "Arm", shoulder, Vec2(52, 30), 26, body);
+    Segment(g, "Forearm", Vec2(52, 30), Vec2(76, 60), 24, body);
+    Shape(g, "Head", "circle", Vec2(70, 70), Vec2(42, 112), skin);
+    Shape(g, "Cap", "pill", Vec2(74, 34), Vec2(44, 138), cap, -12.0f);
+    Shape(g, "CapPeak", "pill", Vec2(44, 16), Vec2(80, 130), cap, -12.0f);
+    // Speed lines behind the runner.
+    for (int i = 0; i < 3; ++i)
+      Shape(g, "Speed" + std::to_string(i), "pill", Vec2(70 - 14 * i, 12), Vec2(-110 + 10 * i, 60 - 40 * i),
+            Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+  } else {
+    const Vec2 hip(0, -20), neck(0, 72);
+    Segment(g, "LegBack", Vec2(-14, -20), Vec2(-16, -118), 30, limb);
+    Segment(g, "Leg", Vec2(14, -20), Vec2(16, -118), 30, body);
+    Shape(g, "ShoeBack", "pill", Vec2(28, 48), Vec2(-20, -126), palette::kInk, 90.0f);
+    Shape(g, "Shoe", "pill", Vec2(28, 48), Vec2(20, -126), palette::kInk, 90.0f);
+    Segment(g, "Body", hip, neck, 74, body);
+    Segment(g, "ArmBack", Vec2(-40, 56), Vec2(-50, -12), 24, limb);
+    Segment(g, "Arm", Vec2(40, 56), Vec2(50, -12), 24, body);
+    Shape(g, "Head", "circle", Vec2(70, 70), Vec2(0, 114), skin);
+    Shape(g, "Cap", "pill", Vec2(74, 34), Vec2(0, 140), cap);
+    Shape(g, "CapPeak", "pill", Vec2(44, 16), Vec2(34, 132), cap);
+  }
 }
+
+// A hand seen from the side with its index finger pointing down: pressing
+// the pad (a touch ring under the fingertip) or lifted off it.
+void Hand(GameObject* parent, Vec2 at, bool pressing) {
+  GameObject* g = UiFactory::CreateObject(pressing ? "HandHolding" : "HandLifted", parent, Vec2(220, 300));
+  Place(g, at);
+  g->transform()->localScale(Vec3(0.85f, 0.85f, 1.0f));
+  const Vec4 skin(1.0f, 0.8f, 0.64f, 1.0f);
+  const Vec4 shade(0.9f, 0.66f, 0.52f, 1.0f);
+  // The touch pad under the finger, lit while pressed.
+  Shape(g, "Pad", "panel_small", Vec2(190, 40), Vec2(0, -122), pressing ? palette::kGo : palette::kMuted);
+  const float lift = pressing ? 0.0f : 30.0f;
+  GameObject* hand = UiFactory::CreateObject("Hand", g, Vec2(220, 300));
+  Place(hand, Vec2(0, lift));
+  Shape(hand, "Sleeve", "panel_small", Vec2(96, 44), Vec2(34, 140), kRacerColors[2], -8.0f);
+  Shape(hand, "Palm", "panel_small", Vec2(116, 118), Vec2(30, 72), skin, -8.0f);
+  // The other three fingers curled under the palm, the knuckles in a row.
+  for (int i = 0; i < 3; ++i)
+    Shape(hand, "Curled" + std::to_string(i), "pill", Vec2(40, 62), Vec2(34 + 26 * i, 18 + 4 * i), shade, 80.0f);
+  Shape(hand, "Thumb", "pill", Vec2(36, 86), Vec2(-26, 66), skin, -32.0f);
+  Shape(hand, "Finger", "pill", Vec2(42, 130), Vec2(-4, -34), skin);
+  Shape(hand, "Nail", "pill", Vec2(26, 30), Vec2(-10, -82), Vec4(1.0f, 0.92f, 0.88f, 1.0f));
+  if (pressing)
+    Shape(g, "Touch", "ring", Vec2(110, 44), Vec2(-4, -106), palette::kWhite);
+  else
+    Shape(g, "Up", "icon_arrow", Vec2(60, 60), Vec2(86, -40), palette::kInkSoft, 90.0f);
+}
+
+// The home screen's small buttons: two columns, rows from the top, and a
+// lone button in the last row across the whole row.
+constexpr float kFlowCell = 460.0f, kFlowRow = 130.0f, kFlowGap = 30.0f;
+constexpr float kFlowWidth = 2 * kFlowCell + kFlowGap;
+
+class TwoColumnFlow : public Component {
+ public:
+  TwoColumnFlow() = default;
+  TwoColumnFlow(const TwoColumnFlow&) = default;
+  void LateUpdate() override { Arrange(); }
+  void Arrange() {
+    int count = 0;
+    for (int i = 0; i < transform()->childCount(); ++i) count += transform()->GetChild(i)->gameObject()->activeSelf();
+    const float top = RectTransform::Of(gameObject())->sizeDelta().y * 0.5f;
+    int at = 0;
+    for (int i = 0; i < transform()->childCount(); ++i) {
+      GameObject* child = transform()->GetChild(i)->gameObject();
+      if (!child->activeSelf()) continue;
+      RectTransform* r = RectTransform::Of(child);
+      const bool lone = at + 1 == count && at % 2 == 0;
+      const float y = top - kFlowRow * 0.5f - float(at / 2) * (kFlowRow + kFlowGap);
+      const float x = lone ? 0.0f : (at % 2 == 0 ? -1.0f : 1.0f) * (kFlowCell + kFlowGap) * 0.5f;
+      const Vec2 size(lone ? kFlowWidth : kFlowCell, kFlowRow);
+      if (r->sizeDelta() != size) r->sizeDelta(size);
+      if (r->anchoredPosition() != Vec2(x, y)) r->anchoredPosition(Vec2(x, y));
+      ++at;
+    }
+  }
+};
+
+// The race's bars in a column from its top edge; a hidden bar leaves no
+// gap. Placed without any allocation, as every racing frame must be.
+class BarColumn : public Component {
+ public:
+  BarColumn() = default;
+  BarColumn(const BarColumn&) = default;
+  float spacing = 12.0f;
+  void LateUpdate() override { Arrange(); }
+  void Arrange() {
+    float y = RectTransform::Of(gameObject())->sizeDelta().y * 0.5f;
+    for (int i = 0; i < transform()->childCount(); ++i) {
+      GameObject* child = transform()->GetChild(i)->gameObject();
+      if (!child->activeSelf()) continue;
+      RectTransform* r = RectTransform::Of(child);
+      const float h = r->sizeDelta().y;
+      const Vec2 at(0.0f, y - h * 0.5f);
+      if (r->anchoredPosition() != at) r->anchoredPosition(at);
+      y -= h + spacing;
+    }
+  }
+};
 
 }  // namespace
 
@@ -94,9 +195,16 @@ HomePanel* BuildHome(GameObject* parent) {
   Button* setting = style::IconButton(g, "Setting", "icon_gear", style::kIconButton, palette::kSky);
   Pin(setting->gameObject(), Edge::TopRight, Vec2(-style::kMargin, -style::kMargin));
 
-  Text* logo = style::Label(g, "Logo", "KORVANTA", style::kDisplay, Vec2(1000, 220), palette::kWhite);
-  Pin(logo->gameObject(), Edge::Top, Vec2(0, -300));
-  LogoPulse* pulse = logo->gameObject()->AddComponent<LogoPulse>();
+  // The title on a plate of its own, edged and shadowed: it reads over every
+  // theme's sky, road and decorations alike.
+  GameObject* logo = UiFactory::CreateObject("Logo", g, Vec2(980, 250));
+  Pin(logo, Edge::Top, Vec2(0, -220));
+  Image* plate = UiFactory::CreateImage(logo, "Plate", "panel", Vec2(980, 250), style::kPlate);
+  plate->type(Image::Type::Sliced);
+  plate->raycastTarget(false);
+  Text* title = style::OutlinedLabel(logo, "Title", "KORVANTA", style::kDisplay, Vec2(920, 210), style::kTitleFace);
+  (void)title;
+  LogoPulse* pulse = logo->AddComponent<LogoPulse>();
 
   GameObject* nameCard = style::Card(g, "NameCard", Vec2(760, 250), Vec4(1.0f, 1.0f, 1.0f, 0.92f));
   Place(nameCard, Vec2(0, 300));
@@ -109,17 +217,26 @@ HomePanel* BuildHome(GameObject* parent) {
     t->color(palette::kInk);
   }
 
+  // The level Play starts, on a plate just over the Play button.
+  Image* levelBack = UiFactory::CreateImage(g, "LevelBack", "pill", Vec2(420, 100), style::kPlate);
+  levelBack->raycastTarget(false);
+  Pin(levelBack->gameObject(), Edge::Bottom, Vec2(0, 640));
+  Text* level =
+      style::Label(levelBack->gameObject(), "Level", "LEVEL 1", style::kBody, Vec2(380, 84), style::kHighlight);
+  level->raycastTarget(false);
+
   Button* play = style::TextButton(g, "Play", "PLAY", style::kButtonBig, palette::kGo);
   Pin(play->gameObject(), Edge::Bottom, Vec2(0, 420));
-  const Vec2 small(460, 130);
-  Button* shop = style::TextButton(g, "Shop", "SHOP", small, palette::kAccent);
-  Pin(shop->gameObject(), Edge::Bottom, Vec2(-245, 250));
-  Button* howto = style::TextButton(g, "HowToPlay", "HOW TO PLAY", small, palette::kSky);
-  Pin(howto->gameObject(), Edge::Bottom, Vec2(245, 250));
-  Button* more = style::TextButton(g, "MoreGames", "MORE GAMES", small, palette::kSky);
-  Pin(more->gameObject(), Edge::Bottom, Vec2(-245, 90));
-  Button* removeAds = style::TextButton(g, "RemoveAds", "REMOVE ADS", small, palette::kBanner);
-  Pin(removeAds->gameObject(), Edge::Bottom, Vec2(245, 90));
+  // The small buttons flow in rows of two; when one is hidden (remove ads
+  // once bought) the others close up and a lone last one spans its row.
+  GameObject* more4 = UiFactory::CreateObject("Buttons", g, Vec2(kFlowWidth, 2 * kFlowRow + kFlowGap));
+  Pin(more4, Edge::Bottom, Vec2(0, 90));
+  const Vec2 small(kFlowCell, kFlowRow);
+  Button* shop = style::TextButton(more4, "Shop", "SHOP", small, palette::kAccent);
+  Button* howto = style::TextButton(more4, "HowToPlay", "HOW TO PLAY", small, palette::kSky);
+  Button* more = style::TextButton(more4, "MoreGames", "MORE GAMES", small, palette::kSky);
+  Button* removeAds = style::TextButton(more4, "RemoveAds", "REMOVE ADS", small, palette::kBanner);
+  more4->AddComponent<TwoColumnFlow>()->Arrange();
 
   // The badge sits on the shop button's corner, pivoting at its centre so it shakes in place.
   Image* badge = UiFactory::CreateImage(shop->gameObject(), "Notice", "circle", Vec2(64, 64), palette::kBanner);
@@ -140,6 +257,7 @@ HomePanel* BuildHome(GameObject* parent) {
     h.btnMoreGame = more;
     h.inputName = name;
     h.txtCoins = coins.value;
+    h.txtLevel = level;
     h.animLogo = pulse;
     h.imgIconNotice = badge;
   });
@@ -182,16 +300,19 @@ void BindHowToPlay(HomePanel* home) {
 CountDownPanel* BuildCountDown(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("CountDownPanel", parent);
   RectTransform::Of(g)->Stretch();
-  // A dark band under the words: white on the course's white road would not read.
-  Shape(g, "ReadyBand", "pill", Vec2(820, 150), Vec2(0, 330), Vec4(0.0f, 0.0f, 0.0f, 0.35f));
+  // Over the far road, above the racers at the start: the words on a dark
+  // band (white on the course's white road would not read), the count under them.
+  Shape(g, "ReadyBand", "pill", Vec2(820, 150), Vec2(0, 620), style::kPlate);
   Text* ready = style::Label(g, "Ready", "GET READY!", style::kTitle, Vec2(760, 140), palette::kWhite);
-  Place(ready->gameObject(), Vec2(0, 330));
-  Shape(g, "Disc", "circle", Vec2(400, 400), Vec2(0), Vec4(0.0f, 0.0f, 0.0f, 0.3f));
-  Image* ring = UiFactory::CreateImage(g, "Ring", "ring", Vec2(400, 400), palette::kAccent);
+  Place(ready->gameObject(), Vec2(0, 620));
+  Shape(g, "Disc", "circle", Vec2(340, 340), Vec2(0, 330), style::kPlate);
+  Image* ring = UiFactory::CreateImage(g, "Ring", "ring", Vec2(340, 340), palette::kAccent);
+  Place(ring->gameObject(), Vec2(0, 330));
   ring->type(Image::Type::Filled);
   ring->fillMethod(Image::FillMethod::Radial360);
   ring->raycastTarget(false);
-  Text* digit = style::Label(g, "Count", "3", style::kDisplay * 1.4f, Vec2(360, 300), palette::kWhite);
+  Text* digit = style::Label(g, "Count", "3", style::kDisplay * 1.2f, Vec2(300, 260), palette::kWhite);
+  Place(digit->gameObject(), Vec2(0, 330));
   auto* p = g->AddComponentWith<CountDownPanel>([&](CountDownPanel& c) {
     c.imgCoutndown = ring;
     c.txtCount = digit;
@@ -204,45 +325,63 @@ CountDownPanel* BuildCountDown(GameObject* parent) {
 InGamePanel* BuildInGame(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("InGamePanel", parent);
   RectTransform::Of(g)->Stretch();
-  Button* pause = style::IconButton(g, "Pause", "icon_pause", style::kIconButton, palette::kSky);
-  Pin(pause->gameObject(), Edge::TopLeft, Vec2(style::kMargin, -style::kMargin));
-  Image* levelBack = UiFactory::CreateImage(g, "LevelBack", "pill", Vec2(420, 110), Vec4(0.0f, 0.0f, 0.0f, 0.35f));
-  Pin(levelBack->gameObject(), Edge::Top, Vec2(0, -60));
-  Text* level = style::Label(levelBack->gameObject(), "Level", "Level 1", style::kBody, Vec2(380, 90), palette::kWhite);
+  // One compact row along the top edge (pause, the bars, the level), so the
+  // course's far end and its traps stay clear below it.
+  Button* pause = style::IconButton(g, "Pause", "icon_pause", Vec2(120, 120), palette::kSky);
+  Pin(pause->gameObject(), Edge::TopLeft, Vec2(30, -30));
+  Image* levelBack = UiFactory::CreateImage(g, "LevelBack", "pill", Vec2(300, 84), style::kPlate);
+  levelBack->raycastTarget(false);
+  Pin(levelBack->gameObject(), Edge::TopRight, Vec2(-30, -48));
+  Text* level =
+      style::Label(levelBack->gameObject(), "Level", "Level 1", style::kCaption, Vec2(270, 70), palette::kWhite);
 
-  // The racers' bars, top to bottom: AI racer 0, AI racer 1, the player; a dot of the racer's colour leads each.
-  GameObject* bars = UiFactory::CreateObject("Progress", g, Vec2(CharacterProgress::maxSize + 80, 140));
-  Pin(bars, Edge::Top, Vec2(0, -200));
+  // The racers' bars, top to bottom: AI racer 0, AI racer 1, the player. The
+  // column closes up over a racer left out of the race. Each bar's dot and
+  // fill take its racer's outfit colour at the start (InGamePanel::PaintBars);
+  // the player's dot has a white edge, the others a dark one.
+  constexpr float kBarHeight = 26.0f;
+  GameObject* bars = UiFactory::CreateObject("Progress", g, Vec2(CharacterProgress::maxSize, 3 * kBarHeight + 24));
+  Pin(bars, Edge::TopLeft, Vec2(215, -36));
+  auto* column = bars->AddComponent<BarColumn>();
   std::vector<Ref<CharacterProgress>> progress;
   for (int b = 0; b < 3; ++b) {
-    const float y = 45.0f - 45.0f * b;
+    const bool player = b == 2;
     Image* back = UiFactory::CreateImage(bars, "Progress" + std::to_string(b), "pill",
-                                         Vec2(CharacterProgress::maxSize, 28), Vec4(0, 0, 0, 0.35f));
+                                         Vec2(CharacterProgress::maxSize, kBarHeight), Vec4(0.0f, 0.0f, 0.0f, 0.42f));
     back->raycastTarget(false);
-    Place(back->gameObject(), Vec2(0, y));
     // The dot belongs to its bar, so a racer left out of the race takes both away.
-    Shape(back->gameObject(), "Dot", "circle", Vec2(34, 34), Vec2(-CharacterProgress::maxSize / 2 - 34, 0),
-          kRacerColors[b]);
+    const Vec2 dotAt(-CharacterProgress::maxSize / 2 - 30, 0);
+    Shape(back->gameObject(), "DotEdge", "circle", Vec2(player ? 50 : 44), dotAt,
+          player ? palette::kWhite : style::kEdge);
+    Image* dot = Shape(back->gameObject(), "Dot", "circle", Vec2(player ? 36 : 32), dotAt, kRacerColors[b]);
     Image* fill = UiFactory::CreateImage(back->gameObject(), "Fill", "pill", Vec2(0, 0), kRacerColors[b]);
     fill->raycastTarget(false);
     RectTransform* fr = RectTransform::Of(fill->gameObject());
     fr->pivot(Vec2(0.0f, 0.5f));
     fr->SetLayout(Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
-    progress.emplace_back(
-        back->gameObject()->AddComponentWith<CharacterProgress>([&](CharacterProgress& c) { c.imgProgess = fr; }));
+    progress.emplace_back(back->gameObject()->AddComponentWith<CharacterProgress>([&](CharacterProgress& c) {
+      c.imgProgess = fr;
+      c.imgDot = dot;
+    }));
   }
 
-  Image* banner = UiFactory::CreateImage(g, "Title", "pill", Vec2(720, 170), palette::kBanner);
+  // The round banner crosses the lower part of the screen, over the road
+  // behind the racers: nothing the player needs at the start is there.
+  Image* banner = UiFactory::CreateImage(g, "Title", "pill", Vec2(640, 140), palette::kBanner);
   banner->raycastTarget(false);
-  Place(banner->gameObject(), Vec2(0, 300));
-  Text* round = style::Label(banner->gameObject(), "Round", "Round 1", style::kTitle, Vec2(660, 150), palette::kWhite);
-  // The banner enters and leaves beyond the side edges at every window width.
+  Pin(banner->gameObject(), Edge::Bottom, Vec2(0, 240));
+  Text* round = style::OutlinedLabel(banner->gameObject(), "Round", "Round 1", style::kTitle * 0.85f, Vec2(580, 120),
+                                     palette::kWhite, Vec4(0.55f, 0.08f, 0.14f, 1.0f), 4.0f);
+  // The banner enters and leaves beyond the side edges at every window width,
+  // at its own height above the bottom edge (it starts where TitleFrom is).
+  const float bannerY = -1920.0f * 0.5f + 240.0f + 70.0f;
   GameObject* from = UiFactory::CreateObject("TitleFrom", g, Vec2(10));
-  Place(from, Vec2(-1100, 300));
-  UiFactory::PinToEdge(from, Vec2(0, 0.5f));
+  Place(from, Vec2(-1100, bannerY));
+  UiFactory::PinToEdge(from, Vec2(0, 0));
   GameObject* to = UiFactory::CreateObject("TitleTo", g, Vec2(10));
-  Place(to, Vec2(1100, 300));
-  UiFactory::PinToEdge(to, Vec2(1, 0.5f));
+  Place(to, Vec2(1100, bannerY));
+  UiFactory::PinToEdge(to, Vec2(1, 0));
+  column->Arrange();
   auto* p = g->AddComponentWith<InGamePanel>([&](InGamePanel& i) {
     i.characterProgresses = progress;
     i.btnPause = pause;
@@ -261,7 +400,7 @@ InGamePanel* BuildInGame(GameObject* parent) {
 FrameBase* BuildHowToPlay(GameObject* parent) {
   GameObject* g = UiFactory::CreateObject("HowToPlayPanel", parent);
   RectTransform::Of(g)->Stretch();
-  UiFactory::CreatePanel(g, "Back", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
+  style::Dim(g, "Back", palette::kDim);
   GameObject* c = style::Card(g, "Card", Vec2(920, 1300));
   Text* title = style::Label(c, "Title", "HOW TO PLAY", style::kTitle, Vec2(840, 130), palette::kInk);
   Place(title->gameObject(), Vec2(0, 540));

@@ -143,7 +143,7 @@ template <class P = FrameBase>
 P* Panel(GameObject* parent, const std::string& name, const std::string& title) {
   GameObject* g = UiFactory::CreateObject(name, parent);
   RectTransform::Of(g)->Stretch();
-  UiFactory::CreatePanel(g, "Back", palette::kDim);
+  style::Dim(g, "Back", palette::kDim);
   Text* t = style::Label(g, "Title", title, style::kTitle, kTitleBox, palette::kWhite);
   t->wordWrap(false);
   style::Pin(t->gameObject(), Edge::Top, Vec2(0.0f, -kTitleTop));

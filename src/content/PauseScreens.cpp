@@ -41,7 +41,7 @@ Card MakeCard(GameObject* parent, const std::string& name, const std::string& ti
   c.root = UiFactory::CreateObject(name, parent);
   RectTransform::Of(c.root)->Stretch();
   // Past the edges, so a tween's overshoot never shows the game at a border.
-  UiFactory::CreatePanel(c.root, "Dim", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
+  style::Dim(c.root, "Dim", palette::kDim)->rectTransform()->Stretch(-20, -20, -20, -20);
   c.card = style::Card(c.root, "Card", Vec2(920, height), palette::kCard);
   Text* t = style::Label(c.card, "Title", title, style::kTitle, Vec2(700, 130), palette::kInk);
   Place(t->gameObject(), Vec2(0, height * 0.5f - 110));

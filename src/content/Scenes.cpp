@@ -55,10 +55,10 @@ void BuildLoadingScene(Scene&) {
   Log::Info("Scene: loading");
   Canvas* canvas = UiFactory::CreateCanvas("LoadingCanvas", 50);
   GameObject* root = canvas->gameObject();
-  UiFactory::CreatePanel(root, "Back", palette::kSky);
-  Text* title =
-      UiFactory::CreateText(root, "Logo", "KORVANTA", 150, Vec2(1000, 220), TextAnchor::MiddleCenter, palette::kWhite);
-  Place(title->gameObject(), Vec2(0, 300));
+  style::Dim(root, "Back", palette::kSky);
+  // The title as the home screen shows it.
+  Text* title = style::OutlinedLabel(root, "Logo", "KORVANTA", style::kDisplay, Vec2(920, 210), style::kTitleFace);
+  Place(title->transform()->parent()->gameObject(), Vec2(0, 300));
   Text* label =
       UiFactory::CreateText(root, "Loading", "Loading", 64, Vec2(600, 100), TextAnchor::MiddleLeft, palette::kWhite);
   Place(label->gameObject(), Vec2(60, -300));

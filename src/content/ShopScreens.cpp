@@ -34,6 +34,11 @@ void Place(GameObject* g, Vec2 anchored) { RectTransform::Of(g)->anchoredPositio
 
 constexpr Vec2 kCard{300.0f, 360.0f};
 constexpr float kGridGap = 30.0f;
+constexpr float kTabFont = 30.0f;
+// The grid's column: three cards, their gaps and the list's padding.
+constexpr float kGridWidth = 3 * 300.0f + 2 * kGridGap + 2 * 20.0f + 2 * 10.0f + 20.0f;
+// The grid starts under the tab strip (its top edge at 1005, 110 tall) with a gap.
+constexpr float kGridTop = 1005.0f + 110.0f + 18.0f;
 constexpr Vec4 kShopBack{0.16f, 0.32f, 0.62f, 1.0f};
 constexpr Vec4 kStageBack{0.24f, 0.46f, 0.82f, 1.0f};
 
@@ -99,6 +104,14 @@ std::unique_ptr<GameObject> BuildItemCard() {
   price->wordWrap(false);
   Place(price->gameObject(), Vec2(26, 0));
 
+  // Where a locked item shows its price, an owned one says so.
+  Image* owned = Decor(root.get(), "Owned", "pill", Vec2(230, 70), palette::kGo);
+  Place(owned->gameObject(), Vec2(0, -128));
+  Text* ownedText = style::Label(owned->gameObject(), "Tag", ButtonShop::kOwned, style::kCaption * 0.8f, Vec2(210, 60),
+                                 palette::kWhite);
+  ownedText->wordWrap(false);
+  owned->gameObject()->SetActive(false);
+
   Image* tick = Decor(root.get(), "InUse", "circle", Vec2(76, 76), palette::kGo);
   RectTransform* tr = tick->rectTransform();
   tr->SetAnchors(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f));
@@ -117,6 +130,8 @@ std::unique_ptr<GameObject> BuildItemCard() {
     b.btnShop = button;
     b.price = price;
     b.imgInUse = tick->gameObject();
+    b.imgOwned = owned->gameObject();
+    b.txtOwned = ownedText;
   });
   return root;
 }
@@ -198,8 +213,8 @@ ShopPanel* BuildShop(GameObject* parent) {
   static const char* kTabNames[ShopPanel::kTabs] = {"SKINS", "CHARACTERS", "HATS", "DANCES"};
   SpritePtr tabOff = RoundedSprite("shop_tab_off", Vec4(1.0f, 1.0f, 1.0f, 0.22f), 26);
   SpritePtr tabOn = RoundedSprite("shop_tab_on", palette::kAccent, 26);
-  GameObject* tabs = UiFactory::CreateObject("Tabs", g, Vec2(1040, 120));
-  Pin(tabs, Edge::Top, Vec2(0, -1015));
+  GameObject* tabs = UiFactory::CreateObject("Tabs", g, Vec2(1040, 110));
+  Pin(tabs, Edge::Top, Vec2(0, -1005));
   std::vector<Ref<Button>> tabButtons;
   for (int i = 0; i < ShopPanel::kTabs; ++i) {
     GameObject* t = UiFactory::CreateObject(std::string("Tab") + kTabNames[i], tabs, Vec2(250, 110));
@@ -210,16 +225,19 @@ ShopPanel* BuildShop(GameObject* parent) {
     auto* b = t->AddComponent<Button>();
     b->targetGraphic(img);
     t->AddComponent<style::PressScale>();
-    style::Label(t, "Label", kTabNames[i], style::kCaption * 0.85f, Vec2(230, 90), palette::kWhite)->wordWrap(false);
+    // One size for every tab, the one at which the longest name fits.
+    Text* label = style::Label(t, "Label", kTabNames[i], kTabFont, Vec2(236, 90), palette::kWhite);
+    label->wordWrap(false);
     tabButtons.push_back(b);
   }
 
   // The grid: one scroll list per tab (panel -> viewport -> content), on a card.
   GameObject* gridArea = UiFactory::CreateObject("Grid", g);
   RectTransform* gr = RectTransform::Of(gridArea);
-  gr->SetLayout(Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.5f, 0.5f), Vec2(0.0f));
-  gr->offsetMin(Vec2(20.0f, 20.0f));
-  gr->offsetMax(Vec2(-20.0f, -1090.0f));
+  // The item column only: on a wide window its backdrop does not run to the sides.
+  gr->SetLayout(Vec2(0.5f, 0.0f), Vec2(0.5f, 1.0f), Vec2(0.5f, 0.5f), Vec2(0.0f));
+  gr->offsetMin(Vec2(-kGridWidth * 0.5f, 20.0f));
+  gr->offsetMax(Vec2(kGridWidth * 0.5f, -kGridTop));
   Image* gridBack = UiFactory::CreateImage(gridArea, "Back", "panel", Vec2(0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.16f));
   gridBack->type(Image::Type::Sliced);
   gridBack->rectTransform()->Stretch();

@@ -1,5 +1,8 @@
 #include "content/UiStyle.h"
 
+#include <cmath>
+#include <vector>
+
 #include "content/Palette.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -45,6 +48,59 @@ Text* Label(GameObject* parent, const std::string& name, const std::string& text
   Text* t = UiFactory::CreateText(parent, name, text, size, box, align, color, fontStyle);
   t->overflow(TextOverflow::Shrink);
   t->minFontSize(size * 0.4f);
+  return t;
+}
+
+Image* Dim(GameObject* parent, const std::string& name, Vec4 color) {
+  Image* img = UiFactory::CreateImage(parent, name, "white", Vec2(0.0f), color);
+  img->rectTransform()->Stretch();
+  img->raycastTarget(true);
+  return img;
+}
+
+namespace {
+// Keeps the edge and shadow copies of an outlined text saying what the face says.
+class EdgeFollow : public Component {
+ public:
+  EdgeFollow() = default;
+  EdgeFollow(const EdgeFollow&) = default;
+  Ref<Text> face;
+  std::vector<Ref<Text>> copies;
+  void LateUpdate() override {
+    if (!face) return;
+    for (auto& c : copies)
+      if (c && c->text() != face->text()) c->text(face->text());
+  }
+  void VisitRefs(RefVisitor& v) override {
+    v(face);
+    v(copies);
+  }
+};
+}  // namespace
+
+Text* OutlinedLabel(GameObject* parent, const std::string& name, const std::string& text, float size, Vec2 box,
+                    Vec4 face, Vec4 edge, float thickness) {
+  // The face text's object holds the copies as children, which draw after
+  // it; so the face is a child too, added last, on an empty holder.
+  GameObject* holder = UiFactory::CreateObject(name, parent, box);
+  std::vector<Ref<Text>> copies;
+  auto copy = [&](const std::string& n, Vec2 at, Vec4 colour) {
+    Text* t = Label(holder, n, text, size, box, colour);
+    t->raycastTarget(false);
+    RectTransform::Of(t->gameObject())->anchoredPosition(at);
+    copies.emplace_back(t);
+  };
+  copy("Shadow", Vec2(0.0f, -thickness * 2.2f), Vec4(edge.x, edge.y, edge.z, edge.w * 0.45f));
+  for (int i = 0; i < 8; ++i) {
+    const float a = float(i) * 0.785398f;
+    copy("Edge" + std::to_string(i), Vec2(std::cos(a), std::sin(a)) * thickness, edge);
+  }
+  Text* t = Label(holder, "Face", text, size, box, face);
+  t->raycastTarget(false);
+  holder->AddComponentWith<EdgeFollow>([&](EdgeFollow& f) {
+    f.face = t;
+    f.copies = copies;
+  });
   return t;
 }
 

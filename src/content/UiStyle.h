@@ -33,6 +33,16 @@ inline constexpr engine::Vec2 kIconButton{150.0f, 150.0f};
 /// Gap between a widget and the screen edge it is pinned to.
 inline constexpr float kMargin = 40.0f;
 
+// Colours of the screens beyond the shared palette.
+/// The deep ink of plates that carry white words over any sky or road.
+inline constexpr engine::Vec4 kPlate{0.10f, 0.12f, 0.30f, 0.82f};
+/// The dark edge that outlines the display words and small marks.
+inline constexpr engine::Vec4 kEdge{0.08f, 0.09f, 0.20f, 1.0f};
+/// The title's face: a warm yellow that reads on sky, road and water alike.
+inline constexpr engine::Vec4 kTitleFace{1.0f, 0.86f, 0.22f, 1.0f};
+/// The player's own row and marks: the brightest thing on a board.
+inline constexpr engine::Vec4 kHighlight{1.0f, 0.84f, 0.2f, 1.0f};
+
 /// The screen edge (or corner, or centre) a widget is pinned to.
 enum class Edge { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -50,6 +60,17 @@ class PressScale : public engine::Component {
   void Update() override;
   void OnDisable() override;
 };
+
+/// A dim layer over the whole of `parent` (square corners, so nothing of the
+/// screen beneath shows at its edges); it takes the taps under it.
+engine::Image* Dim(engine::GameObject* parent, const std::string& name, engine::Vec4 color);
+
+/// A display text with a thick dark edge and a drop shadow, so its letters
+/// read over anything drawn behind them. The returned Text is the face; the
+/// shadow ("Shadow") and the edge copies ("Edge0".."Edge7") are children of
+/// its object drawn before it, following its text.
+engine::Text* OutlinedLabel(engine::GameObject* parent, const std::string& name, const std::string& text, float size,
+                            engine::Vec2 box, engine::Vec4 face, engine::Vec4 edge = kEdge, float thickness = 7.0f);
 
 /// A text in the shared style: shrinks to fit its box rather than spill.
 engine::Text* Label(engine::GameObject* parent, const std::string& name, const std::string& text, float size,

@@ -57,6 +57,12 @@ void ButtonShop::SetStateSellect() {
   if (tranPriceGroup) tranPriceGroup->SetActive(false);
   if (imgState) imgState->color(imgSellect);
   if (imgInUse) imgInUse->SetActive(true);
+  ShowOwned(kInUse);
+}
+
+void ButtonShop::ShowOwned(const char* tag) {
+  if (imgOwned) imgOwned->SetActive(tag != nullptr);
+  if (txtOwned && tag) txtOwned->text(tag);
 }
 
 void ButtonShop::SetStateBlock() {
@@ -64,12 +70,14 @@ void ButtonShop::SetStateBlock() {
   if (imgState) imgState->color(imgBlock);
   if (price && data) price->text(CoinText(data->price));
   if (imgInUse) imgInUse->SetActive(false);
+  ShowOwned(nullptr);
 }
 
 void ButtonShop::SetStateOpen() {
   if (tranPriceGroup) tranPriceGroup->SetActive(false);
   if (imgState) imgState->color(imgOpen);
   if (imgInUse) imgInUse->SetActive(false);
+  ShowOwned(kOwned);
 }
 
 void ButtonShop::OnButtonShop() {
@@ -108,6 +116,8 @@ void ButtonShop::VisitRefs(engine::RefVisitor& v) {
   v(btnShop);
   v(price);
   v(imgInUse);
+  v(imgOwned);
+  v(txtOwned);
   v(shopPanel);
 }
 

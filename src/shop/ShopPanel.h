@@ -47,6 +47,12 @@ class ButtonShop : public engine::Component {
   engine::Ref<engine::Text> price;
   /// Shown only while the item is in use (a tick on the card).
   engine::Ref<engine::GameObject> imgInUse;
+  /// The tag an owned item wears where a locked one shows its price:
+  /// "OWNED", or "IN USE" for the item in use (optional).
+  engine::Ref<engine::GameObject> imgOwned;
+  engine::Ref<engine::Text> txtOwned;
+  static constexpr const char* kOwned = "OWNED";
+  static constexpr const char* kInUse = "IN USE";
   const ShopItem* data = nullptr;
   /// The screen this button belongs to; set when the shop builds it.
   engine::Ref<ShopPanel> shopPanel;
@@ -65,6 +71,10 @@ class ButtonShop : public engine::Component {
   void SetStateSellect();
   void SetStateBlock();
   void VisitRefs(engine::RefVisitor& v) override;
+
+ private:
+  /// The owned tag with `tag`, or none (nullptr: a locked item).
+  void ShowOwned(const char* tag);
 };
 
 class ShopPanel : public GameCommon::UI::FrameBase {

@@ -15,6 +15,7 @@
 #include "game/GameManager.h"
 #include "racers/CharacterController.h"
 #include "racers/CharacterProgress.h"
+#include "racers/PlayerController.h"
 #include "services/AdvertismentSynthetic.h"
 #include "services/TrackingEvent.h"
 #include "ui/Screens.h"
@@ -58,6 +59,15 @@ void BoardPopup::GetBoard() {
       label->text(std::to_string(i + 1) + ". " + (racer ? racer->nameCharacter : std::string()));
     PaintRacerColour(row, racer);
     if (i > 0) SetLoss(row, i < n - 1);
+    const bool mine = racer && racer == PlayerController::Instance.get();
+    if (mine || i == 0) {
+      const engine::Vec4& c = mine ? colPlayer : colFirst;
+      if (auto* img = row->GetComponent<engine::Image>()) img->color(c);
+      if (auto* label = row->GetComponentInChildren<engine::Text>(true)) label->color(c);
+    }
+    engine::Transform* plate = row->transform()->Find("Plate");
+    if (auto* img = plate ? plate->gameObject()->GetComponent<engine::Image>() : nullptr)
+      img->color(mine ? colPlayerPlate : colPlate);
   }
 }
 

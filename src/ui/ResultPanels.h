@@ -19,8 +19,17 @@ class BoardPopup : public GameCommon::UI::FrameBase {
   std::vector<engine::Ref<engine::GameObject>> listWinner;
   engine::Vec4 colwin{1.0f, 1.0f, 1.0f, 1.0f};
   engine::Vec4 colLoss{1.0f, 1.0f, 1.0f, 0.25f};
+  /// The player's own row stands out on every board: its ring and label
+  /// take `colPlayer`, and its child "Plate" (when the row has one) takes
+  /// `colPlayerPlate` where the others take `colPlate`.
+  /// The winner's row (ring and label) when it is not the player's.
+  engine::Vec4 colFirst{1.0f, 0.62f, 0.12f, 1.0f};
+  engine::Vec4 colPlayer{1.0f, 0.84f, 0.2f, 1.0f};
+  engine::Vec4 colPlate{1.0f, 1.0f, 1.0f, 0.08f};
+  engine::Vec4 colPlayerPlate{1.0f, 1.0f, 1.0f, 0.3f};
 
-  /// Fills the rows from the flow's finishing board; rows past its end are hidden.
+  /// Fills the rows from the flow's finishing board; rows past its end are
+  /// hidden. Rows below the first fade as `SetLoss` says, except the player's.
   void GetBoard();
   /// The network a button that involves an advertisement asks first (one
   /// half each); the ad events name it whichever network then serves.

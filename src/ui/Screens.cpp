@@ -1,5 +1,7 @@
 #include "ui/Screens.h"
 
+#include <algorithm>
+
 #include "ui/ResultPanels.h"
 #include "ui/SoundManager.h"
 
@@ -12,12 +14,15 @@
 #include "game/DataCache.h"
 #include "game/GameManager.h"
 #include "racers/CharacterProgress.h"
+#include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
 #include "services/DailyReward.h"
 #include "services/DailyRewardsWindow.h"
 #include "services/GetAppData.h"
 #include "services/Purchaser.h"
 #include "shop/ShopPanel.h"
+#include "world/LevelData.h"
+#include "world/MapManger.h"
 #include "world/ThemeManager.h"
 
 using engine::Action;
@@ -319,6 +324,15 @@ void HomePanel::OnInputField(const std::string& text) {
 
 void HomePanel::SetUpText() {
   if (txtCoins) txtCoins->text(CoinText(DataCache::TotalCoins()));
+  // The level Play starts: the saved one, held to the list as the flow
+  // holds it (past the end plays the last level). Read only: the flow
+  // repairs the save when it builds the race.
+  if (txtLevel) {
+    int level = std::max(DataCache::CurrentLevel(), 0);
+    if (AssetDataCache* list = AssetDataCache::Instance(); list && list->count() > 0)
+      level = std::min(level, list->count() - 1);
+    txtLevel->text("LEVEL " + std::to_string(DataCache::SaturatingAdd(level, 1)));
+  }
 }
 
 void HomePanel::SetNotice() {
@@ -358,6 +372,7 @@ void HomePanel::VisitRefs(engine::RefVisitor& v) {
   v(inputName);
   v(uis);
   v(txtCoins);
+  v(txtLevel);
   v(animLogo);
   v(imgIconNotice);
   v(purchases_.source);
@@ -376,6 +391,7 @@ void InGamePanel::Start() {
 
 void InGamePanel::Show(engine::Action actionClose) {
   FrameBase::Show(std::move(actionClose));
+  PaintBars();
   if (!txtLevel) return;
   if (ThemeManager* themes = ThemeManager::Instance()) txtLevel->color(themes->GetCurrentThemeInfor().levelColor);
 }
@@ -394,6 +410,16 @@ void InGamePanel::Update() {
 bool InGamePanel::OnBack() {
   PauseIfRacing(btnPause.get());
   return true;
+}
+
+void InGamePanel::PaintBars() {
+  MapManger* map = MapManger::Instance.get();
+  if (!map) return;
+  auto paint = [](CharacterController* racer) {
+    if (racer && racer->progress) racer->progress->Paint(CharacterProgress::OutfitColour(*racer));
+  };
+  paint(map->player.get());
+  for (auto& e : map->enemies) paint(e.get());
 }
 
 void InGamePanel::OnButtonPause() {

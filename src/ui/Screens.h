@@ -116,6 +116,8 @@ class HomePanel : public GameCommon::UI::FrameBase {
   engine::Ref<engine::InputField> inputName;
   engine::Ref<UIManager> uis;
   engine::Ref<engine::Text> txtCoins;
+  /// "LEVEL n": the level Play starts, shown on the home screen.
+  engine::Ref<engine::Text> txtLevel;
   /// The logo's animation: runs on the home screen shown at launch, still after any Show.
   engine::Ref<engine::Component> animLogo;
   /// The shop badge: shown and shaking while a locked item is affordable.
@@ -138,6 +140,7 @@ class HomePanel : public GameCommon::UI::FrameBase {
   void OnButtonHowToPlay();
   /// End of editing the name: an empty text brings the stored name back.
   void OnInputField(const std::string& text);
+  /// The coin total and the level Play starts.
   void SetUpText();
   void SetNotice();
   /// Shakes the badge for 5 s, then again 3 s (real time) after, until killed.
@@ -183,6 +186,8 @@ class InGamePanel : public GameCommon::UI::FrameBase {
   /// Back presses the pause button during a race; otherwise it is kept.
   bool OnBack() override;
   void OnButtonPause();
+  /// Each racer's bar and dot take the colour of the outfit it wears.
+  void PaintBars();
   void SetUpTextTitle(const std::string& title);
   void PlayAnimTitle();
   void VisitRefs(engine::RefVisitor& v) override;

@@ -83,7 +83,7 @@ TEST_F(ResultFlow, SecondOfThreeGoesToRoundTwoAndItsWinToTheNextLevel) {
   ASSERT_EQ(gm().characterBoard.size(), 3u);
   EXPECT_EQ(RowTexts(win).size(), 3u);
   EXPECT_EQ(RowTexts(win)[1], "2. " + gm().characterBoard[1]->nameCharacter);
-  EXPECT_EQ(RowColour(win, 1), win->colwin) << "second of three goes on";
+  EXPECT_EQ(RowColour(win, 1), win->colPlayer) << "the player's own row, second of three, stands out";
   EXPECT_EQ(RowColour(win, 2), win->colLoss) << "the last is out";
   EXPECT_EQ(RowTextColour(win, 2), win->colLoss);
   const std::string winner = gm().characterBoard[0]->nameCharacter;
@@ -124,7 +124,7 @@ TEST_F(ResultFlow, LossReplayGoesStraightToTheCountDown) {
   EXPECT_EQ(loss->txtCoins->text(), "0");
   ASSERT_EQ(RowTexts(loss).size(), 2u);
   EXPECT_EQ(RowTexts(loss)[1], "2. " + PlayerController::Instance->nameCharacter);
-  EXPECT_EQ(RowColour(loss, 1), loss->colLoss);
+  EXPECT_EQ(RowColour(loss, 1), loss->colPlayer) << "out, but still the brightest row: the player's own";
 
   gm().countShowVideo = 3;
   LogCapture log;

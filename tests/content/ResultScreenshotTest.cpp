@@ -128,7 +128,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
     Shoot("win");
     ExpectFits(win->txtCoins.get(), "99999");
     ExpectApart({{"coins", win->txtCoins->transform()->parent()->gameObject()->GetComponent<Image>()},
-                 {"title", win->transform()->Find("Title")->gameObject()->GetComponent<Text>()},
+                 {"title", win->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>()},
                  {"board", win->transform()->Find("Board")->gameObject()->GetComponent<RectTransform>()},
                  {"video", win->btnVideo.get()},
                  {"next", win->btnNext.get()}});
@@ -136,7 +136,14 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   }
   StartDrawing();
   Shoot("win");
-  ExpectFits(win->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "YOU QUALIFIED!");
+  ExpectFits(win->gameObject()->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>(), "YOU QUALIFIED!");
+  {
+    // The banner keeps clear of both side edges: its letters end well inside the window.
+    Text* title = win->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>();
+    const float canvasWidth =
+        RectTransform::Of(title->gameObject()->GetComponentInParent<Canvas>()->gameObject())->canvasRect().width;
+    EXPECT_LE(title->layout().size.x, canvasWidth - 2 * 60.0f);
+  }
   ExpectFits(win->txtCoins.get(), "99999");
   ASSERT_EQ(gm().characterBoard.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
@@ -147,7 +154,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   ExpectFits(Label(win->btnNext.get()), "NEXT");
   ExpectFits(Label(win->btnVideo.get()), "+300 <sprite=0>");
   ExpectApart({{"coins", win->txtCoins->transform()->parent()->gameObject()->GetComponent<Image>()},
-               {"title", win->transform()->Find("Title")->gameObject()->GetComponent<Text>()},
+               {"title", win->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>()},
                {"board", win->transform()->Find("Board")->gameObject()->GetComponent<RectTransform>()},
                {"video", win->btnVideo.get()},
                {"next", win->btnNext.get()}});
@@ -169,7 +176,7 @@ TEST_F(ResultScreenshot, WinAndLossScreensShowTheirTextsAndFit) {
   win->gameObject()->SetActive(false);
   ui().ShowLoss();
   Shoot("loss");
-  ExpectFits(loss->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "ELIMINATED");
+  ExpectFits(loss->gameObject()->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>(), "ELIMINATED");
   ExpectFits(loss->txtCoins.get(), "99999");
   ExpectFits(Label(loss->btnReplay.get()), "REPLAY");
   ExpectFits(Label(loss->btnVideo.get()), "+100 <sprite=0>");
@@ -190,7 +197,7 @@ TEST_F(ResultScreenshot, BonusResultShowsTheCoinsEarnedAndLaterNoThanks) {
   world->Seconds(1.5);
   StartDrawing();
   Shoot("bonus");
-  ExpectFits(bonus->gameObject()->transform()->Find("Title")->gameObject()->GetComponent<Text>(), "LEVEL BONUS");
+  ExpectFits(bonus->gameObject()->transform()->Find("Title/Face")->gameObject()->GetComponent<Text>(), "LEVEL BONUS");
   ExpectFits(bonus->txtCoinEarn.get(), "<sprite=0>+9990");
   ExpectFits(bonus->txtCoins.get(), "99999");
   ExpectFits(Label(bonus->btnPlayAgain.get()), "PLAY AGAIN");

@@ -12,6 +12,7 @@ struct State {
   std::vector<PointerEvent> queued, current;
   std::vector<KeyEvent> queuedKeys, currentKeys;
   std::string queuedText, currentText;
+  float queuedScroll = 0.0f, currentScroll = 0.0f;
   std::vector<int> heldPointers;
   Vec2 position{0.0f};
   std::array<bool, size_t(Key::Count)> held{};
@@ -33,12 +34,14 @@ bool Input::GetKeyUp(Key k) { return S().up[size_t(k)]; }
 const std::vector<PointerEvent>& Input::pointerEvents() { return S().current; }
 const std::vector<KeyEvent>& Input::keyEvents() { return S().currentKeys; }
 const std::string& Input::textInput() { return S().currentText; }
+float Input::scrollDelta() { return S().currentScroll; }
 
 void Input::InjectPointer(PointerEvent::Type type, Vec2 position, int id) {
   S().queued.push_back({type, position, id});
 }
 void Input::InjectKey(Key k, bool isDown) { S().queuedKeys.push_back({k, isDown}); }
 void Input::InjectText(const std::string& utf8) { S().queuedText += utf8; }
+void Input::InjectScroll(float notches) { S().queuedScroll += notches; }
 
 void Input::BeginFrame() {
   auto& s = S();
@@ -48,6 +51,8 @@ void Input::BeginFrame() {
   s.queuedKeys.clear();
   s.currentText.swap(s.queuedText);
   s.queuedText.clear();
+  s.currentScroll = s.queuedScroll;
+  s.queuedScroll = 0.0f;
   s.down.fill(false);
   s.up.fill(false);
   for (auto& e : s.current) {

@@ -42,11 +42,15 @@ class Input {
   static const std::vector<KeyEvent>& keyEvents();
   /// Text typed this frame (UTF-8).
   static const std::string& textInput();
+  /// Mouse-wheel notches turned this frame, positive away from the user
+  /// (content above comes into view), at pointerPosition().
+  static float scrollDelta();
 
   // Backends and tests.
   static void InjectPointer(PointerEvent::Type type, Vec2 position, int pointerId = 0);
   static void InjectKey(Key k, bool down);
   static void InjectText(const std::string& utf8);
+  static void InjectScroll(float notches);
   /// Starts a frame: queued events become current.
   static void BeginFrame();
   static void Reset();

@@ -266,6 +266,10 @@ void SdlPlatform::PollEvents() {
         Input::InjectPointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
                              Vec2(float(e.button.x), float(e.button.y)), 0);
         break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        Input::InjectScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY);
+        break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         Input::InjectPointer(PointerEvent::Type::Move, Vec2(float(e.motion.x), float(e.motion.y)), 0);

@@ -76,6 +76,16 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   }
 }
 
+// The wheel over the canvas: notches as the desktop counts them, positive
+// away from the user (a browser's deltaY is positive towards the user, in
+// pixels, lines or pages by deltaMode; about 100 pixels or 3 lines a notch).
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
+  if (!g_platform) return EM_FALSE;
+  const double perNotch = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+  Input::InjectScroll(float(-e->deltaY / perNotch));
+  return EM_TRUE;  // the page itself does not scroll under the game
+}
+
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   if (!g_platform) return EM_FALSE;
   for (int i = 0; i < e->numTouches; ++i) {
@@ -108,12 +118,14 @@ void Listen(const char* c, bool on) {
   const auto key = on ? OnKey : nullptr;
   const auto mouse = on ? OnMouse : nullptr;
   const auto touch = on ? OnTouch : nullptr;
+  const auto wheel = on ? OnWheel : nullptr;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
   emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, mouse);
   emscripten_set_mousemove_callback(c, nullptr, EM_TRUE, mouse);
   // A release outside the canvas still ends the hold.
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, mouse);
+  emscripten_set_wheel_callback(c, nullptr, EM_TRUE, wheel);
   emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, touch);
   emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, touch);
   emscripten_set_touchend_callback(c, nullptr, EM_TRUE, touch);

@@ -5,6 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -137,10 +139,28 @@ void ScrollRect::OnDisable() {
   velocity_ = Vec2(0.0f);
 }
 
+void ScrollRect::Wheel() {
+  const float notches = Input::scrollDelta();
+  RectTransform* view = viewport();
+  if (notches == 0.0f || dragging_ || !view || !content_ || (!vertical_ && !horizontal_)) return;
+  if (!view->ContainsCanvasPoint(Canvas::ScreenToCanvas(Input::pointerPosition()))) return;
+  // Turning the wheel away brings the content above into view (to the left
+  // on a sideways list); it stops at the ends, with no spring.
+  const float step = notches * scrollSensitivity_;
+  const Vec2 delta = vertical_ ? Vec2(0.0f, -step) : Vec2(step, 0.0f);
+  Vec2 pos = content_->anchoredPosition() + delta;
+  const Vec2 offset = CalculateOffset(delta);
+  // Content that already fits moves not at all; otherwise clamp at its ends.
+  pos += offset;
+  velocity_ = Vec2(0.0f);
+  SetContentPosition(pos);
+}
+
 void ScrollRect::LateUpdate() {
   RectTransform* c = content_.get();
   if (!c || !viewport()) return;
   UpdateBounds();
+  Wheel();
   const float dt = Time::unscaledDeltaTime();
   const Vec2 offset = CalculateOffset(Vec2(0.0f));
   if (!dragging_ && dt > 0.0f && (offset != Vec2(0.0f) || velocity_ != Vec2(0.0f))) {

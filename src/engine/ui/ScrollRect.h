@@ -50,6 +50,10 @@ class ScrollRect : public Component,
   Vec2 velocity() const { return velocity_; }
   void velocity(Vec2 v) { velocity_ = v; }
   void StopMovement() { velocity_ = Vec2(0.0f); }
+  /// Canvas units one mouse-wheel notch moves the content, while the pointer
+  /// is over the viewport (vertical lists; a horizontal-only one scrolls sideways).
+  float scrollSensitivity() const { return scrollSensitivity_; }
+  void scrollSensitivity(float units) { scrollSensitivity_ = units; }
 
   /// 0 at the left / bottom end, 1 at the right / top end.
   Vec2 normalizedPosition();
@@ -73,6 +77,8 @@ class ScrollRect : public Component,
 
  private:
   void UpdateBounds();
+  /// The frame's wheel notches, when the pointer is over the viewport.
+  void Wheel();
   Vec2 CalculateOffset(Vec2 delta) const;
   void SetContentPosition(Vec2 p);
   void SetNormalized(float v, int axis);
@@ -86,6 +92,7 @@ class ScrollRect : public Component,
   float elasticity_ = 0.1f;
   bool inertia_ = true;
   float deceleration_ = 0.135f;
+  float scrollSensitivity_ = 120.0f;
 
   Vec2 velocity_{0.0f};
   bool dragging_ = false;
