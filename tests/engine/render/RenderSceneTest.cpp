@@ -243,7 +243,8 @@ TEST_F(RenderSceneTest, CourseSceneShowsSkyWaterRacerGlassAndSparks) {
 
   const RenderStats& stats = Runtime::GetSystem<Renderer>().stats();
   EXPECT_GT(stats.batchedRenderers, 10) << "the racer's parts are batched";
-  EXPECT_LE(stats.drawCalls, 12);
+  EXPECT_LE(stats.drawCalls - stats.shadowDrawCalls, 12);
+  EXPECT_LE(stats.shadowDrawCalls, 4) << "the batch and each large mesh once";
 
   // The waves move with game time.
   world.Seconds(1.0);
