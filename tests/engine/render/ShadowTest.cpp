@@ -72,7 +72,8 @@ struct Stage {
     const glm::ivec2 size = Graphics::drawableSize();
     const Vec4 clip = camera->ProjectionMatrix(float(vp.z) / float(vp.w)) * camera->ViewMatrix() * Vec4(world, 1.0f);
     const Vec2 ndc = Vec2(clip) / clip.w;
-    return {vp.x + int((ndc.x * 0.5f + 0.5f) * float(vp.z)), size.y - 1 - (vp.y + int((ndc.y * 0.5f + 0.5f) * float(vp.w)))};
+    return {vp.x + int((ndc.x * 0.5f + 0.5f) * float(vp.z)),
+            size.y - 1 - (vp.y + int((ndc.y * 0.5f + 0.5f) * float(vp.w)))};
   }
 };
 
