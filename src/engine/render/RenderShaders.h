@@ -60,24 +60,20 @@ void main() {
 }
 )";
 
-// Four hardware-filtered (2x2 compare) taps half a texel apart: a soft edge
-// about two texels wide. Outside the map everything is lit.
+// One hardware-filtered compare tap (four depth tests blended): the edge
+// softens over a texel, 4 cm across the view and 10 cm along it, and a
+// single lookup keeps the fill cost of software GL down. Outside the map
+// everything is lit.
 // uShadowParams x: one texel, y: how dark a shadow is (0 none).
 #define KORVANTA_SHADOW_GLSL                                                                \
   "uniform highp sampler2DShadow uShadowMap;\n"                                             \
   "uniform vec4 uShadowParams;\n"                                                           \
   "float SunLit(vec3 p) {\n"                                                                \
   "  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n" \
-  "  float t = uShadowParams.x * 0.75;\n"                                                   \
-  "  float s = texture(uShadowMap, vec3(p.x - t, p.y - t, p.z));\n"                         \
-  "  s += texture(uShadowMap, vec3(p.x + t, p.y - t, p.z));\n"                              \
-  "  s += texture(uShadowMap, vec3(p.x - t, p.y + t, p.z));\n"                              \
-  "  s += texture(uShadowMap, vec3(p.x + t, p.y + t, p.z));\n"                              \
-  "  return 1.0 - uShadowParams.y * (1.0 - 0.25 * s);\n"                                    \
+  "  return 1.0 - uShadowParams.y * (1.0 - texture(uShadowMap, p));\n"                      \
   "}\n"
 
-inline constexpr const char* kLitFragment = KORVANTA_SHADOW_GLSL R"(
-precision highp float;
+inline constexpr const char* kLitFragment = "precision highp float;\n" KORVANTA_SHADOW_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vShade;
@@ -171,8 +167,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kWaterFragment = KORVANTA_SHADOW_GLSL R"(
-precision highp float;
+inline constexpr const char* kWaterFragment = "precision highp float;\n" KORVANTA_SHADOW_GLSL R"(
 in vec3 vWorld;
 in vec3 vShadowPos;
 in float vFar;

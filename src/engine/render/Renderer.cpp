@@ -502,10 +502,25 @@ struct Renderer::Impl {
   }
 
   /// Opaque items in draw order, runs of small meshes with one material merged.
+  /// Orders materials that draw alike (Lit and Unlit read only their colour
+  /// and texture) next to each other: separate copies of one look, as every
+  /// clone of a template makes, batch together. 0 when they draw alike.
+  static int CompareLook(const Item& a, const Item& b) {
+    if (a.material == b.material) return 0;
+    if (a.kind != ShaderKind::Lit && a.kind != ShaderKind::Unlit)
+      return std::less<const Material*>()(a.material, b.material) ? -1 : 1;
+    if (a.texture != b.texture) return std::less<const Texture*>()(a.texture, b.texture) ? -1 : 1;
+    if (a.cull != b.cull) return a.cull ? -1 : 1;
+    for (int k = 0; k < 4; ++k)
+      if (a.color[k] != b.color[k]) return a.color[k] < b.color[k] ? -1 : 1;
+    return 0;
+  }
+
   void BatchOpaque() {
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
       if (a.kind != b.kind) return a.kind < b.kind;
       if ((a.texture != nullptr) != (b.texture != nullptr)) return a.texture == nullptr;
+      if (const int look = CompareLook(a, b)) return look < 0;
       if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
       return std::less<const Mesh*>()(a.mesh, b.mesh);
     });
@@ -517,7 +532,9 @@ struct Renderer::Impl {
     while (i < opaque.size()) {
       size_t j = i + 1;
       if (batchable(opaque[i]))
-        while (j < opaque.size() && opaque[j].material == opaque[i].material && batchable(opaque[j])) ++j;
+        while (j < opaque.size() && opaque[j].kind == opaque[i].kind && CompareLook(opaque[j], opaque[i]) == 0 &&
+               batchable(opaque[j]))
+          ++j;
       if (j - i < 2) {
         ordered.push_back(opaque[i]);
         i = j;

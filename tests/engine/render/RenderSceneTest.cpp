@@ -358,6 +358,36 @@ TEST_F(RenderSceneTest, SmallMeshesSharingAMaterialBatchAndHiddenOnesAreCulled) 
   }
 }
 
+TEST_F(RenderSceneTest, CopiesOfOneLookBatchTogetherButOtherLooksDoNot) {
+  // Each clone of a template brings its own copy of a material.
+  MakeCamera({0, 5, -10}, {0, 0, 5});
+  auto box = MeshFactory::Box(Vec3(0.5f));
+  const Vec4 red{0.8f, 0.3f, 0.2f, 1};
+  auto textured = Material::Create(ShaderKind::Lit, red);
+  textured->mainTexture(Texture::White());
+  auto twoSided = Material::Create(ShaderKind::Lit, red);
+  twoSided->doubleSided(true);
+  struct Row {
+    const char* what;
+    std::shared_ptr<Material> odd;  // the last crate's material
+    int drawCalls;
+  };
+  const Row rows[] = {{"a copy of the same colour", Material::Create(ShaderKind::Lit, red), 1},
+                      {"another colour", Material::Create(ShaderKind::Lit, {0.2f, 0.3f, 0.8f, 1}), 2},
+                      {"a texture", textured, 2},
+                      {"both sides drawn", twoSided, 2},
+                      {"unlit", Material::Create(ShaderKind::Unlit, red), 2}};
+  std::vector<MeshRenderer*> crates;
+  for (int i = 0; i < 6; ++i)
+    crates.push_back(AddMesh("Crate", box, Material::Create(ShaderKind::Lit, red), {float(i) - 2.5f, 0, 0}));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    crates.back()->material(r.odd);
+    Draw();
+    EXPECT_EQ(Runtime::GetSystem<Renderer>().stats().drawCalls, r.drawCalls);
+  }
+}
+
 TEST_F(RenderSceneTest, MirroredAndDoubleSidedSurfacesShowTheirFronts) {
   Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
   auto red = Material::Create(ShaderKind::Unlit, {1, 0, 0, 1});
