@@ -105,7 +105,13 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   Graphics::SetAvailable(false);
 }
 // Ten seconds of the race at 60 frames a second.
-BENCHMARK(BM_BusiestLevelFrame)->Arg(1)->Arg(0)->ArgName("shadows")->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BusiestLevelFrame)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("shadows")
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
