@@ -41,7 +41,7 @@ constexpr Vec4 kHazardBlack{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr Vec4 kWallRed{0.9f, 0.22f, 0.2f, 1.0f};
 constexpr Vec4 kWallWhite{0.96f, 0.95f, 0.92f, 1.0f};
 constexpr Vec4 kPillar{0.35f, 0.45f, 0.95f, 1.0f};
-constexpr Vec4 kPillarTip{0.95f, 0.95f, 1.0f, 1.0f};
+constexpr Vec4 kPillarTip{0.9f, 0.16f, 0.2f, 1.0f};
 constexpr Vec4 kHammerRed{0.86f, 0.16f, 0.22f, 1.0f};
 constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
 constexpr Vec4 kSnakeGreen{0.25f, 0.72f, 0.3f, 1.0f};
@@ -168,7 +168,8 @@ std::unique_ptr<GameObject> SlidingWalls() {
 // sinks back (MoveToPoint2: a quick rise, a slower sinking).
 std::unique_ptr<GameObject> SinkingPillars() {
   auto root = TrapRoot("TrapSinkingPillars");
-  Visual(root.get(), "Plate", MeshFactory::Box(Vec3(4.2f, 0.04f, 1.3f)), Mat(kHazardBlack, "PillarPlate"),
+  // The pit's lid is striped: at rest, with the pillars sunk, it still warns.
+  Visual(root.get(), "Plate", MeshFactory::Box(Vec3(4.2f, 0.04f, 1.3f)), HazardMat("PillarPlate"),
          Vec3(0.0f, 0.02f, 0.0f));
   for (float z : {-0.72f, 0.72f})
     Visual(root.get(), "Edge", MeshFactory::Box(Vec3(4.2f, 0.05f, 0.14f)), Mat(kHazardYellow, "PillarEdge"),
