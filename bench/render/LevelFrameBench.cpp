@@ -2,7 +2,8 @@
 // under Mesa's software renderer at 540x960 on two threads, everything on:
 // sky, fog, water, the sun's shadow map and the toy shading, its racers
 // running. Reports the median and the worst frame over the run and the draw
-// calls of the main pass and of the shadow pass.
+// calls of the main pass and of the shadow pass. `shadows:0` is the same run
+// without the shadow map, for its cost.
 // Targets (design): worst frame at most 16.7 ms; at most 60 draws in the
 // main pass and 80 with the shadow pass.
 #include <benchmark/benchmark.h>
@@ -99,6 +100,9 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   state.counters["medianMs"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
   state.counters["worstMs"] = ms.empty() ? 0.0 : ms.back();
+  // On a shared machine the worst frame is often another process's; the
+  // 99th percentile tells such a spike from a steady cost.
+  state.counters["p99Ms"] = ms.empty() ? 0.0 : ms[ms.size() * 99 / 100];
   state.counters["mainDrawsMax"] = mainDraws;
   state.counters["allDrawsMax"] = mainDraws + shadowDraws;
   state.counters["trianglesMax"] = triangles;

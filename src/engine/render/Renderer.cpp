@@ -127,7 +127,10 @@ void CheckGl(const char*) {}
 
 namespace {
 constexpr size_t kParticleSystemRoom = 64;
-constexpr int kShadowMapSize = 1024;
+// Texels across and along the view: about 8 by 13 cm. Software GL pays for
+// every texel of the map each frame, so it is no larger than it must be.
+constexpr int kShadowMapWidth = 512;
+constexpr int kShadowMapHeight = 768;
 // The shadowed stretch, in metres: across the view, along it, and how far
 // it starts behind the eye.
 constexpr float kShadowWidth = 40.0f;
@@ -155,6 +158,9 @@ struct Renderer::Impl {
   Program programs[kPrograms];
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  // The streamed vertices again, with the indices of the batched meshes
+  // that reach the sun's box only.
+  GLuint shadowVao = 0, shadowEbo = 0;
   std::shared_ptr<Mesh> quad, skyDome;
   std::shared_ptr<Texture> dot, blob;
 
@@ -162,7 +168,7 @@ struct Renderer::Impl {
   std::vector<Item> opaque, transparent, ordered;
   std::vector<const Item*> casters;
   std::vector<Mesh::GpuVertex> streamVertices;
-  std::vector<uint32_t> streamIndices;
+  std::vector<uint32_t> streamIndices, shadowIndices;
   uint64_t frame = 0;
 
   Mat4 viewProj{1.0f};
@@ -172,6 +178,7 @@ struct Renderer::Impl {
   // The sun's shadow map for the pass being drawn: world to map texture
   // space, the map's own view-projection, and whether the pass draws it.
   Mat4 shadowMatrix{1.0f}, shadowViewProj{1.0f};
+  Vec4 shadowBox[6];
   bool shadowOn = false;
   glm::ivec4 passViewport{0};
   Vec4 skyTop{1.0f}, skyHorizon{1.0f};
@@ -200,6 +207,8 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &streamEbo);
       glDeleteFramebuffers(1, &shadowFbo);
       glDeleteTextures(1, &shadowTex);
+      glDeleteVertexArrays(1, &shadowVao);
+      glDeleteBuffers(1, &shadowEbo);
     }
     for (Program& p : programs) p = Program{};
     if (!ours && quad) quad->ReleaseGl();
@@ -207,7 +216,7 @@ struct Renderer::Impl {
     if (!ours && dot) dot->ReleaseGl();
     if (!ours && blob) blob->ReleaseGl();
     streamVao = streamVbo = streamEbo = 0;
-    shadowFbo = shadowTex = 0;
+    shadowFbo = shadowTex = shadowVao = shadowEbo = 0;
     ready = false;
   }
 
@@ -256,6 +265,12 @@ struct Renderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamEbo);
     Mesh::SetVertexLayout();
+    glGenVertexArrays(1, &shadowVao);
+    glGenBuffers(1, &shadowEbo);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowEbo);
+    Mesh::SetVertexLayout();
     glBindVertexArray(0);
 
     if (!quad) quad = MeshFactory::Quad(Vec2(1.0f));
@@ -285,7 +300,7 @@ struct Renderer::Impl {
     glGenTextures(1, &shadowTex);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapWidth, kShadowMapHeight, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -319,7 +334,7 @@ struct Renderer::Impl {
     const Mat4 rot = glm::lookAt(Vec3(0.0f), down, up);
     const Vec3 eye = Vec3(rot * Vec4(cameraPos, 1.0f));
     const Vec3 mid = Vec3(rot * Vec4(cameraPos + cameraForward * (kShadowLength * 0.5f), 1.0f));
-    const float tx = kShadowWidth / float(kShadowMapSize), ty = kShadowLength / float(kShadowMapSize);
+    const float tx = kShadowWidth / float(kShadowMapWidth), ty = kShadowLength / float(kShadowMapHeight);
     const float left = std::floor((eye.x - kShadowWidth * 0.5f) / tx) * tx;
     const float bottom = std::floor((eye.y - kShadowBehind) / ty) * ty;
     // kShadowDepth metres up the light from the middle of the stretch and as
@@ -327,12 +342,27 @@ struct Renderer::Impl {
     const Mat4 proj = glm::ortho(left, left + kShadowWidth, bottom, bottom + kShadowLength, -mid.z - kShadowDepth,
                                  -mid.z + kShadowDepth);
     shadowViewProj = proj * rot;
+    const Mat4& m = shadowViewProj;
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    for (int i = 0; i < 3; ++i) {
+      shadowBox[2 * i] = row(3) + row(i);
+      shadowBox[2 * i + 1] = row(3) - row(i);
+    }
     Mat4 bias(0.5f);
     bias[3] = Vec4(0.5f, 0.5f, 0.5f - kShadowBias, 1.0f);
     shadowMatrix = bias * shadowViewProj;
   }
 
   // --- Culling -------------------------------------------------------------
+
+  /// Whether world bounds reach into the sun's box.
+  bool InShadowBox(const Bounds& b) const {
+    for (const Vec4& q : shadowBox) {
+      const Vec3 v(q.x >= 0.0f ? b.max.x : b.min.x, q.y >= 0.0f ? b.max.y : b.min.y, q.z >= 0.0f ? b.max.z : b.min.z);
+      if (q.x * v.x + q.y * v.y + q.z * v.z + q.w < 0.0f) return false;
+    }
+    return true;
+  }
 
   void ExtractPlanes() {
     const Mat4& m = viewProj;
@@ -543,7 +573,10 @@ struct Renderer::Impl {
       const uint32_t first = uint32_t(streamIndices.size());
       for (size_t k = i; k < j; ++k) {
         const Item& it = opaque[k];
+        const size_t from = streamIndices.size();
         StreamMesh(*it.mesh, it.model, it.first, it.count, it.mirrored);
+        if (shadowOn && InShadowBox(it.mesh->bounds().Transformed(it.model)))
+          shadowIndices.insert(shadowIndices.end(), streamIndices.begin() + std::ptrdiff_t(from), streamIndices.end());
       }
       const Item& head = opaque[i];
       Item merged = StreamItem(first, head.kind, head.material, head.texture, head.color, false, head.cull, 0.0f);
@@ -604,7 +637,7 @@ struct Renderer::Impl {
         glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE,
                            &(index == kDepthProgram ? shadowViewProj : shadowMatrix)[0][0]);
       if (p.uShadowParams >= 0)
-        glUniform4f(p.uShadowParams, 1.0f / float(kShadowMapSize), shadowOn ? settings.shadowStrength : 0.0f, 0.0f,
+        glUniform4f(p.uShadowParams, 1.0f / float(kShadowMapWidth), shadowOn ? settings.shadowStrength : 0.0f, 0.0f,
                     0.0f);
       if (p.uSkyTop >= 0) glUniform4fv(p.uSkyTop, 1, &skyTop[0]);
       if (p.uSkyHorizon >= 0) glUniform4fv(p.uSkyHorizon, 1, &skyHorizon[0]);
@@ -793,6 +826,7 @@ struct Renderer::Impl {
     ordered.clear();
     streamVertices.clear();
     streamIndices.clear();
+    shadowIndices.clear();
     CollectMeshes();
     CollectSprites();
     CollectParticles();
@@ -824,50 +858,28 @@ struct Renderer::Impl {
   }
 
   /// The sun's depth over the opaque surfaces of the pass (the first
-  /// `opaqueEnd` items): each mesh in one draw, every dynamic batch (one
-  /// stretch of the streamed buffer) in one more, whatever their materials.
+  /// `opaqueEnd` items) that reach its box: each mesh in one draw, whatever
+  /// its materials, and the batched meshes together in one more.
   void DrawShadowMap(size_t opaqueEnd) {
     const int before = stats.drawCalls;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     SetBlend(false);
     SetCull(false, false);
     Program& p = UseProgram(kDepthProgram);
-    // Outside the sun's box nothing lands on the map.
-    Vec4 box[6];
-    {
-      const Mat4& m = shadowViewProj;
-      auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-      for (int i = 0; i < 3; ++i) {
-        box[2 * i] = row(3) + row(i);
-        box[2 * i + 1] = row(3) - row(i);
-      }
-    }
-    auto inBox = [&](const Bounds& b) {
-      for (const Vec4& q : box) {
-        const Vec3 v(q.x >= 0.0f ? b.max.x : b.min.x, q.y >= 0.0f ? b.max.y : b.min.y, q.z >= 0.0f ? b.max.z : b.min.z);
-        if (q.x * v.x + q.y * v.y + q.z * v.z + q.w < 0.0f) return false;
-      }
-      return true;
-    };
-    uint32_t lo = ~0u, hi = 0;
     casters.clear();
     for (size_t i = 0; i < opaqueEnd; ++i) {
       const Item& it = ordered[i];
       if (it.kind == ShaderKind::Water || it.kind == ShaderKind::Sky) continue;
-      if (!it.mesh) {
-        lo = std::min(lo, it.first);
-        hi = std::max(hi, it.first + it.count);
-        continue;
-      }
+      if (!it.mesh) continue;  // batched: in shadowIndices
       // A mesh of several materials comes once per part: draw it whole, once.
       bool seen = false;
       for (const Item* c : casters) seen = seen || (c->mesh == it.mesh && c->model == it.model);
-      if (seen || !inBox(it.mesh->bounds().Transformed(it.model))) continue;
+      if (seen || !InShadowBox(it.mesh->bounds().Transformed(it.model))) continue;
       casters.push_back(&it);
       if (!it.mesh->GlVertexArray()) continue;
       const GLsizei count = GLsizei(it.mesh->indices.size());
@@ -876,14 +888,16 @@ struct Renderer::Impl {
       stats.drawCalls++;
       stats.triangles += int(count / 3);
     }
-    if (hi > lo) {
+    if (!shadowIndices.empty()) {
       const Mat4 identity(1.0f);
       glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &identity[0][0]);
-      glBindVertexArray(streamVao);
-      glDrawElements(GL_TRIANGLES, GLsizei(hi - lo), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(uintptr_t(lo) * sizeof(uint32_t)));
+      glBindVertexArray(shadowVao);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowEbo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shadowIndices.size() * sizeof(uint32_t)), shadowIndices.data(),
+                   GL_STREAM_DRAW);
+      glDrawElements(GL_TRIANGLES, GLsizei(shadowIndices.size()), GL_UNSIGNED_INT, nullptr);
       stats.drawCalls++;
-      stats.triangles += int((hi - lo) / 3);
+      stats.triangles += int(shadowIndices.size() / 3);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

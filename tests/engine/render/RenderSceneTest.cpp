@@ -388,6 +388,26 @@ TEST_F(RenderSceneTest, CopiesOfOneLookBatchTogetherButOtherLooksDoNot) {
   }
 }
 
+TEST_F(RenderSceneTest, FogSparesTheClearZoneAndTakesWhatLiesBeyond) {
+  // Two unlit walls of one colour, one inside the clear zone and one past it.
+  MakeCamera({0, 0, 0}, {0, 0, 10})->backgroundColor({0, 0, 0, 1});
+  RenderSettings::fog(true);
+  RenderSettings::fogColor({1, 1, 1, 1});
+  RenderSettings::fogDensity(0.02f);
+  RenderSettings::fogStart(30.0f);
+  const Vec4 blue{0.1f, 0.2f, 0.9f, 1};
+  AddMesh("Near", MeshFactory::Box({1.0f, 1.0f, 0.1f}), Material::Create(ShaderKind::Unlit, blue), {-0.6f, 0, 25});
+  AddMesh("Far", MeshFactory::Box({3.0f, 3.0f, 0.1f}), Material::Create(ShaderKind::Unlit, blue), {1.8f, 0, 70});
+  const PixelImage img = Draw();
+  const Rgb nearWall = PixelAt(img, PixelOf(Camera::main(), {-0.6f, 0, 24.9f}));
+  const Rgb farWall = PixelAt(img, PixelOf(Camera::main(), {1.8f, 0, 69.9f}));
+  EXPECT_NEAR(nearWall.r, 0.1f, 0.02f) << "no fog inside the clear zone";
+  EXPECT_NEAR(nearWall.b, 0.9f, 0.02f);
+  // 40 m past the zone at 0.02 per metre keeps exp(-0.64) of the colour.
+  const float keep = std::exp(-0.64f);
+  EXPECT_NEAR(farWall.r, 0.1f * keep + (1.0f - keep), 0.03f);
+}
+
 TEST_F(RenderSceneTest, MirroredAndDoubleSidedSurfacesShowTheirFronts) {
   Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
   auto red = Material::Create(ShaderKind::Unlit, {1, 0, 0, 1});
