@@ -100,6 +100,16 @@ std::unique_ptr<GameObject> Mountain(bool ice) {
   MeshRenderer* main = Piece(root.get(), "Peak", MeshFactory::Cone(r, h, seg), body[0], Vec3(0, h * 0.5f - 4.0f, 0));
   Piece(root.get(), "Shoulder", MeshFactory::Cone(r * 0.7f, h * 0.6f, seg), body[0],
         Vec3(r * 0.75f, h * 0.3f - 4.0f, r * 0.2f), Vec3(1.0f), Vec3(0, 25, 0));
+  // Surf around both cones where they enter the water (2 m under the
+  // origin): rings with the cones' own corners, just outside their faces.
+  const auto surf = Material::Create(ShaderKind::Unlit, kFoam, "Surf");
+  auto ring = [&](float coneRadius, float coneHeight, Vec3 at, Vec3 euler) {
+    const float waterline = coneRadius * (1.0f - 2.0f / coneHeight);
+    Piece(root.get(), "Surf", MeshFactory::Torus(waterline + 0.2f, 0.7f, seg, 4), surf, Vec3(at.x, -1.98f, at.z),
+          Vec3(1.0f, 0.12f, 1.0f), euler);
+  };
+  ring(r, h, Vec3(0.0f), Vec3(0.0f));
+  ring(r * 0.7f, h * 0.6f, Vec3(r * 0.75f, 0.0f, r * 0.2f), Vec3(0, 25, 0));
   const float cap = ice ? 0.45f : 0.3f;
   Piece(root.get(), "Cap", MeshFactory::Cone(r * cap * 1.02f, h * cap, seg), snow,
         Vec3(0, h - 4.0f - h * cap * 0.5f + 0.05f, 0));
