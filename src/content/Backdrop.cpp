@@ -36,10 +36,15 @@ Backdrop BuildBackdrop(const std::string& themeAsset) {
   cam->transform()->eulerAngles(Vec3(23.5f, 0, 0));
 
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform()->eulerAngles(Vec3(50.0f, -30.0f, 0.0f));
+  // High, from behind the camera's left shoulder: faces towards the camera
+  // are lit and every shadow falls to the right of its caster, where the
+  // camera sees it beside the racer rather than hidden behind it.
+  sun->transform()->eulerAngles(Vec3(52.0f, 58.0f, 0.0f));
   sun->AddComponentWith<Light>([](Light& l) {
     l.color(Vec4(1.0f, 0.97f, 0.9f, 1.0f));
-    l.intensity(1.05f);
+    // With the ambient, a face towards the sun sits just over its own
+    // colour and one in shadow well under it: white keeps its shading.
+    l.intensity(0.62f);
   });
 
   auto sky = Material::Create(ShaderKind::Sky, Vec4(1.0f), "Sky");
@@ -48,17 +53,21 @@ Backdrop BuildBackdrop(const std::string& themeAsset) {
   sky->SetColor("_BottomColor", Vec4(0.55f, 0.78f, 0.98f, 1.0f));
   RenderSettings::skybox(sky);
   skybox->material(sky);
-  RenderSettings::ambientLight(Vec4(0.55f, 0.6f, 0.7f, 1.0f));
+  RenderSettings::ambientLight(Vec4(0.52f, 0.55f, 0.64f, 1.0f));
+  RenderSettings::shadows(true);
+  RenderSettings::shadowStrength(0.7f);
   RenderSettings::fog(true);
   RenderSettings::fogColor(Vec4(0.72f, 0.88f, 1.0f, 1.0f));
   RenderSettings::fogDensity(0.006f);
+  // The course ahead stays in its own colours; fog takes over past it.
+  RenderSettings::fogStart(45.0f);
 
   GameObject* water = GameObject::Create("Water");
   water->transform()->position(Vec3(0.0f, -2.0f, 60.0f));
   auto waterMat = Material::Create(ShaderKind::Water, Vec4(0.35f, 0.8f, 0.95f, 1.0f), "Water");
   waterMat->SetColor("_DeepColor", Vec4(0.05f, 0.35f, 0.65f, 1.0f));
   b.water = water->AddComponentWith<MeshRenderer>([&](MeshRenderer& r) {
-    r.mesh(MeshFactory::Plane(Vec2(800.0f, 800.0f), 40, 40));
+    r.mesh(MeshFactory::Plane(Vec2(1400.0f, 1400.0f), 56, 56));
     r.material(waterMat);
   });
 

@@ -38,6 +38,16 @@ void RegisterBonusTemplates() {
     auto* r = look->AddComponent<MeshRenderer>();
     r->mesh(MeshFactory::Cylinder(0.45f, 0.1f, 16));
     r->material(Material::Create(ShaderKind::Lit, Vec4(1.0f, 0.8f, 0.15f, 1.0f), "Coin"));
+    // A dark rim round a pale raised face: a coin reads by its brightness
+    // pattern and its shape, not only by being gold.
+    auto part = [look](const char* name, std::shared_ptr<Mesh> mesh, Vec4 colour) {
+      GameObject* p = GameObject::Create(name, look);
+      auto* pr = p->AddComponent<MeshRenderer>();
+      pr->mesh(std::move(mesh));
+      pr->material(Material::Create(ShaderKind::Lit, colour, name));
+    };
+    part("CoinRim", MeshFactory::Torus(0.45f, 0.06f, 16, 6), Vec4(0.62f, 0.34f, 0.04f, 1.0f));
+    part("CoinFace", MeshFactory::Cylinder(0.27f, 0.13f, 12), Vec4(1.0f, 0.95f, 0.62f, 1.0f));
     return g;
   });
   Templates::Register("CoinEffect", [] {

@@ -24,6 +24,8 @@ namespace {
 
 Vec4 Rgb(float r, float g, float b) { return Vec4(r, g, b, 1.0f); }
 
+constexpr Vec4 kFoam{0.97f, 0.99f, 1.0f, 1.0f};
+
 MeshRenderer* Piece(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
                     Vec3 at, Vec3 scale = Vec3(1.0f), Vec3 euler = Vec3(0.0f)) {
   GameObject* g = Visual(parent, name, std::move(mesh), std::move(mat), at);
@@ -98,6 +100,16 @@ std::unique_ptr<GameObject> Mountain(bool ice) {
   MeshRenderer* main = Piece(root.get(), "Peak", MeshFactory::Cone(r, h, seg), body[0], Vec3(0, h * 0.5f - 4.0f, 0));
   Piece(root.get(), "Shoulder", MeshFactory::Cone(r * 0.7f, h * 0.6f, seg), body[0],
         Vec3(r * 0.75f, h * 0.3f - 4.0f, r * 0.2f), Vec3(1.0f), Vec3(0, 25, 0));
+  // Surf around both cones where they enter the water (2 m under the
+  // origin): rings with the cones' own corners, just outside their faces.
+  const auto surf = Material::Create(ShaderKind::Unlit, kFoam, "Surf");
+  auto ring = [&](float coneRadius, float coneHeight, Vec3 at, Vec3 euler) {
+    const float waterline = coneRadius * (1.0f - 2.0f / coneHeight);
+    Piece(root.get(), "Surf", MeshFactory::Torus(waterline + 0.2f, 0.7f, seg, 4), surf, Vec3(at.x, -1.98f, at.z),
+          Vec3(1.0f, 0.12f, 1.0f), euler);
+  };
+  ring(r, h, Vec3(0.0f), Vec3(0.0f));
+  ring(r * 0.7f, h * 0.6f, Vec3(r * 0.75f, 0.0f, r * 0.2f), Vec3(0, 25, 0));
   const float cap = ice ? 0.45f : 0.3f;
   Piece(root.get(), "Cap", MeshFactory::Cone(r * cap * 1.02f, h * cap, seg), snow,
         Vec3(0, h - 4.0f - h * cap * 0.5f + 0.05f, 0));
@@ -118,6 +130,10 @@ std::unique_ptr<GameObject> Lighthouse() {
   auto roof = Mat(Rgb(0.85f, 0.18f, 0.2f), "Roof");
   Piece(root.get(), "Island", MeshFactory::Sphere(6.0f, 12, 6), sand, Vec3(0, -2.2f, 0), Vec3(1.0f, 0.35f, 1.0f));
   Piece(root.get(), "Rock", MeshFactory::Sphere(2.0f, 8, 6), rockMat, Vec3(3.2f, -1.4f, 1.5f), Vec3(1.0f, 0.6f, 0.8f));
+  // Surf where the sand meets the water (the water line sits 2 m under the
+  // origin): a flat bright ring just wider than the island there.
+  Piece(root.get(), "Surf", MeshFactory::Torus(6.05f, 0.45f, 24, 6), Material::Create(ShaderKind::Unlit, kFoam, "Surf"),
+        Vec3(0, -1.98f, 0), Vec3(1.0f, 0.12f, 1.0f));
   Piece(root.get(), "Tower", MeshFactory::Cylinder(1.2f, 9.0f, 12), stripes, Vec3(0, 4.0f, 0));
   Piece(root.get(), "Gallery", MeshFactory::Cylinder(1.6f, 0.3f, 12), dark, Vec3(0, 8.6f, 0));
   Piece(root.get(), "Lamp", MeshFactory::Cylinder(0.8f, 1.2f, 10), lamp, Vec3(0, 9.35f, 0));

@@ -10,6 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "world/FadeObstacle.h"
 #include "world/TriggerProps.h"
 
@@ -18,6 +19,32 @@ using namespace engine;
 namespace content {
 
 std::shared_ptr<Material> Mat(const Vec4& c, const char* name) { return Material::Create(ShaderKind::Lit, c, name); }
+
+std::shared_ptr<Material> HazardMat(const char* name) {
+  // One texture for every striped part; painted when first drawn.
+  static std::weak_ptr<Texture> shared;
+  std::shared_ptr<Texture> tex = shared.lock();
+  if (!tex) {
+    constexpr int kSize = 32;
+    tex = Texture::Deferred(kSize, kSize, [](std::vector<uint8_t>& px) {
+      px.resize(size_t(kSize * kSize * 4));
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const bool ink = ((x + y) / 8) % 2 == 1;
+          uint8_t* p = &px[size_t((y * kSize + x) * 4)];
+          p[0] = ink ? 28 : 255;
+          p[1] = ink ? 28 : 204;
+          p[2] = ink ? 32 : 26;
+          p[3] = 255;
+        }
+    });
+    tex->repeat(true);
+    shared = tex;
+  }
+  auto m = Material::Create(ShaderKind::Lit, Vec4(1.0f), name);
+  m->mainTexture(std::move(tex));
+  return m;
+}
 
 GameObject* Visual(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
                    Vec3 localPos) {

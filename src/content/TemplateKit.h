@@ -22,6 +22,10 @@ namespace content {
 /// A lit material of one colour, named for debugging and the fade look.
 std::shared_ptr<engine::Material> Mat(const engine::Vec4& color, const char* name);
 
+/// A lit material striped in diagonal yellow and black bands, the game's
+/// mark of danger: it reads by brightness as well as by colour.
+std::shared_ptr<engine::Material> HazardMat(const char* name);
+
 /// A child object of `parent` that draws `mesh` with `mat` at `localPos`.
 engine::GameObject* Visual(engine::GameObject* parent, const char* name, std::shared_ptr<engine::Mesh> mesh,
                            std::shared_ptr<engine::Material> mat, engine::Vec3 localPos = engine::Vec3(0.0f));

@@ -41,7 +41,7 @@ constexpr Vec4 kHazardBlack{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr Vec4 kWallRed{0.9f, 0.22f, 0.2f, 1.0f};
 constexpr Vec4 kWallWhite{0.96f, 0.95f, 0.92f, 1.0f};
 constexpr Vec4 kPillar{0.35f, 0.45f, 0.95f, 1.0f};
-constexpr Vec4 kPillarTip{0.95f, 0.95f, 1.0f, 1.0f};
+constexpr Vec4 kPillarTip{0.9f, 0.16f, 0.2f, 1.0f};
 constexpr Vec4 kHammerRed{0.86f, 0.16f, 0.22f, 1.0f};
 constexpr Vec4 kWood{0.55f, 0.38f, 0.22f, 1.0f};
 constexpr Vec4 kSnakeGreen{0.25f, 0.72f, 0.3f, 1.0f};
@@ -50,6 +50,7 @@ constexpr Vec4 kEyeWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 kTongue{0.9f, 0.1f, 0.25f, 1.0f};
 constexpr Vec4 kRamp{0.95f, 0.55f, 0.15f, 1.0f};
 constexpr Vec4 kHub{0.9f, 0.9f, 0.92f, 1.0f};
+constexpr Vec4 kSpikeRed{0.62f, 0.06f, 0.1f, 1.0f};
 
 /// A template root: no collider of its own, only its identity.
 std::unique_ptr<GameObject> TrapRoot(const std::string& name) {
@@ -108,14 +109,16 @@ std::unique_ptr<GameObject> CrusherBlock() {
   GameObject* slab = DangerPart(root.get(), "Slab", Vec3(0.0f, 3.85f, 0.0f));
   BoxTrigger(slab, Vec3(4.4f, 1.5f, 1.2f), Vec3(0.0f, -0.1f, 0.0f));
   Visual(slab, "Block", MeshFactory::RoundedBox(Vec3(4.4f, 0.8f, 1.2f), 0.1f), steel, Vec3(0.0f, 0.05f, 0.0f));
-  Visual(slab, "Stripe", MeshFactory::Box(Vec3(4.42f, 0.18f, 1.22f)), Mat(kHazardYellow, "CrusherStripe"),
+  Visual(slab, "Stripe", MeshFactory::Box(Vec3(4.42f, 0.18f, 1.22f)), HazardMat("CrusherStripe"),
          Vec3(0.0f, 0.2f, 0.0f));
   Visual(slab, "Chain", MeshFactory::Cylinder(0.08f, 3.0f, 6), dark, Vec3(0.0f, 1.9f, 0.0f));
-  auto spikeMat = Mat(kBlade, "CrusherSpike");
+  // Big dark-red teeth with their tips where the danger ends (0.85 m under
+  // the slab's centre): they read against a pale road and a pale sky.
+  auto spikeMat = Mat(kSpikeRed, "CrusherSpike");
   for (int i = 0; i < 7; ++i)
     for (float z : {-0.3f, 0.3f})
       Turned(
-          Visual(slab, "Spike", MeshFactory::Cone(0.18f, 0.5f, 8), spikeMat, Vec3(-1.8f + 0.6f * float(i), -0.6f, z)),
+          Visual(slab, "Spike", MeshFactory::Cone(0.25f, 0.7f, 8), spikeMat, Vec3(-1.8f + 0.6f * float(i), -0.5f, z)),
           Vec3(180.0f, 0.0f, 0.0f));
   slab->AddComponentWith<MoveObject>([](MoveObject& m) {
     m.distanceMove = Vec3(0.0f, -2.9f, 0.0f);
@@ -165,7 +168,8 @@ std::unique_ptr<GameObject> SlidingWalls() {
 // sinks back (MoveToPoint2: a quick rise, a slower sinking).
 std::unique_ptr<GameObject> SinkingPillars() {
   auto root = TrapRoot("TrapSinkingPillars");
-  Visual(root.get(), "Plate", MeshFactory::Box(Vec3(4.2f, 0.04f, 1.3f)), Mat(kHazardBlack, "PillarPlate"),
+  // The pit's lid is striped: at rest, with the pillars sunk, it still warns.
+  Visual(root.get(), "Plate", MeshFactory::Box(Vec3(4.2f, 0.04f, 1.3f)), HazardMat("PillarPlate"),
          Vec3(0.0f, 0.02f, 0.0f));
   for (float z : {-0.72f, 0.72f})
     Visual(root.get(), "Edge", MeshFactory::Box(Vec3(4.2f, 0.05f, 0.14f)), Mat(kHazardYellow, "PillarEdge"),
@@ -268,9 +272,10 @@ std::unique_ptr<GameObject> SnakeStrike() {
 // (ScaleObject stretching it along x about its pivot at the housing).
 std::unique_ptr<GameObject> SpringPusher() {
   auto root = TrapRoot("TrapSpringPusher");
-  auto dark = Mat(kDarkSteel, "PusherHousing");
-  Visual(root.get(), "Housing", MeshFactory::RoundedBox(Vec3(0.9f, 2.1f, 1.2f), 0.1f), dark, Vec3(3.45f, 1.05f, 0.0f));
-  Visual(root.get(), "Lamp", MeshFactory::Sphere(0.16f, 10, 6), Mat(kHazardYellow, "PusherLamp"),
+  // Striped like a warning sign, with a red lamp on top: dangerous at rest.
+  Visual(root.get(), "Housing", MeshFactory::RoundedBox(Vec3(0.9f, 2.1f, 1.2f), 0.1f), HazardMat("PusherHousing"),
+         Vec3(3.45f, 1.05f, 0.0f));
+  Visual(root.get(), "Lamp", MeshFactory::Sphere(0.16f, 10, 6), Mat(kHammerRed, "PusherLamp"),
          Vec3(3.45f, 2.25f, 0.0f));
   // The pivot at the housing's face; the bellows hang from it towards -x,
   // one unit long at scale 1. Folded (x scale 0.35) its inner end is at

@@ -49,6 +49,8 @@ constexpr Vec4 kLime{0.55f, 0.85f, 0.2f, 1.0f};
 constexpr Vec4 kWood{0.6f, 0.4f, 0.22f, 1.0f};
 constexpr Vec4 kPink{0.98f, 0.45f, 0.65f, 1.0f};
 constexpr Vec4 kNavy{0.15f, 0.2f, 0.45f, 1.0f};
+// Spikes are dark red: they stand out on a pale road and against the sky.
+constexpr Vec4 kSpike{0.62f, 0.06f, 0.1f, 1.0f};
 
 std::unique_ptr<GameObject> TrapRoot(const std::string& name) {
   auto root = GameObject::CreateDetached(name);
@@ -144,7 +146,7 @@ std::unique_ptr<GameObject> PendulumShake() {
   Visual(frame, "Bell", MeshFactory::Cone(0.45f, 0.6f, 12), Mat(kGold, "PendulumBell"), Vec3(0, 0.05f, 0));
   GameObject* arm = Moving(frame, "Arm", Vec3(0.0f), Vec3(0, 0, -kSideAngle));
   GameObject* head = HangingHammer(arm, kOrange, "PendulumHead");
-  Visual(head, "Spike", MeshFactory::Cone(0.25f, 0.6f, 8), Mat(kSteel, "PendulumSpike"), Vec3(0, -0.75f, 0))
+  Visual(head, "Spike", MeshFactory::Cone(0.25f, 0.6f, 8), Mat(kSpike, "PendulumSpike"), Vec3(0, -0.75f, 0))
       ->transform()
       ->localEulerAngles(Vec3(180, 0, 0));
   frame->AddComponentWith<ShakeRotate>([&](ShakeRotate& s) {
@@ -260,7 +262,7 @@ std::unique_ptr<GameObject> RollerSwing() {
          Vec3(90, 0, 0));
   Turned(Visual(arm, "Drum", MeshFactory::Cylinder(0.55f, 1.8f, 16), Mat(kOrange, "RollerDrum"), Vec3(0, -kArm, 0)),
          Vec3(90, 0, 0));
-  auto spike = Mat(kSteel, "RollerSpike");
+  auto spike = Mat(kSpike, "RollerSpike");
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 6; ++k) {
       const float a = float(k) * 60.0f + float(i) * 30.0f;

@@ -46,7 +46,8 @@ constexpr Vec4 kStripeRed{0.92f, 0.16f, 0.2f, 1.0f};
 constexpr Vec4 kTeal{0.1f, 0.55f, 0.62f, 1.0f};
 constexpr Vec4 kCannon{0.24f, 0.28f, 0.5f, 1.0f};
 constexpr Vec4 kBall{0.98f, 0.36f, 0.12f, 1.0f};
-constexpr Vec4 kSpike{0.85f, 0.86f, 0.9f, 1.0f};
+// Spikes are dark red: they stand out on a pale road and against the sky.
+constexpr Vec4 kSpike{0.62f, 0.06f, 0.1f, 1.0f};
 
 /// A root with no collider of its own: only its moving parts are dangerous.
 std::unique_ptr<GameObject> TrapRoot(const std::string& name) {

@@ -30,8 +30,12 @@ namespace engine {
 
 namespace {
 
-// Lit and Unlit each have a plain and a textured variant.
-constexpr int kPrograms = 6;
+// Lit and Unlit each have a plain and a textured variant; the last program
+// draws the shadow map's depth.
+constexpr int kPrograms = 7;
+constexpr int kDepthProgram = 6;
+// The shadow map's texture unit (surfaces sample theirs on unit 0).
+constexpr int kShadowUnit = 1;
 int ProgramIndex(ShaderKind kind, bool textured) {
   switch (kind) {
     case ShaderKind::Lit: return textured ? 1 : 0;
@@ -46,7 +50,8 @@ struct Program {
   std::unique_ptr<ShaderProgram> shader;
   int uModel = -1, uViewProj = -1, uNormalMatrix = -1, uUvRect = -1, uColor = -1, uDeepColor = -1, uTexture = -1,
       uLightDir = -1, uLightColor = -1, uAmbient = -1, uCameraPos = -1, uFogColor = -1, uFogDensity = -1, uWave = -1,
-      uViewRotProj = -1, uTop = -1, uHorizon = -1, uBottom = -1, uExponent = -1;
+      uViewRotProj = -1, uTop = -1, uHorizon = -1, uBottom = -1, uExponent = -1, uFogStart = -1, uShadowMatrix = -1,
+      uShadowMap = -1, uShadowParams = -1, uSkyTop = -1, uSkyHorizon = -1;
   uint64_t frame = 0;  // frame whose shared uniforms it holds
 
   void Locate() {
@@ -70,6 +75,12 @@ struct Program {
     uHorizon = s.Uniform("uHorizon");
     uBottom = s.Uniform("uBottom");
     uExponent = s.Uniform("uExponent");
+    uFogStart = s.Uniform("uFogStart");
+    uShadowMatrix = s.Uniform("uShadowMatrix");
+    uShadowMap = s.Uniform("uShadowMap");
+    uShadowParams = s.Uniform("uShadowParams");
+    uSkyTop = s.Uniform("uSkyTop");
+    uSkyHorizon = s.Uniform("uSkyHorizon");
   }
 };
 
@@ -116,6 +127,17 @@ void CheckGl(const char*) {}
 
 namespace {
 constexpr size_t kParticleSystemRoom = 64;
+// Texels across and along the view: about 8 by 13 cm. Software GL pays for
+// every texel of the map each frame, so it is no larger than it must be.
+constexpr int kShadowMapWidth = 512;
+constexpr int kShadowMapHeight = 768;
+// The shadowed stretch, in metres: across the view, along it, and how far
+// it starts behind the eye.
+constexpr float kShadowWidth = 40.0f;
+constexpr float kShadowLength = 100.0f;
+constexpr float kShadowBehind = 8.0f;
+constexpr float kShadowDepth = 70.0f;   // metres, each way along the light
+constexpr float kShadowBias = 0.0004f;  // of the depth range: about 6 cm
 }  // namespace
 
 struct Renderer::Impl {
@@ -135,19 +157,31 @@ struct Renderer::Impl {
   bool failed = false;
   Program programs[kPrograms];
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  // The streamed vertices again, with the indices of the batched meshes
+  // that reach the sun's box only.
+  GLuint shadowVao = 0, shadowEbo = 0;
   std::shared_ptr<Mesh> quad, skyDome;
   std::shared_ptr<Texture> dot, blob;
 
   // Per frame; cleared, never shrunk, so a steady frame allocates nothing.
   std::vector<Item> opaque, transparent, ordered;
+  std::vector<const Item*> casters;
   std::vector<Mesh::GpuVertex> streamVertices;
-  std::vector<uint32_t> streamIndices;
+  std::vector<uint32_t> streamIndices, shadowIndices;
   uint64_t frame = 0;
 
   Mat4 viewProj{1.0f};
   Vec3 cameraPos{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
   Vec4 planes[6];
   Vec3 lightDir{0, 1, 0}, lightColor{0.0f};
+  // The sun's shadow map for the pass being drawn: world to map texture
+  // space, the map's own view-projection, and whether the pass draws it.
+  Mat4 shadowMatrix{1.0f}, shadowViewProj{1.0f};
+  Vec4 shadowBox[6];
+  bool shadowOn = false;
+  glm::ivec4 passViewport{0};
+  Vec4 skyTop{1.0f}, skyHorizon{1.0f};
   // What the pass being drawn takes: layers, fog and ambient, and whether it
   // draws upside down into a render target (which turns the face winding).
   uint32_t layerMask = ~0u;
@@ -171,6 +205,10 @@ struct Renderer::Impl {
       glDeleteVertexArrays(1, &streamVao);
       glDeleteBuffers(1, &streamVbo);
       glDeleteBuffers(1, &streamEbo);
+      glDeleteFramebuffers(1, &shadowFbo);
+      glDeleteTextures(1, &shadowTex);
+      glDeleteVertexArrays(1, &shadowVao);
+      glDeleteBuffers(1, &shadowEbo);
     }
     for (Program& p : programs) p = Program{};
     if (!ours && quad) quad->ReleaseGl();
@@ -178,6 +216,7 @@ struct Renderer::Impl {
     if (!ours && dot) dot->ReleaseGl();
     if (!ours && blob) blob->ReleaseGl();
     streamVao = streamVbo = streamEbo = 0;
+    shadowFbo = shadowTex = shadowVao = shadowEbo = 0;
     ready = false;
   }
 
@@ -201,6 +240,7 @@ struct Renderer::Impl {
         {ShaderKind::Unlit, true, "unlit textured", shaders::kSurfaceVertex, shaders::kUnlitFragment},
         {ShaderKind::Water, false, "water", shaders::kWaterVertex, shaders::kWaterFragment},
         {ShaderKind::Sky, false, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+        {ShaderKind::Unlit, false, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment},
     };
     for (const Source& s : sources) {
       auto result = ShaderProgram::Build(s.name, s.vs, s.fs, s.textured ? "#define TEXTURED\n" : "");
@@ -210,18 +250,26 @@ struct Renderer::Impl {
         for (Program& p : programs) p = Program{};
         return false;
       }
-      Program& p = programs[ProgramIndex(s.kind, s.textured)];
+      Program& p = programs[&s - sources];
       p.shader = std::move(result.program);
       p.Locate();
       p.shader->Use();
       if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
+      if (p.uShadowMap >= 0) glUniform1i(p.uShadowMap, kShadowUnit);
     }
+    MakeShadowMap();
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
     glGenBuffers(1, &streamEbo);
     glBindVertexArray(streamVao);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamEbo);
+    Mesh::SetVertexLayout();
+    glGenVertexArrays(1, &shadowVao);
+    glGenBuffers(1, &shadowEbo);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowEbo);
     Mesh::SetVertexLayout();
     glBindVertexArray(0);
 
@@ -246,7 +294,75 @@ struct Renderer::Impl {
     return true;
   }
 
+  /// The depth target the sun draws into; a compare sampler, so that one
+  /// linear lookup filters four depth tests.
+  void MakeShadowMap() {
+    glGenTextures(1, &shadowTex);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapWidth, kShadowMapHeight, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    // Cleared once, so a pass without shadows samples a map that shades nothing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("Renderer: no shadow map");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  /// Fits the sun's view over the stretch of world in front of the camera:
+  /// kShadowWidth metres across and kShadowLength along the view, from a
+  /// little behind the eye, the map's long axis turned along the view. Its
+  /// corner snaps to whole texels so that shadow edges hold still while the
+  /// camera slides.
+  void FitShadow() {
+    const Vec3 down = -lightDir;  // the way the light travels
+    Vec3 up = cameraForward - down * glm::dot(cameraForward, down);
+    if (glm::length(up) < 1e-3f) up = Vec3(0, 0, 1) - down * down.z;
+    up = glm::normalize(up);
+    const Mat4 rot = glm::lookAt(Vec3(0.0f), down, up);
+    const Vec3 eye = Vec3(rot * Vec4(cameraPos, 1.0f));
+    const Vec3 mid = Vec3(rot * Vec4(cameraPos + cameraForward * (kShadowLength * 0.5f), 1.0f));
+    const float tx = kShadowWidth / float(kShadowMapWidth), ty = kShadowLength / float(kShadowMapHeight);
+    const float left = std::floor((eye.x - kShadowWidth * 0.5f) / tx) * tx;
+    const float bottom = std::floor((eye.y - kShadowBehind) / ty) * ty;
+    // kShadowDepth metres up the light from the middle of the stretch and as
+    // far past it: room for tall traps and for the ground below the course.
+    const Mat4 proj = glm::ortho(left, left + kShadowWidth, bottom, bottom + kShadowLength, -mid.z - kShadowDepth,
+                                 -mid.z + kShadowDepth);
+    shadowViewProj = proj * rot;
+    const Mat4& m = shadowViewProj;
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    for (int i = 0; i < 3; ++i) {
+      shadowBox[2 * i] = row(3) + row(i);
+      shadowBox[2 * i + 1] = row(3) - row(i);
+    }
+    Mat4 bias(0.5f);
+    bias[3] = Vec4(0.5f, 0.5f, 0.5f - kShadowBias, 1.0f);
+    shadowMatrix = bias * shadowViewProj;
+  }
+
   // --- Culling -------------------------------------------------------------
+
+  /// Whether world bounds reach into the sun's box.
+  bool InShadowBox(const Bounds& b) const {
+    for (const Vec4& q : shadowBox) {
+      const Vec3 v(q.x >= 0.0f ? b.max.x : b.min.x, q.y >= 0.0f ? b.max.y : b.min.y, q.z >= 0.0f ? b.max.z : b.min.z);
+      if (q.x * v.x + q.y * v.y + q.z * v.z + q.w < 0.0f) return false;
+    }
+    return true;
+  }
 
   void ExtractPlanes() {
     const Mat4& m = viewProj;
@@ -416,10 +532,25 @@ struct Renderer::Impl {
   }
 
   /// Opaque items in draw order, runs of small meshes with one material merged.
+  /// Orders materials that draw alike (Lit and Unlit read only their colour
+  /// and texture) next to each other: separate copies of one look, as every
+  /// clone of a template makes, batch together. 0 when they draw alike.
+  static int CompareLook(const Item& a, const Item& b) {
+    if (a.material == b.material) return 0;
+    if (a.kind != ShaderKind::Lit && a.kind != ShaderKind::Unlit)
+      return std::less<const Material*>()(a.material, b.material) ? -1 : 1;
+    if (a.texture != b.texture) return std::less<const Texture*>()(a.texture, b.texture) ? -1 : 1;
+    if (a.cull != b.cull) return a.cull ? -1 : 1;
+    for (int k = 0; k < 4; ++k)
+      if (a.color[k] != b.color[k]) return a.color[k] < b.color[k] ? -1 : 1;
+    return 0;
+  }
+
   void BatchOpaque() {
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
       if (a.kind != b.kind) return a.kind < b.kind;
       if ((a.texture != nullptr) != (b.texture != nullptr)) return a.texture == nullptr;
+      if (const int look = CompareLook(a, b)) return look < 0;
       if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
       return std::less<const Mesh*>()(a.mesh, b.mesh);
     });
@@ -431,7 +562,9 @@ struct Renderer::Impl {
     while (i < opaque.size()) {
       size_t j = i + 1;
       if (batchable(opaque[i]))
-        while (j < opaque.size() && opaque[j].material == opaque[i].material && batchable(opaque[j])) ++j;
+        while (j < opaque.size() && opaque[j].kind == opaque[i].kind && CompareLook(opaque[j], opaque[i]) == 0 &&
+               batchable(opaque[j]))
+          ++j;
       if (j - i < 2) {
         ordered.push_back(opaque[i]);
         i = j;
@@ -440,7 +573,10 @@ struct Renderer::Impl {
       const uint32_t first = uint32_t(streamIndices.size());
       for (size_t k = i; k < j; ++k) {
         const Item& it = opaque[k];
+        const size_t from = streamIndices.size();
         StreamMesh(*it.mesh, it.model, it.first, it.count, it.mirrored);
+        if (shadowOn && InShadowBox(it.mesh->bounds().Transformed(it.model)))
+          shadowIndices.insert(shadowIndices.end(), streamIndices.begin() + std::ptrdiff_t(from), streamIndices.end());
       }
       const Item& head = opaque[i];
       Item merged = StreamItem(first, head.kind, head.material, head.texture, head.color, false, head.cull, 0.0f);
@@ -478,8 +614,8 @@ struct Renderer::Impl {
     }
   }
 
-  Program& Use(ShaderKind kind, bool textured) {
-    const int index = ProgramIndex(kind, textured);
+  Program& Use(ShaderKind kind, bool textured) { return UseProgram(ProgramIndex(kind, textured)); }
+  Program& UseProgram(int index) {
     Program& p = programs[index];
     if (!haveProgram || boundProgram != index) {
       p.shader->Use();
@@ -496,6 +632,15 @@ struct Renderer::Impl {
       if (p.uLightDir >= 0) glUniform3fv(p.uLightDir, 1, &lightDir[0]);
       if (p.uLightColor >= 0) glUniform3fv(p.uLightColor, 1, &lightColor[0]);
       if (p.uAmbient >= 0) glUniform3fv(p.uAmbient, 1, &ambient[0]);
+      if (p.uFogStart >= 0) glUniform1f(p.uFogStart, settings.fogStart);
+      if (p.uShadowMatrix >= 0)
+        glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE,
+                           &(index == kDepthProgram ? shadowViewProj : shadowMatrix)[0][0]);
+      if (p.uShadowParams >= 0)
+        glUniform4f(p.uShadowParams, 1.0f / float(kShadowMapWidth), shadowOn ? settings.shadowStrength : 0.0f, 0.0f,
+                    0.0f);
+      if (p.uSkyTop >= 0) glUniform4fv(p.uSkyTop, 1, &skyTop[0]);
+      if (p.uSkyHorizon >= 0) glUniform4fv(p.uSkyHorizon, 1, &skyHorizon[0]);
     }
     return p;
   }
@@ -597,6 +742,8 @@ struct Renderer::Impl {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     blendState = 0;
@@ -645,12 +792,19 @@ struct Renderer::Impl {
     flipY = false;
     fogOn = settings.fog;
     ambient = Vec3(settings.ambientLight);
+    shadowOn = settings.shadows && settings.shadowStrength > 0.0f && !lights.empty() &&
+               glm::dot(lightColor, lightColor) > 0.0f;
+    if (shadowOn) FitShadow();
+    passViewport = vp;
 
     const Material* sky = nullptr;
     if (auto* box = cam->gameObject()->GetComponent<Skybox>(); box && box->enabled() && box->material())
       sky = box->material().get();
     if (!sky && settings.skybox) sky = settings.skybox.get();
     if (sky && sky->shader() != ShaderKind::Sky) sky = nullptr;
+    // Water mirrors the sky; without one, the fog colour stands in.
+    skyTop = sky ? sky->GetColor("_TopColor") : settings.fogColor;
+    skyHorizon = sky ? sky->GetColor("_HorizonColor") : settings.fogColor;
     DrawPass(sky, view, proj);
     CheckGl("frame");
   }
@@ -672,6 +826,7 @@ struct Renderer::Impl {
     ordered.clear();
     streamVertices.clear();
     streamIndices.clear();
+    shadowIndices.clear();
     CollectMeshes();
     CollectSprites();
     CollectParticles();
@@ -682,6 +837,7 @@ struct Renderer::Impl {
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     ordered.insert(ordered.end(), transparent.begin(), transparent.end());
     Upload();
+    if (shadowOn) DrawShadowMap(skyAt);
 
     for (size_t i = 0; i <= ordered.size(); ++i) {
       if (i == skyAt && sky) DrawSky(*sky, view, proj);
@@ -699,6 +855,57 @@ struct Renderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+  }
+
+  /// The sun's depth over the opaque surfaces of the pass (the first
+  /// `opaqueEnd` items) that reach its box: each mesh in one draw, whatever
+  /// its materials, and the batched meshes together in one more.
+  void DrawShadowMap(size_t opaqueEnd) {
+    const int before = stats.drawCalls;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, kShadowMapWidth, kShadowMapHeight);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    SetBlend(false);
+    SetCull(false, false);
+    Program& p = UseProgram(kDepthProgram);
+    casters.clear();
+    for (size_t i = 0; i < opaqueEnd; ++i) {
+      const Item& it = ordered[i];
+      if (it.kind == ShaderKind::Water || it.kind == ShaderKind::Sky) continue;
+      if (!it.mesh) continue;  // batched: in shadowIndices
+      // A mesh of several materials comes once per part: draw it whole, once.
+      bool seen = false;
+      for (const Item* c : casters) seen = seen || (c->mesh == it.mesh && c->model == it.model);
+      if (seen || !InShadowBox(it.mesh->bounds().Transformed(it.model))) continue;
+      casters.push_back(&it);
+      if (!it.mesh->GlVertexArray()) continue;
+      const GLsizei count = GLsizei(it.mesh->indices.size());
+      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &it.model[0][0]);
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      stats.drawCalls++;
+      stats.triangles += int(count / 3);
+    }
+    if (!shadowIndices.empty()) {
+      const Mat4 identity(1.0f);
+      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, &identity[0][0]);
+      glBindVertexArray(shadowVao);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowEbo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shadowIndices.size() * sizeof(uint32_t)), shadowIndices.data(),
+                   GL_STREAM_DRAW);
+      glDrawElements(GL_TRIANGLES, GLsizei(shadowIndices.size()), GL_UNSIGNED_INT, nullptr);
+      stats.drawCalls++;
+      stats.triangles += int(shadowIndices.size() / 3);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const glm::ivec4 vp = passViewport;
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+    stats.shadowDrawCalls = stats.drawCalls - before;
   }
 
   bool Offscreen(RenderTexture& target, const OffscreenView& v) {
@@ -722,6 +929,7 @@ struct Renderer::Impl {
     layerMask = v.layerMask;
     flipY = true;
     fogOn = false;
+    shadowOn = false;
     ambient = v.ambient;
     DrawPass(nullptr, v.view, flip * v.projection);
     flipY = false;

@@ -40,6 +40,8 @@ struct RenderStats {
   int batchedRenderers = 0;
   /// Renderers skipped as outside the camera's view.
   int culledRenderers = 0;
+  /// Of drawCalls, those of the shadow map pass.
+  int shadowDrawCalls = 0;
 };
 
 struct RenderSettingsState {
@@ -47,6 +49,9 @@ struct RenderSettingsState {
   bool fog = false;
   Vec4 fogColor{1.0f};
   float fogDensity = 0.005f;
+  float fogStart = 0.0f;
+  bool shadows = true;
+  float shadowStrength = 0.5f;
   std::shared_ptr<Material> skybox;
 };
 

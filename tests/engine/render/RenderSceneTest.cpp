@@ -243,7 +243,8 @@ TEST_F(RenderSceneTest, CourseSceneShowsSkyWaterRacerGlassAndSparks) {
 
   const RenderStats& stats = Runtime::GetSystem<Renderer>().stats();
   EXPECT_GT(stats.batchedRenderers, 10) << "the racer's parts are batched";
-  EXPECT_LE(stats.drawCalls, 12);
+  EXPECT_LE(stats.drawCalls - stats.shadowDrawCalls, 12);
+  EXPECT_LE(stats.shadowDrawCalls, 4) << "the batch and each large mesh once";
 
   // The waves move with game time.
   world.Seconds(1.0);
@@ -355,6 +356,56 @@ TEST_F(RenderSceneTest, SmallMeshesSharingAMaterialBatchAndHiddenOnesAreCulled) 
     const Rgb c = PixelAt(img, PixelOf(Camera::main(), {0, 0.25f, 0}));
     EXPECT_GT(c.r, c.b + 0.2f) << "batching " << r.batching;
   }
+}
+
+TEST_F(RenderSceneTest, CopiesOfOneLookBatchTogetherButOtherLooksDoNot) {
+  // Each clone of a template brings its own copy of a material.
+  MakeCamera({0, 5, -10}, {0, 0, 5});
+  auto box = MeshFactory::Box(Vec3(0.5f));
+  const Vec4 red{0.8f, 0.3f, 0.2f, 1};
+  auto textured = Material::Create(ShaderKind::Lit, red);
+  textured->mainTexture(Texture::White());
+  auto twoSided = Material::Create(ShaderKind::Lit, red);
+  twoSided->doubleSided(true);
+  struct Row {
+    const char* what;
+    std::shared_ptr<Material> odd;  // the last crate's material
+    int drawCalls;
+  };
+  const Row rows[] = {{"a copy of the same colour", Material::Create(ShaderKind::Lit, red), 1},
+                      {"another colour", Material::Create(ShaderKind::Lit, {0.2f, 0.3f, 0.8f, 1}), 2},
+                      {"a texture", textured, 2},
+                      {"both sides drawn", twoSided, 2},
+                      {"unlit", Material::Create(ShaderKind::Unlit, red), 2}};
+  std::vector<MeshRenderer*> crates;
+  for (int i = 0; i < 6; ++i)
+    crates.push_back(AddMesh("Crate", box, Material::Create(ShaderKind::Lit, red), {float(i) - 2.5f, 0, 0}));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    crates.back()->material(r.odd);
+    Draw();
+    EXPECT_EQ(Runtime::GetSystem<Renderer>().stats().drawCalls, r.drawCalls);
+  }
+}
+
+TEST_F(RenderSceneTest, FogSparesTheClearZoneAndTakesWhatLiesBeyond) {
+  // Two unlit walls of one colour, one inside the clear zone and one past it.
+  MakeCamera({0, 0, 0}, {0, 0, 10})->backgroundColor({0, 0, 0, 1});
+  RenderSettings::fog(true);
+  RenderSettings::fogColor({1, 1, 1, 1});
+  RenderSettings::fogDensity(0.02f);
+  RenderSettings::fogStart(30.0f);
+  const Vec4 blue{0.1f, 0.2f, 0.9f, 1};
+  AddMesh("Near", MeshFactory::Box({1.0f, 1.0f, 0.1f}), Material::Create(ShaderKind::Unlit, blue), {-0.6f, 0, 25});
+  AddMesh("Far", MeshFactory::Box({3.0f, 3.0f, 0.1f}), Material::Create(ShaderKind::Unlit, blue), {1.8f, 0, 70});
+  const PixelImage img = Draw();
+  const Rgb nearWall = PixelAt(img, PixelOf(Camera::main(), {-0.6f, 0, 24.9f}));
+  const Rgb farWall = PixelAt(img, PixelOf(Camera::main(), {1.8f, 0, 69.9f}));
+  EXPECT_NEAR(nearWall.r, 0.1f, 0.02f) << "no fog inside the clear zone";
+  EXPECT_NEAR(nearWall.b, 0.9f, 0.02f);
+  // 40 m past the zone at 0.02 per metre keeps exp(-0.64) of the colour.
+  const float keep = std::exp(-0.64f);
+  EXPECT_NEAR(farWall.r, 0.1f * keep + (1.0f - keep), 0.03f);
 }
 
 TEST_F(RenderSceneTest, MirroredAndDoubleSidedSurfacesShowTheirFronts) {
