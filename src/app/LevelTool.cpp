@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/Course.h"
+#include "engine/assets/Templates.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/BlobShadow.h"
@@ -114,6 +115,9 @@ float NearestOnPath(const std::vector<Vec3>& path, const Vec3& p, float* fractio
 
 }  // namespace
 
+// The player's racer as the catalogue's readers measure it.
+constexpr const char* kRacerTemplate = "RacerPlayer";
+
 Catalogue ReadCatalogue(const PrefabsCache& prefabs) {
   Catalogue cat;
   cat.ok = true;
@@ -167,6 +171,17 @@ Catalogue ReadCatalogue(const PrefabsCache& prefabs) {
     for (const Vec3& q : p.path) straight = straight && std::abs(q.x) < 0.01f && std::abs(q.y) < 0.01f;
     p.plain = straight && !triggers && !t->transform()->Find("Exit");
     cat.roads.push_back(std::move(p));
+  }
+  if (GameObject* racer = Templates::Find(kRacerTemplate)) {
+    std::vector<MeshRenderer*> parts;
+    racer->GetComponentsInChildren<MeshRenderer>(parts, true);
+    float lo = 1e30f, hi = -1e30f;
+    for (MeshRenderer* m : parts) {
+      const Bounds b = m->bounds();
+      lo = std::min(lo, b.min.y);
+      hi = std::max(hi, b.max.y);
+    }
+    if (hi > lo) cat.racerHeight = hi - lo;
   }
   for (size_t i = 0; i < prefabs.traps.size(); ++i) {
     TrapShape s;
@@ -386,6 +401,33 @@ void CheckTarget(const LevelData& level, const Chain& chain, std::vector<Fault>&
 
 }  // namespace
 
+std::vector<Fault> CheckFraming(const LevelData& level, const Catalogue& cat) {
+  std::vector<Fault> faults;
+  if (cat.racerHeight <= 0.0f) return faults;
+  for (size_t i = 0; i < level.cameraStates.size(); ++i) {
+    const float d = level.cameraStates[i].distance;
+    const float share = CameraInfo::ScreenShare(cat.racerHeight, d, CameraInfo::LensFor(cat.racerHeight, d));
+    // A little slack for the float round trip of the lens.
+    if (share < CameraInfo::kMinRacerShare * 0.999f || share > CameraInfo::kMaxRacerShare * 1.001f)
+      Report(faults, fmt::format("cameraStates[{}].distance", i),
+             fmt::format("frames the racer at {:.1f} % of the screen's height, past what the lens can keep "
+                         "within {:.0f} to {:.0f} %",
+                         share * 100.0f, CameraInfo::kMinRacerShare * 100.0f, CameraInfo::kMaxRacerShare * 100.0f));
+  }
+  return faults;
+}
+
+std::string CheckStartFraming(const Catalogue& cat) {
+  if (cat.racerHeight <= 0.0f) return fmt::format("the racer template '{}' has no visible parts", kRacerTemplate);
+  CameraPreset normal;
+  CameraInfo::Preset(StateCamera::normal, normal);
+  const float share = CameraInfo::ScreenShare(cat.racerHeight, normal.distance);
+  if (share < CameraInfo::kStartShareMin || share > CameraInfo::kStartShareMax)
+    return fmt::format("the start framing holds the racer at {:.1f} % of the screen's height ({:.0f} to {:.0f} %)",
+                       share * 100.0f, CameraInfo::kStartShareMin * 100.0f, CameraInfo::kStartShareMax * 100.0f);
+  return {};
+}
+
 std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
   if (std::vector<Fault> unknown = UnknownRecords(level, cat); !unknown.empty()) return unknown;
   const Chain chain = ChainOf(level, cat);
@@ -396,6 +438,7 @@ std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat) {
   CheckTrapsByRoad(level, cat, chain, faults);
   CheckCheckpoints(level, cat, chain, faults);
   CheckTarget(level, chain, faults);
+  for (Fault& f : CheckFraming(level, cat)) faults.push_back(std::move(f));
   return faults;
 }
 
@@ -563,20 +606,9 @@ class Course {
   }
 
   void Camera(StateCamera preset, Vec3 where, float yaw) {
-    // The framing of the rig's presets (the rotate offsets and distances of CameraInfo::SetCamera).
-    struct Framing {
-      Vec3 offset;
-      float distance;
-    };
-    Framing f{{23.5f, 0.0f, 0.0f}, 33.0f};
-    switch (preset) {
-      case StateCamera::rightUp: f = {{23.5f, -25.0f, 0.0f}, 50.0f}; break;
-      case StateCamera::rightUpStraight: f = {{23.5f, -60.0f, 0.0f}, 40.0f}; break;
-      case StateCamera::rightUpFar: f = {{23.5f, -25.0f, 0.0f}, 70.0f}; break;
-      case StateCamera::leftUp: f = {{30.0f, 33.4f, 0.0f}, 40.0f}; break;
-      case StateCamera::right: f = {{0.0f, -90.0f, 0.0f}, 50.0f}; break;
-      default: break;
-    }
+    // The framing of the rig's preset (the table of CameraInfo::SetCamera).
+    CameraPreset f;
+    if (!CameraInfo::Preset(preset, f)) CameraInfo::Preset(StateCamera::normal, f);
     CameraState c;
     c.position = Snap(where);
     c.rotation = Vec3(0.0f, Heading(yaw), 0.0f);

@@ -59,6 +59,8 @@ struct Catalogue {
   std::vector<TrapShape> traps;
   /// Index in traps of the road-change trigger (FollowNewRoad), -1 when none.
   int nextRoad = -1;
+  /// The player's racer from sole to crown (0 when its template is missing).
+  float racerHeight = 0.0f;
   bool ok = false;
   std::string problem;
 };
@@ -103,6 +105,10 @@ struct Fault {
 };
 /// The invariants of a level that the game's reader leaves to the tool.
 std::vector<Fault> CheckLevel(const LevelData& level, const Catalogue& cat);
+/// The level's camera triggers against the racer's share of the screen (through the lens each one gets).
+std::vector<Fault> CheckFraming(const LevelData& level, const Catalogue& cat);
+/// The start framing against its share of the screen; empty when it holds.
+std::string CheckStartFraming(const Catalogue& cat);
 
 /// What a level holds, for the table.
 struct Contents {

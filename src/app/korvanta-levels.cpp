@@ -166,6 +166,10 @@ int Validate(const std::vector<std::string>& given) {
     }
   }
   int bad = 0;
+  if (const std::string framing = levels::CheckStartFraming(*cat); !framing.empty()) {
+    std::printf("%s\n", framing.c_str());
+    ++bad;
+  }
   for (const std::string& f : files) {
     const auto faults = ValidateFile(f, *cat);
     if (!faults.empty()) ++bad;

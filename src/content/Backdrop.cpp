@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Skybox.h"
+#include "world/CameraInfo.h"
 
 using namespace engine;
 
@@ -27,7 +28,7 @@ Backdrop BuildBackdrop(const std::string& themeAsset) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag("MainCamera");
   b.camera = cam->AddComponentWith<Camera>([](Camera& c) {
-    c.fieldOfView(50.0f);
+    c.fieldOfView(CameraInfo::kFieldOfView);
     c.farClipPlane(600.0f);
   });
   cam->AddComponent<CameraBrain>();

@@ -72,14 +72,16 @@ void RegisterBonusTemplates() {
 CameraController* BuildCameraRig(PlayerController* player, GameObject* winPreset) {
   GameObject* rig = GameObject::Create("CameraRig");
   // Framed like the normal preset: from above and behind, the racer held a little low.
-  rig->transform()->eulerAngles(Vec3(23.5f, 0.0f, 0.0f));
+  CameraPreset normal;
+  CameraInfo::Preset(StateCamera::normal, normal);
+  rig->transform()->eulerAngles(normal.offset);
   GameObject* vcamObject = GameObject::Create("VirtualCamera", rig);
   auto* vcam = vcamObject->AddComponentWith<VirtualCamera>([&](VirtualCamera& v) {
     v.follow(player ? player->transform() : nullptr);
-    v.cameraDistance(33.0f);
+    v.cameraDistance(normal.distance);
     v.screenX(0.5f);
     v.screenY(0.6f);
-    v.fieldOfView(50.0f);
+    v.fieldOfView(CameraInfo::kFieldOfView);
     v.damping(Vec3(0.1f, 0.2f, 0.2f));
   });
   auto* controller = rig->AddComponentWith<CameraController>([&](CameraController& c) {

@@ -207,7 +207,10 @@ void PlayerController::ColliCheck(Collider* other) {
 void PlayerController::SetDiedState(GameObject* trap) {
   CharacterController::SetDiedState(trap);
   PlaySound(hitClip, false);
-  if (cameraFollow) cameraFollow->FollowPlayer(false);
+  if (cameraFollow) {
+    cameraFollow->FollowPlayer(false);
+    cameraFollow->Shake();
+  }
   if (!IsBonusLevel()) return;
   if (gameManager) gameManager->stateGame = StateGame::Loss;
   Ref<PlayerController> self(this);

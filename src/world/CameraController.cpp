@@ -1,6 +1,12 @@
 #include "world/CameraController.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "racers/PlayerController.h"
 
@@ -13,6 +19,44 @@ void CameraController::Start() {
   isFollow = true;
   player = PlayerController::Instance;
   offsetRotation = transform()->eulerAngles() - PlayerAngles();
+  racerHeight_ = 0.0f;
+  if (player) {
+    std::vector<MeshRenderer*> parts;
+    player->gameObject()->GetComponentsInChildren<MeshRenderer>(parts, true);
+    float lo = 1e30f, hi = -1e30f;
+    for (MeshRenderer* m : parts) {
+      const Bounds b = m->bounds();
+      if (b.empty()) continue;
+      lo = std::min(lo, b.min.y);
+      hi = std::max(hi, b.max.y);
+    }
+    if (hi > lo) racerHeight_ = hi - lo;
+  }
+}
+
+void CameraController::LateUpdate() {
+  if (cam && racerHeight_ > 0.0f) cam->fieldOfView(CameraInfo::LensFor(racerHeight_, cam->cameraDistance()));
+  if (shakeLeft_ <= 0.0f) return;
+  Camera* shown = Camera::main();
+  if (!shown || isFollow) {
+    shakeLeft_ = 0.0f;
+    return;
+  }
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::deltaTime());
+  // Two sines off each other's beat, fading to nothing: no draw from the
+  // game's random source, so a race replays the same with or without a view.
+  const float t = kShakeSeconds - shakeLeft_;
+  const float fade = shakeLeft_ / kShakeSeconds;
+  const Vec3 offset(std::sin(t * 55.0f), std::sin(t * 41.0f + 1.3f), 0.0f);
+  Transform* view = shown->transform();
+  view->position(shakeBase_ + view->rotation() * offset * (kShakeMetres * fade));
+}
+
+void CameraController::Shake() {
+  Camera* shown = Camera::main();
+  if (!shown) return;
+  if (shakeLeft_ <= 0.0f) shakeBase_ = shown->transform()->position();
+  shakeLeft_ = kShakeSeconds;
 }
 
 void CameraController::FixedUpdate() {

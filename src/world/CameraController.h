@@ -1,7 +1,8 @@
 // The camera rig: a virtual camera hung under this object follows the
 // player's racer; the rig turns with the racer on every physics step and
 // tweens to a preset's angles and framing when the racer passes a camera
-// trigger or wins.
+// trigger or wins. The lens follows the framing's distance, so that the
+// racer keeps its share of the screen in close and far framings alike.
 #pragma once
 
 #include "engine/camera/VirtualCamera.h"
@@ -26,6 +27,8 @@ class CameraController : public engine::Component {
 
   void Start() override;
   void FixedUpdate() override;
+  /// Sets the lens for the framing's distance (CameraInfo::LensFor).
+  void LateUpdate() override;
   void VisitRefs(engine::RefVisitor& v) override;
 
   /// Tweens the rig to `camInfo`'s angles and the framing to its values over `timeMove` s (game time).
@@ -35,9 +38,20 @@ class CameraController : public engine::Component {
   /// Following the racer's turns on or off; the virtual camera is enabled to match.
   void FollowPlayer(bool follow);
   void SetField(float field);
+  /// A short shake of the view (a knock-down): the shown camera swings about
+  /// its pose, fading out over kShakeSeconds, and comes back to it. Only
+  /// while the rig does not follow; following again ends it.
+  void Shake();
+  static constexpr float kShakeSeconds = 0.35f;
+  static constexpr float kShakeMetres = 0.35f;
   /// Developer aid: the normal framing at once, without tween.
   void TestSetCamera();
 
  private:
   engine::Vec3 PlayerAngles() const;
+  /// The player's racer from sole to crown, measured at the start.
+  float racerHeight_ = 0.0f;
+  /// The shake under way: game seconds left, and the pose it swings about.
+  float shakeLeft_ = 0.0f;
+  engine::Vec3 shakeBase_{0.0f};
 };

@@ -23,6 +23,7 @@
 #include "obstacles/MoveObject.h"
 #include "racers/EnemyController.h"
 #include "racers/PlayerController.h"
+#include "world/CameraInfo.h"
 #include "world/MapManger.h"
 
 using namespace engine;
@@ -93,6 +94,13 @@ TEST_F(LevelsTool, EachCheckFindsItsFault) {
        },
        "traps["},
       {"the target off the last road", [](LevelData& l) { l.target.position.y += 20.0f; }, "target.position"},
+      {"a camera trigger too far for any lens to keep the racer in view",
+       [](LevelData& l) {
+         CameraState far;
+         far.distance = 400.0f;
+         l.cameraStates.push_back(far);
+       },
+       "cameraStates["},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -109,6 +117,32 @@ TEST_F(LevelsTool, EachCheckFindsItsFault) {
     EXPECT_TRUE(levels::CheckLevel(turned, cat).empty());
     for (auto& r : turned.roadFollows) r.rotation.y = 90.0f, std::swap(r.position.x, r.position.z);
     EXPECT_NE(Fields(levels::CheckLevel(turned, cat)).find("roadFollows[1].rotation"), std::string::npos);
+  }
+}
+
+// The racer fills its share of the screen at the start and in every framing
+// the shipped presets give (through the lens each one gets).
+TEST_F(LevelsTool, TheRacerKeepsItsShareOfTheScreenInEveryPresetsFraming) {
+  ASSERT_GT(cat.racerHeight, 1.0f) << "measured from the racer's template";
+  EXPECT_EQ(levels::CheckStartFraming(cat), "");
+  for (StateCamera s : {StateCamera::normal, StateCamera::rightUp, StateCamera::rightUpStraight, StateCamera::Win,
+                        StateCamera::right, StateCamera::rightUpFar, StateCamera::leftUp}) {
+    SCOPED_TRACE(int(s));
+    CameraPreset p;
+    ASSERT_TRUE(CameraInfo::Preset(s, p));
+    const float lens = CameraInfo::LensFor(cat.racerHeight, p.distance);
+    const float share = CameraInfo::ScreenShare(cat.racerHeight, p.distance, lens);
+    EXPECT_GE(share, CameraInfo::kMinRacerShare * 0.999f);
+    EXPECT_LE(share, CameraInfo::kMaxRacerShare * 1.001f);
+    if (s == StateCamera::normal) {
+      EXPECT_EQ(lens, CameraInfo::kFieldOfView) << "the start keeps the scene's lens";
+    }
+    if (s == StateCamera::Win) {
+      EXPECT_GT(lens, CameraInfo::kFieldOfView) << "the close-up widens";
+    }
+    if (s == StateCamera::rightUpFar) {
+      EXPECT_LT(lens, CameraInfo::kFieldOfView) << "the far view narrows";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../racers/CourseFixture.h"
+#include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tweens.h"
@@ -86,6 +87,59 @@ TEST_F(RigTest, ChangeTweensOnlyWhatDiffersAndFollowingResumesWithTheNewOffset) 
   world->Seconds(0.6);
   EXPECT_EQ(cam->cameraDistance(), 20.0f);
   ExpectVec(rig->transform()->eulerAngles(), Vec3(15, 180, 0));
+}
+
+TEST_F(RigTest, TheLensFollowsTheFramingDistance) {
+  MapManger* m = Build(AddLevel(R"({"numCharacter":2,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
+                                   "roadFollows":[{"idRoad":0,"position":[0,0,0]}]})"));
+  CameraController* rig = m->player->cameraFollow.get();
+  ASSERT_TRUE(rig && rig->cam);
+  VirtualCamera* cam = rig->cam.get();
+  world->Frames(1);
+  EXPECT_EQ(cam->fieldOfView(), CameraInfo::kFieldOfView) << "the start framing";
+  for (float distance : {20.0f, 70.0f, 33.0f}) {
+    SCOPED_TRACE(distance);
+    cam->cameraDistance(distance);
+    world->Frames(1);
+    const float lens = cam->fieldOfView();
+    if (distance < 33.0f) {
+      EXPECT_GT(lens, CameraInfo::kFieldOfView);
+    }
+    if (distance > 33.0f) {
+      EXPECT_LT(lens, CameraInfo::kFieldOfView);
+    }
+    if (distance == 33.0f) {
+      EXPECT_EQ(lens, CameraInfo::kFieldOfView);
+    }
+  }
+}
+
+TEST_F(RigTest, AKnockDownShakesTheViewAndPutsItBack) {
+  MapManger* m = Build(AddLevel(R"({"numCharacter":2,"startRoad":{"position":[0,0,-4]},"target":{"position":[0,0,28]},
+                                   "roadFollows":[{"idRoad":0,"position":[0,0,0]}]})"));
+  CameraController* rig = m->player->cameraFollow.get();
+  ASSERT_TRUE(rig);
+  Camera* view = Camera::main();
+  if (!view) {
+    GameObject* g = GameObject::Create("Main Camera");
+    g->tag("MainCamera");
+    view = g->AddComponent<Camera>();
+  }
+  ASSERT_EQ(Camera::main(), view);
+  world->Frames(2);
+  rig->FollowPlayer(false);
+  world->Frames(1);
+  const Vec3 rest = view->transform()->position();
+  rig->Shake();
+  float moved = 0.0f;
+  for (int i = 0; i < 10; ++i) {
+    world->Frames(1);
+    moved = std::max(moved, glm::length(view->transform()->position() - rest));
+  }
+  EXPECT_GT(moved, 0.05f) << "the view swings";
+  EXPECT_LE(moved, CameraController::kShakeMetres * 1.5f);
+  world->Seconds(CameraController::kShakeSeconds);
+  ExpectVec(view->transform()->position(), rest);
 }
 
 struct PropsTest : CourseFixture {
