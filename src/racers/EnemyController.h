@@ -5,13 +5,13 @@
 // ground just ahead; after a knock-down it restarts by itself. Each draws a
 // random look; in a second round the opponent wears the first round's winner's.
 //
-// Like a sensible runner it also remembers where it was knocked down: on its
-// next approach to such a spot it holds back just before it, watches the way
-// and runs a random beat after the danger there has gone (or, seeing none,
-// after a random wait that grows with the downs there), and it does not run
-// off an edge before the spot (it waits there for the raft). So it meets the
-// trap at a new moment of its cycle instead of repeating the same fatal
-// timing after every revive.
+// Like a sensible runner it also remembers where it was knocked down: once it
+// has gone down twice at one spot, on its next approach it holds back just
+// before it, watches the way and runs a random beat after the danger there
+// has gone (or, seeing none, after a random wait that grows with the downs
+// there), and it does not run off an edge before the spot (it waits there
+// for the raft). So it meets the trap at a new moment of its cycle instead of
+// repeating the same fatal timing after every revive.
 #pragma once
 
 #include <array>
@@ -75,14 +75,14 @@ class EnemyController : public CharacterController {
   /// Downs within this many metres of course count as the same spot.
   static constexpr float kSameSpot = 5.0f;
   /// Downs at one spot after which the racer holds back before it.
-  static constexpr int kWaryAfter = 1;
+  static constexpr int kWaryAfter = 2;
   /// How far before a spot, in metres of course, it holds back: within
   /// kHoldBackReach once it sees a trap ahead, at kHoldBackNear otherwise.
   static constexpr float kHoldBackReach = 6.0f;
   static constexpr float kHoldBackNear = 2.5f;
   /// The hold-back is drawn from kHoldBackLeast up to (not including)
   /// kHoldBackPerDown steps per down at the spot, at most kHoldBackMost.
-  static constexpr int kHoldBackLeast = 50;
+  static constexpr int kHoldBackLeast = 10;
   static constexpr int kHoldBackPerDown = 60;
   static constexpr int kHoldBackMost = 250;
   /// How far past the spot it watches, metres.

@@ -146,12 +146,12 @@ TEST(EnemyAiSpots, DownsNearOneAnotherAreOneSpotAndTheOldestSpotGivesWay) {
     for (size_t i = 0; i < c.spots.size(); ++i) {
       EXPECT_FLOAT_EQ(ai.downSpots[i].at, c.spots[i].first);
       EXPECT_EQ(ai.downSpots[i].downs, c.spots[i].second);
-      EXPECT_TRUE(ai.downSpots[i].wary) << "its next approach takes care";
+      EXPECT_EQ(ai.downSpots[i].wary, c.spots[i].second >= 2) << "after the second down there it takes care";
     }
   }
 }
 
-TEST_F(EnemyAiTest, AKnockDownMakesItHoldBackBeforeTheSpotOnItsNextApproach) {
+TEST_F(EnemyAiTest, TwoKnockDownsAtASpotMakeItHoldBackBeforeItOnItsNextApproach) {
   Start("");
   Random::InitState(3);
   ai->Move();
@@ -160,6 +160,11 @@ TEST_F(EnemyAiTest, AKnockDownMakesItHoldBackBeforeTheSpotOnItsNextApproach) {
   ai->SetDiedState(nullptr);
   ASSERT_EQ(ai->downSpotsUsed, 1);
   EXPECT_NEAR(ai->downSpots[0].at, here, 1e-3f);
+  EXPECT_FALSE(ai->downSpots[0].wary) << "one down may be bad luck";
+  ai->curStateAlive = StateAlive::Stop;
+  ai->SetDiedState(nullptr);
+  EXPECT_EQ(ai->downSpots[0].downs, 2);
+  EXPECT_TRUE(ai->downSpots[0].wary);
 
   // Back on its feet a few metres before the spot, the way clear and its
   // clear-way patience long spent: without the spot it would run on at once.
@@ -174,7 +179,7 @@ TEST_F(EnemyAiTest, AKnockDownMakesItHoldBackBeforeTheSpotOnItsNextApproach) {
     SCOPED_TRACE(c.why);
     ai->wary = EnemyController::Wary::None;
     ai->curStateAlive = StateAlive::Stop;
-    ai->downSpots[0] = {here + c.ahead, 1, true};
+    ai->downSpots[0] = {here + c.ahead, 2, true};
     ai->checkMove = 1000;
     ai->timeMove = 20;
     EXPECT_EQ(StepsUntilChange(), 1) << "the clear-way rule sets it running";
@@ -186,10 +191,11 @@ TEST_F(EnemyAiTest, AKnockDownMakesItHoldBackBeforeTheSpotOnItsNextApproach) {
     ASSERT_EQ(ai->curStateAlive, StateAlive::Stop) << "it holds back";
     const int drawn = ai->holdBack;
     EXPECT_GE(drawn, EnemyController::kHoldBackLeast);
-    EXPECT_LT(drawn, EnemyController::kHoldBackPerDown);
+    EXPECT_LT(drawn, 2 * EnemyController::kHoldBackPerDown);
     EXPECT_EQ(StepsUntilChange(), drawn) << "seeing no danger it waits its drawn time, whatever checkMove says";
     EXPECT_FALSE(ai->downSpots[0].wary) << "once per knock-down";
     ai->Stop();
+    ai->checkMove = 1000;
     EXPECT_EQ(StepsUntilChange(), 1) << "no second hold-back for the same down";
   }
 }
