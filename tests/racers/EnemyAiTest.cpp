@@ -125,3 +125,103 @@ TEST_F(EnemyAiTest, SecondRoundOpponentWearsTheWinnersLook) {
     EXPECT_EQ(model->tranHat->childCount(), c.hat >= 0 ? 1 : 0);
   }
 }
+
+TEST(EnemyAiSpots, DownsNearOneAnotherAreOneSpotAndTheOldestSpotGivesWay) {
+  struct Case {
+    const char* why;
+    std::vector<float> downs;
+    std::vector<std::pair<float, int>> spots;  // where each spot is, and its downs
+  } cases[] = {
+      {"a trap whose parts strike 4 m apart: one spot, at the nearer down", {570.5f, 566.5f, 570.6f}, {{566.5f, 3}}},
+      {"6 m apart: two spots", {100.0f, 106.0f, 100.2f}, {{100.0f, 2}, {106.0f, 1}}},
+      {"a ninth spot pushes out the first",
+       {10, 20, 30, 40, 50, 60, 70, 80, 90},
+       {{20, 1}, {30, 1}, {40, 1}, {50, 1}, {60, 1}, {70, 1}, {80, 1}, {90, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EnemyController ai;
+    for (float at : c.downs) ai.NoteDown(at);
+    ASSERT_EQ(ai.downSpotsUsed, int(c.spots.size()));
+    for (size_t i = 0; i < c.spots.size(); ++i) {
+      EXPECT_FLOAT_EQ(ai.downSpots[i].at, c.spots[i].first);
+      EXPECT_EQ(ai.downSpots[i].downs, c.spots[i].second);
+      EXPECT_EQ(ai.downSpots[i].wary, c.spots[i].second >= 2) << "after the second down there it takes care";
+    }
+  }
+}
+
+TEST_F(EnemyAiTest, TwoKnockDownsAtASpotMakeItHoldBackBeforeItOnItsNextApproach) {
+  Start("");
+  Random::InitState(3);
+  ai->Move();
+  ai->GetPercentRoad();
+  const float here = ai->CourseMetres();
+  ai->SetDiedState(nullptr);
+  ASSERT_EQ(ai->downSpotsUsed, 1);
+  EXPECT_NEAR(ai->downSpots[0].at, here, 1e-3f);
+  EXPECT_FALSE(ai->downSpots[0].wary) << "one down may be bad luck";
+  ai->curStateAlive = StateAlive::Stop;
+  ai->SetDiedState(nullptr);
+  EXPECT_EQ(ai->downSpots[0].downs, 2);
+  EXPECT_TRUE(ai->downSpots[0].wary);
+
+  // Back on its feet a few metres before the spot, the way clear and its
+  // clear-way patience long spent: without the spot it would run on at once.
+  struct Case {
+    const char* why;
+    float ahead;
+    bool holds;
+  } cases[] = {{"the spot 2 m ahead", 2.0f, true},
+               {"4 m ahead with no trap in sight: not yet", 4.0f, false},
+               {"behind it", -1.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ai->wary = EnemyController::Wary::None;
+    ai->curStateAlive = StateAlive::Stop;
+    ai->downSpots[0] = {here + c.ahead, 2, true};
+    ai->checkMove = 1000;
+    ai->timeMove = 20;
+    EXPECT_EQ(StepsUntilChange(), 1) << "the clear-way rule sets it running";
+    ai->CheckTrap();
+    if (!c.holds) {
+      EXPECT_EQ(ai->curStateAlive, StateAlive::Move);
+      continue;
+    }
+    ASSERT_EQ(ai->curStateAlive, StateAlive::Stop) << "it holds back";
+    const int drawn = ai->holdBack;
+    EXPECT_GE(drawn, EnemyController::kHoldBackLeast);
+    EXPECT_LT(drawn, 2 * EnemyController::kHoldBackPerDown);
+    EXPECT_EQ(StepsUntilChange(), drawn) << "seeing no danger it waits its drawn time, whatever checkMove says";
+    EXPECT_FALSE(ai->downSpots[0].wary) << "once per knock-down";
+    ai->Stop();
+    ai->checkMove = 1000;
+    EXPECT_EQ(StepsUntilChange(), 1) << "no second hold-back for the same down";
+  }
+}
+
+TEST_F(EnemyAiTest, HoldingBackItWaitsWhileItSeesTheDangerAndRunsABeatAfterItGoes) {
+  Start(kHammerAhead);
+  Random::InitState(5);
+  ai->GetPercentRoad();
+  ai->Move();
+  // Knocked down here twice; the hammer stands on the way to the spot.
+  const float spot = ai->CourseMetres() + 5.0f;
+  ai->NoteDown(spot);
+  ai->NoteDown(spot);
+  ai->CheckTrap();
+  ai->CheckTrap();
+  ASSERT_EQ(ai->wary, EnemyController::Wary::Holding) << "seeing the trap, it holds back within 6 m of the spot";
+  ASSERT_EQ(ai->curStateAlive, StateAlive::Stop);
+  for (int i = 0; i < 200; ++i) ai->CheckTrap();
+  EXPECT_EQ(ai->curStateAlive, StateAlive::Stop) << "past its drawn wait, the danger is still there";
+  EXPECT_TRUE(ai->sawDanger);
+
+  ASSERT_GT(map->tranTraps->childCount(), 0);
+  map->tranTraps->GetChild(0)->gameObject()->SetActive(false);
+  const int beat = StepsUntilChange();
+  EXPECT_GE(beat, 1);
+  EXPECT_LE(beat, EnemyController::kBeatLeast + 2 * EnemyController::kBeatPerDown)
+      << "a short beat once the way is clear";
+  EXPECT_EQ(ai->curStateAlive, StateAlive::Move);
+}
