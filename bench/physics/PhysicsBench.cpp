@@ -28,6 +28,8 @@
 
 // ---- Allocation counting -------------------------------------------------------
 
+// Bullet allocates through operator new (the engine installs that allocator
+// at start-up), so counting operator new counts Bullet's allocations too.
 namespace {
 size_t g_allocs = 0;
 void* CountedAlloc(size_t n) {
@@ -35,14 +37,6 @@ void* CountedAlloc(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* BulletAlloc(size_t n) {
-  ++g_allocs;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-struct BulletCounting {
-  BulletCounting() { btAlignedAllocSetCustom(BulletAlloc, BulletFree); }
-} g_bulletCounting;
 }  // namespace
 
 void* operator new(size_t n) { return CountedAlloc(n); }
