@@ -118,6 +118,7 @@ void Free(void* p) {
 
 void Install() {
   static const bool installed = [] {
+    P();  // made now, not by Bullet's first allocation
     btAlignedAllocSetCustom(Allocate, Free);
     return true;
   }();
