@@ -76,8 +76,16 @@ Pool& P() {
   return *pool;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer every block goes to the heap and back, so a use of
+// a freed Bullet object is still caught.
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
 void* Allocate(size_t size) {
-  const size_t cls = ClassOf(size);
+  const size_t cls = kRecycle ? ClassOf(size) : kClasses;
   Pool& pool = P();
   if (cls == kClasses) {
     auto* h = static_cast<Header*>(::operator new(sizeof(Header) + size));
@@ -126,6 +134,7 @@ void Install() {
 }
 
 void Reserve(size_t upTo, size_t bytesPerClass, size_t minimum) {
+  if (!kRecycle) return;
   Pool& pool = P();
   std::lock_guard g(pool.lock);
   for (size_t cls = 0; cls < kClasses && ClassSize(cls) <= upTo; ++cls) {

@@ -11,6 +11,7 @@
 using engine::physics_memory::stats;
 
 TEST(BulletMemory, FreedBlocksAreHandedOutAgainBySize) {
+  if (!engine::testing::AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer build does not recycle";
   void* a = btAlignedAlloc(100, 16);
   btAlignedFree(a);
   const size_t heap = stats().heapBlocks;
