@@ -153,15 +153,13 @@ struct BareRace {
 
   static int Bit(int layer) { return 1 << layer; }
 
-  // As lean as a program of its own would be, with the engine's Bullet
-  // settings (deferred pair search, a presized solver aside): the static road's bounds are
+  // As lean as a program of its own would be: the static road's bounds are
   // not refreshed each step, and each object's mask lets only the pairs the
   // engine's filter forms too (relays with traps, traps and probes with the
   // road), so both do the same narrowphase work.
   BareRace() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
-    broadphase.m_deferedcollide = true;  // as the engine sets its broadphase
     road.setCollisionShape(&roadShape);
     road.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, kCourse * 0.5f)));
     world.addCollisionObject(&road, Bit(kRoadLayer), Bit(kProbeLayer) | Bit(kTrapLayer));

@@ -78,10 +78,6 @@ PhysicsWorld::Impl::Impl() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
-  // New pairs of a moved proxy are found once per step, tree against tree,
-  // rather than by a search of both trees at every bounds update (casts
-  // update the bounds of what moved since the step, and the step again).
-  broadphase->m_deferedcollide = true;
   solver = std::make_unique<PresizedSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
