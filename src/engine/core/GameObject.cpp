@@ -136,31 +136,50 @@ void DestroyImmediate(Object* obj) {
 namespace {
 
 /// Old id to new object, for every object and component of a copied tree:
-/// an open-addressed table sized once for the whole tree (ids are never 0).
+/// an open-addressed table (ids are never 0) sized for the whole tree and
+/// kept from one copy to the next, with the list of components made, so a
+/// copy spends no allocation on its bookkeeping. One pair per nesting depth,
+/// should a copy ever be made while another is being made.
 struct Remapper final : RefVisitor {
   struct Slot {
     uint64_t id = 0;
     Object* copy = nullptr;
   };
-  std::vector<Slot> slots;
+  struct Scratch {
+    std::vector<Slot> slots;
+    std::vector<Component*> made;
+  };
+  static inline std::vector<std::unique_ptr<Scratch>> scratch;
+  static inline size_t depth = 0;
+
+  Scratch* own;
   size_t mask = 0;
 
   explicit Remapper(size_t entries) {
+    if (depth == scratch.size()) scratch.push_back(std::make_unique<Scratch>());
+    own = scratch[depth++].get();
     size_t cap = 16;
     while (cap < entries * 2) cap *= 2;
-    slots.resize(cap);
+    own->slots.assign(cap, Slot{});
+    own->made.clear();
+    own->made.reserve(entries);
     mask = cap - 1;
   }
+  ~Remapper() override { --depth; }
+  Remapper(const Remapper&) = delete;
+  Remapper& operator=(const Remapper&) = delete;
+
+  std::vector<Component*>& made() { return own->made; }
   static size_t Hash(uint64_t id) { return size_t(id * 0x9E3779B97F4A7C15ull >> 29); }
   void Add(uint64_t id, Object* copy) {
     size_t i = Hash(id) & mask;
-    while (slots[i].id != 0 && slots[i].id != id) i = (i + 1) & mask;
-    slots[i] = {id, copy};
+    while (own->slots[i].id != 0 && own->slots[i].id != id) i = (i + 1) & mask;
+    own->slots[i] = {id, copy};
   }
   Object* Find(uint64_t id) const {
     for (size_t i = Hash(id) & mask;; i = (i + 1) & mask) {
-      if (slots[i].id == id) return slots[i].copy;
-      if (slots[i].id == 0) return nullptr;
+      if (own->slots[i].id == id) return own->slots[i].copy;
+      if (own->slots[i].id == 0) return nullptr;
     }
   }
   void Visit(RefBase& r) override {
@@ -235,12 +254,9 @@ class CopyBuilder {
 
 std::unique_ptr<GameObject> InstantiateDetached(const GameObject* original) {
   if (!original) return nullptr;
-  const size_t entries = CountEntries(original);
-  Remapper m(entries);
-  std::vector<Component*> made;
-  made.reserve(entries);
-  auto copy = CopyBuilder::Copy(original, m, made);
-  for (Component* c : made) c->VisitRefs(m);
+  Remapper m(CountEntries(original));
+  auto copy = CopyBuilder::Copy(original, m, m.made());
+  for (Component* c : m.made()) c->VisitRefs(m);
   return copy;
 }
 
