@@ -103,7 +103,13 @@ struct BodySlot {
   Quat stepRot = Identity();
   bool stepPoseValid = false;
   Vec3 kinVel{0.0f};
-  Vec3 kinAngVel{0.0f};
+  // The rotation over the last step, turned into an angular velocity only
+  // when asked (most kinematic bodies are never asked): from, to, and the
+  // step's length (0: none).
+  Quat kinFromRot = Identity();
+  Quat kinToRot = Identity();
+  float kinDt = 0.0f;
+  Vec3 KinematicAngularVelocity() const;
   bool movePosPending = false;
   bool moveRotPending = false;
   Vec3 movePos{0.0f};
