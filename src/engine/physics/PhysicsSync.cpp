@@ -592,7 +592,7 @@ void PlaceChild(Impl& w, ColliderSlot& c, BodySlot& b, bool relChanged, bool fil
   } else if (relChanged) {
     if (b.children.size() == 1) {
       // A lone shape is the body's own shape: its frame is the body frame.
-      b.principal = c.rel;
+      b.SetPrincipal(c.rel);
       w.RemoveBodyJoints(b);
       if (b.poseValid) b.body->setWorldTransform(b.BodyTransform());
     } else {

@@ -82,8 +82,9 @@ struct BodySlot {
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> children;                 // compound child index -> collider
   std::vector<ColliderSlot*> attached;                 // every collider that moves with the body
-  btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's frame
-  btVector3 inertia{1.0f, 1.0f, 1.0f};                 // principal inertia for the body's mass
+  btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's frame (SetPrincipal)
+  bool principalIdentity = true;
+  btVector3 inertia{1.0f, 1.0f, 1.0f};  // principal inertia for the body's mass
   ObjInfo info;
   bool inWorld = false;
   bool massDirty = true;
@@ -127,7 +128,11 @@ struct BodySlot {
   bool dynamic() const { return !kinematic; }
   /// Takes part in the world in any way (a kinematic body that does not detect collisions does not).
   bool participates() const { return !kinematic || detect; }
-  btTransform BodyTransform() const { return poseT * principal; }
+  btTransform BodyTransform() const { return principalIdentity ? poseT : poseT * principal; }
+  void SetPrincipal(const btTransform& t) {
+    principal = t;
+    principalIdentity = t == btTransform::getIdentity();
+  }
   void SetPose(const Vec3& p, const Quat& q) {
     pos = p;
     rot = q;
