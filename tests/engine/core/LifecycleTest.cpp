@@ -429,3 +429,21 @@ TEST(Lifecycle, EveryOverriddenHookRunsInActivationOrder) {
             (std::vector<std::string>{"stepper.FixedUpdate", "fast.Update", "copy.Update", "follower.LateUpdate"}));
   EXPECT_EQ(engine::Runtime::activeComponentCount(), 5);
 }
+
+// A system looked up again is the one made first, and a reset drops it: the
+// next look-up finds none, and the next GetSystem makes a fresh one.
+TEST(Systems, LookUpsFindTheLiveSystemAcrossResets) {
+  struct Counter : engine::System {
+    int n = 0;
+  };
+  engine::Runtime::Reset();
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), nullptr);
+  Counter& first = engine::Runtime::GetSystem<Counter>();
+  first.n = 5;
+  EXPECT_EQ(&engine::Runtime::GetSystem<Counter>(), &first);
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), &first);
+  engine::Runtime::Reset();
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), nullptr);
+  EXPECT_EQ(engine::Runtime::GetSystem<Counter>().n, 0);
+  engine::Runtime::Reset();
+}
