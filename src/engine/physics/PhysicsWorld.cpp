@@ -162,13 +162,17 @@ void PhysicsWorld::EndFrame() {
   }
   // The runtime frees destroyed objects right after this.
   impl_->epoch++;
-  // A scene build takes Bullet's spare blocks; the frame that built it tops
-  // them up again, so that what the race grows the first time (a first
-  // knock-down's constraints and solver rows, the pair cache reaching a new
-  // size) finds its block ready rather than reach the heap mid-race.
-  if (SceneManager::loadCount() != impl_->scenesLoaded) {
+  // A scene build takes Bullet's spare blocks, and so may a frame that made
+  // things (a course laid out after its scene loaded): a frame that loaded a
+  // scene or had Bullet reach the heap tops them up again, so that what the
+  // race grows the first time (a first knock-down's constraints, the pair
+  // cache reaching a new size) finds its block ready. A frame that reached
+  // nothing leaves them be: ordinary race frames allocate nothing.
+  const size_t heap = physics_memory::heapBlocks();
+  if (SceneManager::loadCount() != impl_->scenesLoaded || heap != impl_->bulletHeapBlocks) {
     impl_->scenesLoaded = SceneManager::loadCount();
     physics_memory::Reserve(kReserveUpTo, kReserveBytesPerClass, kReserveMinimum);
+    impl_->bulletHeapBlocks = physics_memory::heapBlocks();
   }
 }
 

@@ -293,8 +293,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Component>> receivers;
   std::vector<BodySlot*> writeOrder;
   bool dispatching = false;
-  uint64_t epoch = 0;     // ends of frame so far; destroyed objects are freed after each
-  int scenesLoaded = -1;  // SceneManager::loadCount() when Bullet's spare blocks were last topped up
+  uint64_t epoch = 0;           // ends of frame so far; destroyed objects are freed after each
+  int scenesLoaded = -1;        // SceneManager::loadCount() when Bullet's spare blocks were last topped up
+  size_t bulletHeapBlocks = 0;  // Bullet's blocks taken from the heap, as of then
 
   // Registration from the components, and the settings they push
   // (PhysicsBodies.cpp).
