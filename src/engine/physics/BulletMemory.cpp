@@ -138,8 +138,8 @@ void Reserve(size_t upTo, size_t bytesPerClass, size_t minimum) {
   Pool& pool = P();
   std::lock_guard g(pool.lock);
   for (size_t cls = 0; cls < kClasses && ClassSize(cls) <= upTo; ++cls) {
-    // Sizes Bullet has asked for before get twice the room of the others.
-    const size_t bytes = pool.made[cls] > 0 ? 2 * bytesPerClass : bytesPerClass;
+    // Sizes Bullet has asked for before get six times the room of the others.
+    const size_t bytes = pool.made[cls] > 0 ? 6 * bytesPerClass : bytesPerClass;
     // A size Bullet holds many of (broadphase nodes, proxies) keeps a
     // quarter of what it has made on hand, however many that is.
     const size_t count = std::max(std::clamp<size_t>(bytes / ClassSize(cls), minimum, 256), pool.made[cls] / 4);

@@ -21,7 +21,7 @@ void Install();
 
 /// Keeps free blocks of every size class up to `upTo` bytes on hand: about
 /// `bytesPerClass` worth of each class, at least `minimum` blocks and at
-/// most 256 (twice the bytes for sizes Bullet has asked for before, and a
+/// most 256 (six times the bytes for sizes Bullet has asked for before, and a
 /// quarter of the blocks made so far of a size it holds many of), so what a world grows mid-race the first time (a
 /// first knock-down's constraints and solver rows, the pair cache reaching a new size) finds its block ready even in a
 /// fresh process.

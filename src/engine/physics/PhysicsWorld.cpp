@@ -47,12 +47,12 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // ---- Construction ----------------------------------------------------------
 
 namespace {
-// Spare blocks kept for Bullet after a scene build: about 24 KiB of each
-// size class up to 128 KiB (48 KiB of the sizes Bullet has used; at least
-// four blocks of each), some 3 MiB at most, reached once per process.
+// Spare blocks kept for Bullet: about 8 KiB of each size class up to
+// 128 KiB (48 KiB of the sizes Bullet has used; at least two blocks of
+// each), some 1.5 MiB, reached once per process.
 constexpr size_t kReserveUpTo = 128 * 1024;
-constexpr size_t kReserveBytesPerClass = 24 * 1024;
-constexpr size_t kReserveMinimum = 4;
+constexpr size_t kReserveBytesPerClass = 8 * 1024;
+constexpr size_t kReserveMinimum = 2;
 
 // The solver with its working lists sized for a busy race (three ragdolls
 // limp on the road at once) up front: otherwise they grow, step by step,
