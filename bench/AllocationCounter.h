@@ -1,5 +1,7 @@
 // Heap allocations counted for the benchmarks that report allocations per
 // frame: the program's global operator new is replaced while it is linked in.
+// Bullet's heap use is counted too: the physics engine's pool takes its
+// blocks from operator new.
 #pragma once
 
 #include <cstddef>

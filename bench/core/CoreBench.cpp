@@ -1,6 +1,8 @@
 // Per-frame dispatch and Instantiate against their hand-written equivalents.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/TestWorld.h"
 
 using namespace engine;
@@ -61,40 +63,87 @@ std::unique_ptr<GameObject> MakeTemplate() {
   return root;
 }
 
+// Only the copy (or the hand-built tree) is timed: the destroy and the frame
+// that frees it stay outside the clock. Google Benchmark's pause and resume
+// cost about a microsecond each, so the clock is read by hand instead.
+using Clock = std::chrono::steady_clock;
+
 void BM_Instantiate20(benchmark::State& st) {
   TestWorld world;
   auto tmpl = MakeTemplate();
   for (auto _ : st) {
+    const auto t0 = Clock::now();
     GameObject* g = Instantiate(tmpl.get());
+    const auto t1 = Clock::now();
     benchmark::DoNotOptimize(g);
+    st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     DestroyImmediate(g);
-    st.PauseTiming();
     Runtime::Frame(0.0);  // releases the destroyed copy
-    st.ResumeTiming();
   }
 }
-BENCHMARK(BM_Instantiate20);
+BENCHMARK(BM_Instantiate20)->UseManualTime();
 
 void BM_BuildByHand20(benchmark::State& st) {
   TestWorld world;
   for (auto _ : st) {
-    AwakeBatch batch;
-    GameObject* root = GameObject::Create("piece");
-    GameObject* parent = root;
-    for (int i = 0; i < 19; ++i) {
-      GameObject* g = GameObject::Create("part", i % 4 == 0 ? root : parent);
-      g->AddComponent<Part>()->link = root->transform();
-      g->transform()->localPosition({float(i), 0, 0});
-      parent = g;
+    const auto t0 = Clock::now();
+    GameObject* root = nullptr;
+    {
+      AwakeBatch batch;
+      root = GameObject::Create("piece");
+      GameObject* parent = root;
+      for (int i = 0; i < 19; ++i) {
+        GameObject* g = GameObject::Create("part", i % 4 == 0 ? root : parent);
+        g->AddComponent<Part>()->link = root->transform();
+        g->transform()->localPosition({float(i), 0, 0});
+        parent = g;
+      }
     }
+    const auto t1 = Clock::now();
     benchmark::DoNotOptimize(root);
+    st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     DestroyImmediate(root);
-    st.PauseTiming();
     Runtime::Frame(0.0);
-    st.ResumeTiming();
   }
 }
-BENCHMARK(BM_BuildByHand20);
+BENCHMARK(BM_BuildByHand20)->UseManualTime();
+
+/// Both in one loop, alternating, so the ratio is taken on the same machine state.
+void BM_InstantiateOverByHand(benchmark::State& st) {
+  TestWorld world;
+  auto tmpl = MakeTemplate();
+  double copyNs = 0, handNs = 0;
+  for (auto _ : st) {
+    auto t0 = Clock::now();
+    GameObject* g = Instantiate(tmpl.get());
+    auto t1 = Clock::now();
+    copyNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    DestroyImmediate(g);
+    Runtime::Frame(0.0);
+    t0 = Clock::now();
+    GameObject* root = nullptr;
+    {
+      AwakeBatch batch;
+      root = GameObject::Create("piece");
+      GameObject* parent = root;
+      for (int i = 0; i < 19; ++i) {
+        GameObject* c = GameObject::Create("part", i % 4 == 0 ? root : parent);
+        c->AddComponent<Part>()->link = root->transform();
+        c->transform()->localPosition({float(i), 0, 0});
+        parent = c;
+      }
+    }
+    t1 = Clock::now();
+    handNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    DestroyImmediate(root);
+    Runtime::Frame(0.0);
+  }
+  const double n = double(st.iterations());
+  st.counters["copy_us"] = copyNs / n / 1000.0;
+  st.counters["hand_us"] = handNs / n / 1000.0;
+  st.counters["ratio"] = handNs > 0 ? copyNs / handNs : 0.0;
+}
+BENCHMARK(BM_InstantiateOverByHand);
 
 }  // namespace
 

@@ -28,6 +28,8 @@
 
 // ---- Allocation counting -------------------------------------------------------
 
+// Bullet allocates through operator new (the engine installs that allocator
+// at start-up), so counting operator new counts Bullet's allocations too.
 namespace {
 size_t g_allocs = 0;
 void* CountedAlloc(size_t n) {
@@ -35,14 +37,6 @@ void* CountedAlloc(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* BulletAlloc(size_t n) {
-  ++g_allocs;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-struct BulletCounting {
-  BulletCounting() { btAlignedAllocSetCustom(BulletAlloc, BulletFree); }
-} g_bulletCounting;
 }  // namespace
 
 void* operator new(size_t n) { return CountedAlloc(n); }
@@ -159,22 +153,27 @@ struct BareRace {
 
   static int Bit(int layer) { return 1 << layer; }
 
+  // As lean as a program of its own would be: the static road's bounds are
+  // not refreshed each step, and each object's mask lets only the pairs the
+  // engine's filter forms too (relays with traps, traps and probes with the
+  // road), so both do the same narrowphase work.
   BareRace() {
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
     road.setCollisionShape(&roadShape);
     road.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, kCourse * 0.5f)));
-    world.addCollisionObject(&road, Bit(kRoadLayer), -1);
+    world.addCollisionObject(&road, Bit(kRoadLayer), Bit(kProbeLayer) | Bit(kTrapLayer));
     for (int r = 0; r < kRacers; ++r) {
       btCollisionObject& o = relays[size_t(r)];
       o.setCollisionShape(&relayShape);
       o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       o.setActivationState(DISABLE_DEACTIVATION);
-      world.addCollisionObject(&o, Bit(kRacerLayer), -1);
+      world.addCollisionObject(&o, Bit(kRacerLayer), Bit(kTrapLayer));
       btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, &probeShape);
       auto probe = std::make_unique<btRigidBody>(ci);
       probe->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
       probe->setActivationState(DISABLE_DEACTIVATION);
-      world.addRigidBody(probe.get(), Bit(kProbeLayer), -1);
+      world.addRigidBody(probe.get(), Bit(kProbeLayer), Bit(kRoadLayer));
       probes.push_back(std::move(probe));
     }
     for (int i = 0; i < kTraps; ++i) {
@@ -182,7 +181,7 @@ struct BareRace {
       o.setCollisionShape(&trapShape);
       o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       o.setActivationState(DISABLE_DEACTIVATION);
-      world.addCollisionObject(&o, Bit(kTrapLayer), -1);
+      world.addCollisionObject(&o, Bit(kTrapLayer), Bit(kRacerLayer) | Bit(kRoadLayer));
     }
     for (int i = 0; i < 50; ++i) Step();
   }
@@ -231,6 +230,7 @@ void BM_EngineRaceStep(benchmark::State& state) {
   AllocCounter(state, g_allocs - before);
   state.counters["objects"] = PhysicsWorld::Get().stats().objectsInWorld;
   state.counters["overlaps"] = PhysicsWorld::Get().stats().overlappingPairs;
+  state.counters["pairs"] = PhysicsWorld::Get().stats().broadphasePairs;
 }
 BENCHMARK(BM_EngineRaceStep);
 
@@ -240,6 +240,7 @@ void BM_BareBulletRaceStep(benchmark::State& state) {
   for (auto _ : state) race.Step();
   AllocCounter(state, g_allocs - before);
   state.counters["objects"] = race.world.getNumCollisionObjects();
+  state.counters["pairs"] = race.world.getPairCache()->getNumOverlappingPairs();
 }
 BENCHMARK(BM_BareBulletRaceStep);
 

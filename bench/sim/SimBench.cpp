@@ -184,8 +184,20 @@ void BM_FullRace(benchmark::State& state) {
   const int level = int(state.range(0)) > 0 ? int(state.range(0)) : LargestLevel();
   Race(state, level, "level " + std::to_string(level));
 }
-// 0 picks the largest level of the shipped list.
-BENCHMARK(BM_FullRace)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 0 picks the largest level of the shipped list; 2 is a short early level,
+// 85 and 87 the longest races (87 with the most knock-downs).
+BENCHMARK(BM_FullRace)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(85)
+    ->Arg(87)
+    ->Arg(3)
+    ->Arg(13)
+    ->Arg(27)
+    ->Arg(71)
+    ->Arg(99)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // What `korvanta-sim --all` reports: every shipped level with its rounds,
 // each run's set-up (data folder, stores, scenes) and tear-down included.

@@ -15,7 +15,11 @@ void FadeProbe::LateUpdate() {
 
 void FadeProbe::Span(const Vec3& eye) {
   Transform* racer = transform()->parent();
-  auto* box = gameObject()->GetComponent<BoxCollider>();
+  BoxCollider* box = cache_.box.get();
+  if (!box) {
+    box = gameObject()->GetComponent<BoxCollider>();
+    cache_.box = box;
+  }
   if (!racer || !box) return;
   const Vec3 aim = racer->position() + Up() * aimHeight;
   const Vec3 line = eye - aim;

@@ -6,7 +6,12 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
+
+namespace engine {
+class BoxCollider;
+}
 
 class FadeProbe : public engine::Component {
  public:
@@ -24,4 +29,14 @@ class FadeProbe : public engine::Component {
   void LateUpdate() override;
   /// Places the probe on the line from `eye` to the racer.
   void Span(const engine::Vec3& eye);
+
+ private:
+  /// The probe's box, found once; a copy starts empty and finds its own.
+  struct BoxCache {
+    engine::Ref<engine::BoxCollider> box;
+    BoxCache() = default;
+    BoxCache(const BoxCache&) {}
+    BoxCache& operator=(const BoxCache&) { return *this; }
+  };
+  BoxCache cache_;
 };

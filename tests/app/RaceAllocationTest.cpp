@@ -3,7 +3,8 @@
 // count-down to the one before the result is decided (that frame may
 // allocate: screens open). Measured on the first race of a fresh process, so
 // a panel shown for the first time, a camera trigger, the round banner, a
-// sound stopped by the finger and the physics world all count.
+// sound stopped by the finger and the physics world all count, Bullet's own
+// allocations included (they go through operator new).
 #include <gtest/gtest.h>
 
 #include "../engine/render/AllocationCounter.h"
@@ -87,6 +88,11 @@ TEST(RaceAllocations, OrdinaryFramesOfAWholeRaceAllocateNothing) {
       {"level 60", 60, sim::Policy::Bot, -1},
       {"level 71, shakers picked a few at a time", 71, sim::Policy::Bot, -1},
       {"level 99", 99, sim::Policy::Bot, -1},
+      // The longest races, with the most knock-downs of the AI racers: limp
+      // ragdolls, revives, and Bullet's broadphase busy moving proxies.
+      {"level 2", 2, sim::Policy::Bot, -1},
+      {"level 85", 85, sim::Policy::Bot, -1},
+      {"level 87", 87, sim::Policy::Bot, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

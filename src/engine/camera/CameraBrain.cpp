@@ -10,7 +10,11 @@
 namespace engine {
 
 void CameraBrain::UpdateCamera(float deltaTime) {
-  Camera* cam = gameObject()->GetComponent<Camera>();
+  Camera* cam = camera_.get();
+  if (!cam) {
+    cam = gameObject()->GetComponent<Camera>();
+    camera_ = cam;
+  }
   VirtualCamera* live = Runtime::GetSystem<CameraSystem>().LiveVirtualCamera();
   if (!cam || !live) {
     active_ = nullptr;

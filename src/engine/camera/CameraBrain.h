@@ -38,6 +38,7 @@ class CameraBrain : public Component {
  private:
   float aspect_ = 1080.0f / 1920.0f;
   Ref<VirtualCamera> active_;
+  Ref<Camera> camera_;  // the Camera beside it, found once (a copy finds its own)
   bool drove_ = false;
 };
 

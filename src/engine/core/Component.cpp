@@ -7,7 +7,7 @@ namespace engine {
 
 Component::Component() = default;
 
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+Component::Component(const Component& other) : Object(other), hooks_(other.hooks_), enabled_(other.enabled_) {}
 
 Component::~Component() = default;
 

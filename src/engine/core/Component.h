@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Coroutine.h"
@@ -103,8 +104,15 @@ class Component : public Object {
   friend class CopyBuilder;
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
+  // The per-frame hooks the component's class overrides (see HooksOf); the
+  // runtime walks only the components that override each one.
+  enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+  template <class T>
+  static constexpr uint8_t HooksOf();
+
   GameObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
+  uint8_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool awoken_ = false;
   bool awakeQueued_ = false;
@@ -112,7 +120,32 @@ class Component : public Object {
   bool startQueued_ = false;
   bool onEnabled_ = false;  // OnEnable ran and OnDisable has not
   bool destroying_ = false;
-  int32_t slot_ = -1;  // index in the runtime's update list
+  int32_t slot_ = -1;                   // index in the runtime's list of active components
+  int32_t hookSlot_[3] = {-1, -1, -1};  // index in each hook's list
 };
+
+// A class that does not override a hook names Component's own: `&T::Update`
+// is then a member of Component. One that hides the hook from outside (a
+// private override) counts as overriding it.
+template <class T>
+constexpr uint8_t Component::HooksOf() {
+  uint8_t hooks = 0;
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) hooks |= kFixedUpdate;
+  } else {
+    hooks |= kFixedUpdate;
+  }
+  if constexpr (requires { &T::Update; }) {
+    if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) hooks |= kUpdate;
+  } else {
+    hooks |= kUpdate;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) hooks |= kLateUpdate;
+  } else {
+    hooks |= kLateUpdate;
+  }
+  return hooks;
+}
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/core/GameObject.h"
 
-#include <unordered_map>
-
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -137,14 +135,65 @@ void DestroyImmediate(Object* obj) {
 
 namespace {
 
+/// Old id to new object, for every object and component of a copied tree:
+/// an open-addressed table (ids are never 0) sized for the whole tree and
+/// kept from one copy to the next, with the list of components made, so a
+/// copy spends no allocation on its bookkeeping. One pair per nesting depth,
+/// should a copy ever be made while another is being made.
 struct Remapper final : RefVisitor {
-  std::unordered_map<uint64_t, Object*> map;
+  struct Slot {
+    uint64_t id = 0;
+    Object* copy = nullptr;
+  };
+  struct Scratch {
+    std::vector<Slot> slots;
+    std::vector<Component*> made;
+  };
+  static inline std::vector<std::unique_ptr<Scratch>> scratch;
+  static inline size_t depth = 0;
+
+  Scratch* own;
+  size_t mask = 0;
+
+  explicit Remapper(size_t entries) {
+    if (depth == scratch.size()) scratch.push_back(std::make_unique<Scratch>());
+    own = scratch[depth++].get();
+    size_t cap = 16;
+    while (cap < entries * 2) cap *= 2;
+    own->slots.assign(cap, Slot{});
+    own->made.clear();
+    own->made.reserve(entries);
+    mask = cap - 1;
+  }
+  ~Remapper() override { --depth; }
+  Remapper(const Remapper&) = delete;
+  Remapper& operator=(const Remapper&) = delete;
+
+  std::vector<Component*>& made() { return own->made; }
+  static size_t Hash(uint64_t id) { return size_t(id * 0x9E3779B97F4A7C15ull >> 29); }
+  void Add(uint64_t id, Object* copy) {
+    size_t i = Hash(id) & mask;
+    while (own->slots[i].id != 0 && own->slots[i].id != id) i = (i + 1) & mask;
+    own->slots[i] = {id, copy};
+  }
+  Object* Find(uint64_t id) const {
+    for (size_t i = Hash(id) & mask;; i = (i + 1) & mask) {
+      if (own->slots[i].id == id) return own->slots[i].copy;
+      if (own->slots[i].id == 0) return nullptr;
+    }
+  }
   void Visit(RefBase& r) override {
     if (r.IsNone()) return;
-    auto it = map.find(r.id());
-    if (it != map.end()) Retarget(r, it->second);
+    if (Object* o = Find(r.id())) Retarget(r, o);
   }
 };
+
+/// Objects and components in a tree (what a copy of it maps).
+size_t CountEntries(const GameObject* g) {
+  size_t n = 1 + g->components().size();
+  for (auto& ch : g->children()) n += CountEntries(ch.get());
+  return n;
+}
 
 }  // namespace
 
@@ -171,12 +220,12 @@ class CopyBuilder {
     dst->tag_ = src->tag_;
     dst->layer_ = src->layer_;
     dst->activeSelf_ = src->activeSelf_;
-    m.map[src->id()] = dst.get();
+    m.Add(src->id(), dst.get());
     // Transform: copy the placement into the one the new object already has.
     dst->transform_->localPosition(src->transform_->localPosition());
     dst->transform_->localRotation(src->transform_->localRotation());
     dst->transform_->localScale(src->transform_->localScale());
-    m.map[src->transform_->id()] = dst->transform_;
+    m.Add(src->transform_->id(), dst->transform_);
     for (size_t i = 1; i < src->components_.size(); ++i) {
       const Component* c = src->components_[i].get();
       if (c->destroying_) continue;
@@ -187,7 +236,7 @@ class CopyBuilder {
       auto copy = c->cloner_(*c);
       copy->owner_ = dst.get();
       copy->cloner_ = c->cloner_;
-      m.map[c->id()] = copy.get();
+      m.Add(c->id(), copy.get());
       made.push_back(copy.get());
       dst->components_.push_back(std::move(copy));
     }
@@ -205,10 +254,9 @@ class CopyBuilder {
 
 std::unique_ptr<GameObject> InstantiateDetached(const GameObject* original) {
   if (!original) return nullptr;
-  Remapper m;
-  std::vector<Component*> made;
-  auto copy = CopyBuilder::Copy(original, m, made);
-  for (Component* c : made) c->VisitRefs(m);
+  Remapper m(CountEntries(original));
+  auto copy = CopyBuilder::Copy(original, m, m.made());
+  for (Component* c : m.made()) c->VisitRefs(m);
   return copy;
 }
 

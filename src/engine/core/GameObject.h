@@ -56,6 +56,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->hooks_ = Component::HooksOf<T>();
     Attach(std::move(c), ClonerFor<T>());
     return raw;
   }
@@ -65,6 +66,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>();
     T* raw = c.get();
+    c->hooks_ = Component::HooksOf<T>();
     init(*raw);
     Attach(std::move(c), ClonerFor<T>());
     return raw;

@@ -44,6 +44,9 @@ struct State {
   // Components that are active and enabled, in activation order; null slots
   // are removed ones, squeezed out at the end of the frame.
   std::vector<Component*> live;
+  // The same, per frame hook, of those whose class overrides it (FixedUpdate,
+  // Update, LateUpdate): a pass costs what runs, not what exists.
+  std::vector<Component*> hookLists[3];
   bool liveDirty = false;
   std::vector<Ref<Component>> pendingStart;
   int batchDepth = 0;
@@ -75,6 +78,11 @@ class RuntimeAccess {
     auto& s = S();
     c->slot_ = int32_t(s.live.size());
     s.live.push_back(c);
+    for (int h = 0; h < 3; ++h) {
+      if (!(c->hooks_ & (1 << h))) continue;
+      c->hookSlot_[h] = int32_t(s.hookLists[h].size());
+      s.hookLists[h].push_back(c);
+    }
   }
 
   static void Unregister(Component* c) {
@@ -84,6 +92,12 @@ class RuntimeAccess {
       s.liveDirty = true;
     }
     c->slot_ = -1;
+    for (int h = 0; h < 3; ++h) {
+      std::vector<Component*>& list = s.hookLists[h];
+      const int32_t i = c->hookSlot_[h];
+      if (i >= 0 && size_t(i) < list.size() && list[size_t(i)] == c) list[size_t(i)] = nullptr;
+      c->hookSlot_[h] = -1;
+    }
   }
 
   static void CompactLive() {
@@ -97,6 +111,17 @@ class RuntimeAccess {
       }
     }
     s.live.resize(j);
+    for (int h = 0; h < 3; ++h) {
+      std::vector<Component*>& list = s.hookLists[h];
+      size_t k = 0;
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (Component* c = list[i]) {
+          c->hookSlot_[h] = int32_t(k);
+          list[k++] = c;
+        }
+      }
+      list.resize(k);
+    }
     s.liveDirty = false;
   }
 
@@ -114,14 +139,15 @@ class RuntimeAccess {
     s.pendingStart.clear();
   }
 
+  /// Walks the components whose class overrides hook `h`.
   template <class F>
-  static void Pass(F&& f) {
-    auto& s = S();
-    const size_t n = s.live.size();
+  static void Pass(int h, F&& f) {
+    std::vector<Component*>& list = S().hookLists[h];
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
       // Everything registered before the pass has started (FlushStarts runs
       // first); what registers during the pass lies beyond n.
-      if (Component* c = s.live[i]) f(c);
+      if (Component* c = list[i]) f(c);
     }
   }
 
@@ -473,16 +499,16 @@ void Runtime::Frame(double realSeconds) {
   for (int i = 0; i < steps; ++i) {
     TimeControl::BeginFixedStep();
     RuntimeAccess::FlushStarts();
-    RuntimeAccess::Pass([](Component* c) { c->FixedUpdate(); });
+    RuntimeAccess::Pass(0, [](Component* c) { c->FixedUpdate(); });
     EachSystem([](System& sys) { sys.FixedStep(); });
     TimeControl::EndFixedStep();
   }
   RuntimeAccess::FlushStarts();
-  RuntimeAccess::Pass([](Component* c) { c->Update(); });
+  RuntimeAccess::Pass(1, [](Component* c) { c->Update(); });
   RuntimeAccess::RunCoroutines(false);
   EachSystem([](System& sys) { sys.AfterUpdate(); });
   RuntimeAccess::FlushStarts();
-  RuntimeAccess::Pass([](Component* c) { c->LateUpdate(); });
+  RuntimeAccess::Pass(2, [](Component* c) { c->LateUpdate(); });
   EachSystem([](System& sys) { sys.LateUpdate(); });
   EachSystem([](System& sys) { sys.Render(); });
 
@@ -535,10 +561,13 @@ void Runtime::Reset() {
   s.spareCoroutines.clear();
   scenes::DestroyAll();
   EachSystem([](System& sys) { sys.OnReset(); });
+  ++generation_;
   s.systems.clear();
+  ++generation_;
   s.graveComponents.clear();
   s.graveObjects.clear();
   s.live.clear();
+  for (auto& list : s.hookLists) list.clear();
   s.liveDirty = false;
   s.pendingStart.clear();
   s.deferredAwake.clear();

@@ -8,6 +8,7 @@
 // (end-of-frame waits, Destroy, pending scene loads, memory release).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -40,18 +41,26 @@ class Runtime {
   /// resets the clocks: a fresh engine for the next test or run.
   static void Reset();
 
-  /// The system of type T, made on first use.
+  /// The system of type T, made on first use. Each type keeps its system in
+  /// a slot of its own, valid until the next Reset, so a look-up costs a
+  /// compare rather than a search.
   template <class T>
   static T& GetSystem() {
-    if (System* s = FindSystem(typeid(T))) return *static_cast<T*>(s);
+    SystemSlot& slot = SlotOf<T>();
+    if (slot.generation == generation_) return *static_cast<T*>(slot.system);
+    if (System* s = FindSystem(typeid(T))) return *static_cast<T*>(Remember(slot, s));
     auto p = std::make_unique<T>();
     T& ref = *p;
     AddSystem(typeid(T), std::move(p));
+    Remember(slot, &ref);
     return ref;
   }
   template <class T>
   static T* TryGetSystem() {
-    return static_cast<T*>(FindSystem(typeid(T)));
+    SystemSlot& slot = SlotOf<T>();
+    if (slot.generation == generation_) return static_cast<T*>(slot.system);
+    System* s = FindSystem(typeid(T));
+    return s ? static_cast<T*>(Remember(slot, s)) : nullptr;
   }
 
   /// Sends app pause/resume to every active component.
@@ -78,6 +87,22 @@ class Runtime {
   static void StopCoroutines(Component* owner);
 
  private:
+  struct SystemSlot {
+    System* system = nullptr;
+    uint64_t generation = 0;  // generation_ when filled; 0 never matches
+  };
+  template <class T>
+  static SystemSlot& SlotOf() {
+    static SystemSlot slot;
+    return slot;
+  }
+  static System* Remember(SystemSlot& slot, System* s) {
+    slot.system = s;
+    slot.generation = generation_;
+    return s;
+  }
+  // Moves on at every Reset, which drops every system.
+  static inline uint64_t generation_ = 1;
   static System* FindSystem(std::type_index t);
   static void AddSystem(std::type_index t, std::unique_ptr<System> s);
 };

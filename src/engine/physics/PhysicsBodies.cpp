@@ -277,7 +277,7 @@ void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
     }
     for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], 1e-5f);
     if (!(principal == b.principal)) {
-      b.principal = principal;
+      b.SetPrincipal(principal);
       RemoveBodyJoints(b);
       if (b.poseValid) {
         const btTransform t = b.BodyTransform();

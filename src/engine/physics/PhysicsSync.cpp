@@ -200,6 +200,15 @@ void PhysicsWorld::Impl::TakeChangedTransforms() {
   Transform::ClearChanged();
 }
 
+Vec3 physics_detail::BodySlot::KinematicAngularVelocity() const {
+  if (!(kinDt > 0.0f)) return Vec3(0.0f);
+  Quat dq = kinToRot * glm::inverse(kinFromRot);
+  if (dq.w < 0.0f) dq = -dq;
+  const float angle = 2.0f * std::acos(std::clamp(dq.w, -1.0f, 1.0f));
+  const float sinHalf = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
+  return sinHalf > 1e-6f ? Vec3(dq.x, dq.y, dq.z) / sinHalf * (angle / kinDt) : Vec3(0.0f);
+}
+
 namespace {
 
 // The stages of a sync, file-local so that they fold back into Sync.
@@ -308,14 +317,12 @@ void TakePendingMove(BodySlot& b, Vec3& p, Quat& q) {
 void TrackKinematicVelocity(BodySlot& b, const Vec3& p, const Quat& q, float dt) {
   if (b.stepPoseValid && dt > 0.0f) {
     b.kinVel = (p - b.stepPos) / dt;
-    Quat dq = q * glm::inverse(b.stepRot);
-    if (dq.w < 0.0f) dq = -dq;
-    const float angle = 2.0f * std::acos(std::clamp(dq.w, -1.0f, 1.0f));
-    const float sinHalf = std::sqrt(std::max(0.0f, 1.0f - dq.w * dq.w));
-    b.kinAngVel = sinHalf > 1e-6f ? Vec3(dq.x, dq.y, dq.z) / sinHalf * (angle / dt) : Vec3(0.0f);
+    b.kinFromRot = b.stepRot;
+    b.kinToRot = q;
+    b.kinDt = dt;
   } else {
     b.kinVel = Vec3(0.0f);
-    b.kinAngVel = Vec3(0.0f);
+    b.kinDt = 0.0f;
   }
   b.stepPos = p;
   b.stepRot = q;
@@ -585,7 +592,7 @@ void PlaceChild(Impl& w, ColliderSlot& c, BodySlot& b, bool relChanged, bool fil
   } else if (relChanged) {
     if (b.children.size() == 1) {
       // A lone shape is the body's own shape: its frame is the body frame.
-      b.principal = c.rel;
+      b.SetPrincipal(c.rel);
       w.RemoveBodyJoints(b);
       if (b.poseValid) b.body->setWorldTransform(b.BodyTransform());
     } else {
@@ -598,7 +605,10 @@ void PlaceChild(Impl& w, ColliderSlot& c, BodySlot& b, bool relChanged, bool fil
 
 /// Puts a collider's own object where its body (or the world) holds it,
 /// and into the world when it should take part.
-void PlaceObject(Impl& w, ColliderSlot& c, BodySlot* b, bool relChanged, bool filterChanged, bool forStep) {
+/// `shifted`: the placement is a shift alone (a collider on its body's own
+/// object), so the body's rotation carries over as it is.
+void PlaceObject(Impl& w, ColliderSlot& c, BodySlot* b, bool relChanged, bool filterChanged, bool forStep,
+                 bool shifted = false) {
   if (!c.object) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.shape.get());
@@ -608,7 +618,9 @@ void PlaceObject(Impl& w, ColliderSlot& c, BodySlot* b, bool relChanged, bool fi
   }
   bool moved = false;
   if (!c.placed || relChanged || (b && c.bodyPoseVersion != b->poseVersion)) {
-    const btTransform worldT = b ? b->poseT * c.rel : c.rel;
+    const btTransform worldT = !b        ? c.rel
+                               : shifted ? btTransform(b->poseT.getBasis(), b->poseT(c.rel.getOrigin()))
+                                         : b->poseT * c.rel;
     if (b) c.bodyPoseVersion = b->poseVersion;
     if (!c.placed || !(worldT == c.lastWorld)) {
       // A moved static collider wakes what slept on it; Bullet would not.
@@ -631,6 +643,18 @@ void PlaceObject(Impl& w, ColliderSlot& c, BodySlot* b, bool relChanged, bool fi
 }  // namespace
 
 void PhysicsWorld::Impl::SyncColliderNow(ColliderSlot& c, bool forStep) {
+  // The usual case on every step: a collider on its moving body's own
+  // object, in the world, with no change of its own (shape, trigger flag,
+  // attachment, layer) and its body's scale unchanged: only its place moves.
+  // (Its `dirty` mark then only says its object's transform was written,
+  // which the body's pose already carries.)
+  BodySlot* own = c.body;
+  if (!c.rebuild && !c.attachDirty && !c.shapeDirty && own && c.go == own->go && c.chain == kOwnObject && c.inWorld &&
+      c.shape && !c.IsChild() && c.layer == c.go->layer() && own->participates() &&
+      SameScale(Abs(own->scale), c.builtScale)) {
+    PlaceObject(*this, c, own, false, false, forStep, true);
+    return;
+  }
   if (c.rebuild) {
     Detach(c);
     c.trigger = c.c->isTrigger();

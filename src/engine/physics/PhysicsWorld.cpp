@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -44,11 +46,39 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 // ---- Construction ----------------------------------------------------------
 
+namespace {
+// Spare blocks kept for Bullet: about 8 KiB of each size class up to
+// 128 KiB (48 KiB of the sizes Bullet has used; at least two blocks of
+// each), some 1.5 MiB, reached once per process.
+constexpr size_t kReserveUpTo = 128 * 1024;
+constexpr size_t kReserveBytesPerClass = 8 * 1024;
+constexpr size_t kReserveMinimum = 2;
+
+// The solver with its working lists sized for a busy race (three ragdolls
+// limp on the road at once) up front: otherwise they grow, step by step,
+// the first time a world meets that many contacts and joint rows.
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  PresizedSolver() {
+    m_tmpSolverBodyPool.reserve(128);
+    m_tmpSolverContactConstraintPool.reserve(512);
+    m_tmpSolverNonContactConstraintPool.reserve(512);
+    m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(64);
+    m_orderTmpConstraintPool.reserve(512);
+    m_orderNonContactConstraintPool.reserve(512);
+    m_orderFrictionConstraintPool.reserve(1024);
+    m_tmpConstraintSizesPool.reserve(128);
+  }
+};
+}  // namespace
+
 PhysicsWorld::Impl::Impl() {
+  physics_memory::Install();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
-  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver = std::make_unique<PresizedSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
   world->getPairCache()->setOverlapFilterCallback(&filter);
@@ -132,6 +162,18 @@ void PhysicsWorld::EndFrame() {
   }
   // The runtime frees destroyed objects right after this.
   impl_->epoch++;
+  // A scene build takes Bullet's spare blocks, and so may a frame that made
+  // things (a course laid out after its scene loaded): a frame that loaded a
+  // scene or had Bullet reach the heap tops them up again, so that what the
+  // race grows the first time (a first knock-down's constraints, the pair
+  // cache reaching a new size) finds its block ready. A frame that reached
+  // nothing leaves them be: ordinary race frames allocate nothing.
+  const size_t heap = physics_memory::heapBlocks();
+  if (SceneManager::loadCount() != impl_->scenesLoaded || heap != impl_->bulletHeapBlocks) {
+    impl_->scenesLoaded = SceneManager::loadCount();
+    physics_memory::Reserve(kReserveUpTo, kReserveBytesPerClass, kReserveMinimum);
+    impl_->bulletHeapBlocks = physics_memory::heapBlocks();
+  }
 }
 
 void PhysicsWorld::OnReset() { impl_->ClearAll(); }

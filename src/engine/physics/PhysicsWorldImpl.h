@@ -82,8 +82,9 @@ struct BodySlot {
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> children;                 // compound child index -> collider
   std::vector<ColliderSlot*> attached;                 // every collider that moves with the body
-  btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's frame
-  btVector3 inertia{1.0f, 1.0f, 1.0f};                 // principal inertia for the body's mass
+  btTransform principal = btTransform::getIdentity();  // centre-of-mass frame in the object's frame (SetPrincipal)
+  bool principalIdentity = true;
+  btVector3 inertia{1.0f, 1.0f, 1.0f};  // principal inertia for the body's mass
   ObjInfo info;
   bool inWorld = false;
   bool massDirty = true;
@@ -103,7 +104,13 @@ struct BodySlot {
   Quat stepRot = Identity();
   bool stepPoseValid = false;
   Vec3 kinVel{0.0f};
-  Vec3 kinAngVel{0.0f};
+  // The rotation over the last step, turned into an angular velocity only
+  // when asked (most kinematic bodies are never asked): from, to, and the
+  // step's length (0: none).
+  Quat kinFromRot = Identity();
+  Quat kinToRot = Identity();
+  float kinDt = 0.0f;
+  Vec3 KinematicAngularVelocity() const;
   bool movePosPending = false;
   bool moveRotPending = false;
   Vec3 movePos{0.0f};
@@ -121,7 +128,11 @@ struct BodySlot {
   bool dynamic() const { return !kinematic; }
   /// Takes part in the world in any way (a kinematic body that does not detect collisions does not).
   bool participates() const { return !kinematic || detect; }
-  btTransform BodyTransform() const { return poseT * principal; }
+  btTransform BodyTransform() const { return principalIdentity ? poseT : poseT * principal; }
+  void SetPrincipal(const btTransform& t) {
+    principal = t;
+    principalIdentity = t == btTransform::getIdentity();
+  }
   void SetPose(const Vec3& p, const Quat& q) {
     pos = p;
     rot = q;
@@ -282,7 +293,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Component>> receivers;
   std::vector<BodySlot*> writeOrder;
   bool dispatching = false;
-  uint64_t epoch = 0;  // ends of frame so far; destroyed objects are freed after each
+  uint64_t epoch = 0;           // ends of frame so far; destroyed objects are freed after each
+  int scenesLoaded = -1;        // SceneManager::loadCount() when Bullet's spare blocks were last topped up
+  size_t bulletHeapBlocks = 0;  // Bullet's blocks taken from the heap, as of then
 
   // Registration from the components, and the settings they push
   // (PhysicsBodies.cpp).

@@ -100,7 +100,7 @@ void Rigidbody::velocity(const Vec3& v) {
 
 Vec3 Rigidbody::angularVelocity() const {
   if (!slot_.p) return Vec3(0.0f);
-  if (isKinematic_) return slot_.p->kinAngVel;
+  if (isKinematic_) return slot_.p->KinematicAngularVelocity();
   return FromBt(slot_.p->body->getAngularVelocity());
 }
 

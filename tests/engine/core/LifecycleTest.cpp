@@ -1,6 +1,9 @@
 // Lifecycle order, activation, destruction and safe changes from callbacks.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/TestWorld.h"
 
@@ -388,4 +391,59 @@ TEST_F(LifecycleTest, ASystemMadeInsideAHookNeverRunsTheMakerTwice) {
   world.Frames(1);
   EXPECT_EQ(Take(), (std::vector<std::string>{"early2:Begin", "early:Begin", "maker:Begin", "later:Begin", "early2:End",
                                               "early:End", "maker:End", "later:End"}));
+}
+
+// The frame walks each hook's list of the components whose class overrides
+// it; a class inherits its base's override, hides it privately, or gets it
+// through a copy, and each must still be called, in activation order.
+namespace hooks {
+std::vector<std::string> g_calls;
+
+struct Mover : engine::Component {
+  std::string tag = "mover";
+  void Update() override { g_calls.push_back(tag + ".Update"); }
+};
+struct FastMover : Mover {};  // inherits Update
+struct Follower : engine::Component {
+ private:
+  void LateUpdate() override { g_calls.push_back("follower.LateUpdate"); }
+};
+struct Stepper : engine::Component {
+  void FixedUpdate() override { g_calls.push_back("stepper.FixedUpdate"); }
+};
+}  // namespace hooks
+
+TEST(Lifecycle, EveryOverriddenHookRunsInActivationOrder) {
+  using namespace hooks;
+  engine::TestWorld world;
+  g_calls.clear();
+  engine::GameObject::Create("a")->AddComponent<FastMover>()->tag = "fast";
+  engine::GameObject::Create("b")->AddComponent<Follower>();
+  engine::GameObject::Create("c")->AddComponent<engine::Component>();  // no hook at all
+  auto tmpl = engine::GameObject::CreateDetached("t");
+  tmpl->AddComponentWith<Mover>([](Mover& m) { m.tag = "copy"; });
+  tmpl->AddComponent<Stepper>();
+  engine::Instantiate(tmpl.get());
+  world.Frames(1, 0.02);
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"stepper.FixedUpdate", "fast.Update", "copy.Update", "follower.LateUpdate"}));
+  EXPECT_EQ(engine::Runtime::activeComponentCount(), 5);
+}
+
+// A system looked up again is the one made first, and a reset drops it: the
+// next look-up finds none, and the next GetSystem makes a fresh one.
+TEST(Systems, LookUpsFindTheLiveSystemAcrossResets) {
+  struct Counter : engine::System {
+    int n = 0;
+  };
+  engine::Runtime::Reset();
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), nullptr);
+  Counter& first = engine::Runtime::GetSystem<Counter>();
+  first.n = 5;
+  EXPECT_EQ(&engine::Runtime::GetSystem<Counter>(), &first);
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), &first);
+  engine::Runtime::Reset();
+  EXPECT_EQ(engine::Runtime::TryGetSystem<Counter>(), nullptr);
+  EXPECT_EQ(engine::Runtime::GetSystem<Counter>().n, 0);
+  engine::Runtime::Reset();
 }
