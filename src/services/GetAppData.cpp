@@ -1,6 +1,7 @@
 #include "services/GetAppData.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,10 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 using engine::Ref;
 using engine::WebClient;
@@ -20,12 +25,45 @@ bool ReadData(engine::DataReader& r, MoreGamesData& d) {
          r.Get("timeout", d.timeout, 0.1f, 600.0f);
 }
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, korvanta_browser_online, (), { return navigator.onLine === false ? 0 : 1; });
+EM_JS(char*, korvanta_page_address, (const char* relative), {
+  var address = new URL(UTF8ToString(relative), document.baseURI).href;
+  var n = lengthBytesUTF8(address) + 1, out = _malloc(n);
+  stringToUTF8(address, out, n);
+  return out;
+});
+// clang-format on
+
+std::string PageAddress(const char* relative) {
+  char* a = korvanta_page_address(relative);
+  std::string out(a);
+  std::free(a);
+  return out;
+}
+bool BrowserOnline() { return korvanta_browser_online() != 0; }
+#else
+bool BrowserOnline() { return true; }
+#endif
+
+}  // namespace
+
 void GetAppData::Configure(const MoreGamesData& d) {
   urlAndroid = d.urlAndroid;
   urlIOS = d.urlIOS;
   urlCheckInternet = d.urlCheckInternet;
   connectTimeout = d.connectTimeout;
   timeout = d.timeout;
+  siteCatalogue = d.siteCatalogue;
+#ifdef __EMSCRIPTEN__
+  // The configured addresses are the desktop's; the page asks only its own site.
+  siteCatalogue = true;
+  urlAndroid = urlIOS = PageAddress(kSiteCatalogue);
+  urlCheckInternet.clear();
+#endif
 }
 
 engine::WebRequestSettings GetAppData::Settings() const {
@@ -55,6 +93,23 @@ void GetAppData::CheckInternet() {
 }
 
 engine::Coroutine GetAppData::CheckRoutine() {
+  if (siteCatalogue) {
+    // The fetch of the catalogue is the check; the browser's flag spares a
+    // request that cannot work.
+    checking_ = false;
+    if (!BrowserOnline()) {
+      haveInternet = false;
+      engine::Log::Info("More games: offline (the browser says so)");
+      co_return;
+    }
+    if (catalogueRequested_) {
+      haveInternet = haveInternet || !loadingCatalogue_;
+    } else {
+      catalogueRequested_ = true;
+      StartCoroutine(CatalogueRoutine());
+    }
+    co_return;
+  }
   auto request = WebClient::Get(urlCheckInternet, Settings());
   requests_.push_back(request);
   co_await request;
@@ -76,11 +131,14 @@ engine::Coroutine GetAppData::CatalogueRoutine() {
   co_await request;
   std::erase(requests_, request);
   loadingCatalogue_ = false;
+  if (siteCatalogue) haveInternet = request->reachedServer();
   if (request->result() != engine::WebResult::Success) {
     engine::Log::Info("More games: catalogue not loaded: {}", request->error());
+    // The site's file is the check as well: a later check asks for it again.
+    if (siteCatalogue && !haveInternet) catalogueRequested_ = false;
     co_return;
   }
-  ParseCatalogue(request->text(), nameApp, listApp, &jsonResult);
+  ParseCatalogue(request->text(), nameApp, listApp, &jsonResult, {}, siteCatalogue ? urlAndroid : std::string());
   appData = jsonResult;
   BuildList();
   ShowAppFull();

@@ -11,6 +11,13 @@
 // full-screen promotion. This component's own object must stay active (its
 // coroutines end when it is deactivated).
 //
+// The browser build takes its catalogue from the page's own site instead
+// (siteCatalogue): the file "more-games/catalogue.json" beside the page, its
+// pictures named relative to it. There is no separate connectivity check:
+// the browser's own online flag says whether to try, and the fetch of that
+// file says whether it worked, so a page never calls another site unless
+// the player opens a store page.
+//
 // A failed check is tried again whenever CheckInternet() is called (the
 // screen manager calls it each time the more-games screens are asked for
 // while offline), and the catalogue is requested after the first check that
@@ -41,6 +48,9 @@ struct MoreGamesData {
   /// Seconds allowed to reach a server, and for a whole request.
   float connectTimeout = 8.0f;
   float timeout = 20.0f;
+  /// Not read from the asset: the catalogue is urlAndroid on the page's own
+  /// site (see the class). The browser build sets it whatever is given.
+  bool siteCatalogue = false;
 };
 bool ReadData(engine::DataReader& r, MoreGamesData& d);
 
@@ -66,6 +76,11 @@ class GetAppData : public engine::Component {
   /// Connect and total timeouts of every request, in seconds.
   float connectTimeout = 8.0f;
   float timeout = 20.0f;
+  /// The catalogue comes from the page's own site (see the class).
+  bool siteCatalogue = false;
+
+  /// Where the browser build's catalogue sits, relative to the page.
+  static constexpr const char* kSiteCatalogue = "more-games/catalogue.json";
 
   /// Sizes of the pictures: the part of each downloaded picture shown.
   static constexpr int kLogoWidth = 200, kLogoHeight = 200;

@@ -408,6 +408,45 @@ TEST(GetAppData, FramesRunOnAndQuitIsPromptWhileTheCatalogueHangs) {
   EXPECT_LT(SecondsSince(t0), 1.0) << "the hung request does not hold up the end";
 }
 
+// The browser build's way: one request to the site's own file, pictures
+// beside it, and no connectivity check to another address.
+TEST(GetAppData, ASiteCatalogueIsItsOwnCheckAndNamesItsPicturesRelatively) {
+  MoreGamesWorld w;
+  nlohmann::json e = nlohmann::json::parse(w.Entry("Alpha"));
+  e["image"] = "alpha/logo.png";
+  e["image_cover"] = "alpha/cover.png";
+  w.server.Route("/more-games/alpha/logo.png", Png(200, 200));
+  w.server.Route("/more-games/alpha/cover.png", Png(320, 156));
+  MoreGamesData d = w.Data();
+  d.siteCatalogue = true;
+  // Not served yet: the site is unreachable at first.
+  d.urlAndroid = "http://127.0.0.1:" + std::to_string(LocalHttpServer().port()) + "/more-games/catalogue.json";
+  LogCapture log;
+  GetAppData* g = w.Build(d);
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_FALSE(g->haveInternet) << "the file could not be fetched";
+  EXPECT_EQ(log.CountContaining("More games: catalogue not loaded"), 1);
+
+  g->urlAndroid = w.server.Url("/more-games/catalogue.json");
+  w.server.Route("/more-games/catalogue.json", Json("{\"data\":[" + e.dump() + "]}"));
+  g->CheckInternet();
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_TRUE(g->haveInternet);
+  EXPECT_EQ(w.server.Hits("/generate_204"), 0) << "no separate check";
+  EXPECT_EQ(w.server.Hits("/more-games/catalogue.json"), 1);
+  ASSERT_EQ(g->listApp.size(), 1u);
+  EXPECT_EQ(g->listApp[0].linkLogo, w.server.Url("/more-games/alpha/logo.png"));
+  w.screens.list->Show(nullptr);
+  w.world.Frames(1);
+  ASSERT_EQ(w.Rows().size(), 1u);
+  EXPECT_TRUE(w.Rows()[0]->logo->overrideSprite()) << "the logo arrived from beside the catalogue";
+  ASSERT_TRUE(g->bannerFull->overrideSprite());
+
+  g->CheckInternet();
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_EQ(w.server.Hits("/more-games/catalogue.json"), 1) << "fetched once";
+}
+
 TEST(GetAppData, TheShippedAddressesAreWebAddresses) {
   auto d = Assets::Load<MoreGamesData>("MoreGamesData");
   ASSERT_TRUE(d);
