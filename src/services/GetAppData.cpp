@@ -1,7 +1,6 @@
 #include "services/GetAppData.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -10,10 +9,6 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 using engine::Ref;
 using engine::WebClient;
@@ -25,45 +20,20 @@ bool ReadData(engine::DataReader& r, MoreGamesData& d) {
          r.Get("timeout", d.timeout, 0.1f, 600.0f);
 }
 
-namespace {
-
-#ifdef __EMSCRIPTEN__
-// clang-format off
-EM_JS(int, korvanta_browser_online, (), { return navigator.onLine === false ? 0 : 1; });
-EM_JS(char*, korvanta_page_address, (const char* relative), {
-  var address = new URL(UTF8ToString(relative), document.baseURI).href;
-  var n = lengthBytesUTF8(address) + 1, out = _malloc(n);
-  stringToUTF8(address, out, n);
-  return out;
-});
-// clang-format on
-
-std::string PageAddress(const char* relative) {
-  char* a = korvanta_page_address(relative);
-  std::string out(a);
-  std::free(a);
-  return out;
-}
-bool BrowserOnline() { return korvanta_browser_online() != 0; }
-#else
-bool BrowserOnline() { return true; }
-#endif
-
-}  // namespace
-
 void GetAppData::Configure(const MoreGamesData& d) {
   urlAndroid = d.urlAndroid;
   urlIOS = d.urlIOS;
   urlCheckInternet = d.urlCheckInternet;
   connectTimeout = d.connectTimeout;
   timeout = d.timeout;
-  siteCatalogue = d.siteCatalogue;
-#ifdef __EMSCRIPTEN__
-  // The configured addresses are the desktop's; the page asks only its own site.
-  siteCatalogue = true;
-  urlAndroid = urlIOS = PageAddress(kSiteCatalogue);
-  urlCheckInternet.clear();
-#endif
+  // Loaded from a site (the browser's page): the configured addresses are
+  // the desktop's, and the page asks only its own site.
+  const std::string site = engine::Application::platform().SiteAddress(kSiteCatalogue);
+  siteCatalogue = !site.empty();
+  if (siteCatalogue) {
+    urlAndroid = urlIOS = site;
+    urlCheckInternet.clear();
+  }
 }
 
 engine::WebRequestSettings GetAppData::Settings() const {
@@ -97,7 +67,7 @@ engine::Coroutine GetAppData::CheckRoutine() {
     // The fetch of the catalogue is the check; the browser's flag spares a
     // request that cannot work.
     checking_ = false;
-    if (!BrowserOnline()) {
+    if (!engine::Application::platform().online()) {
       haveInternet = false;
       engine::Log::Info("More games: offline (the browser says so)");
       co_return;

@@ -11,12 +11,12 @@
 // full-screen promotion. This component's own object must stay active (its
 // coroutines end when it is deactivated).
 //
-// The browser build takes its catalogue from the page's own site instead
-// (siteCatalogue): the file "more-games/catalogue.json" beside the page, its
-// pictures named relative to it. There is no separate connectivity check:
-// the browser's own online flag says whether to try, and the fetch of that
-// file says whether it worked, so a page never calls another site unless
-// the player opens a store page.
+// On a platform loaded from a site (the browser's page) the catalogue comes
+// from that site instead (siteCatalogue): the file kSiteCatalogue beside
+// the page, its pictures named relative to it. There is no separate
+// connectivity check: the platform's own online flag says whether to try,
+// and the fetch of that file says whether it worked, so a page never calls
+// another site unless the player opens a store page.
 //
 // A failed check is tried again whenever CheckInternet() is called (the
 // screen manager calls it each time the more-games screens are asked for
@@ -48,9 +48,6 @@ struct MoreGamesData {
   /// Seconds allowed to reach a server, and for a whole request.
   float connectTimeout = 8.0f;
   float timeout = 20.0f;
-  /// Not read from the asset: the catalogue is urlAndroid on the page's own
-  /// site (see the class). The browser build sets it whatever is given.
-  bool siteCatalogue = false;
 };
 bool ReadData(engine::DataReader& r, MoreGamesData& d);
 
@@ -76,7 +73,7 @@ class GetAppData : public engine::Component {
   /// Connect and total timeouts of every request, in seconds.
   float connectTimeout = 8.0f;
   float timeout = 20.0f;
-  /// The catalogue comes from the page's own site (see the class).
+  /// The catalogue comes from the platform's own site (see the class); set by Configure.
   bool siteCatalogue = false;
 
   /// Where the browser build's catalogue sits, relative to the page.

@@ -34,6 +34,11 @@ class Platform {
   /// whose typed text needs an editable element of its own (the browser's,
   /// which also brings up a phone's keyboard) opens or closes it here.
   virtual void TextEditing(bool /*on*/) {}
+  /// The web address of `relative` on the site the app was loaded from (the
+  /// browser's page); empty where there is no such site (the desktop).
+  virtual std::string SiteAddress(const std::string& /*relative*/) const { return {}; }
+  /// Whether the system believes it is online (the browser's own flag); true where it cannot tell.
+  virtual bool online() const { return true; }
 };
 
 /// No window, no GPU, a virtual clock; opened addresses are recorded.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -255,6 +256,15 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateContext(const char* canvas) {
 EM_JS(void, korvanta_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
+
+EM_JS(char*, korvanta_site_address, (const char* relative), {
+  var address = new URL(UTF8ToString(relative), document.baseURI).href;
+  var n = lengthBytesUTF8(address) + 1, out = _malloc(n);
+  stringToUTF8(address, out, n);
+  return out;
+});
+
+EM_JS(int, korvanta_online, (), { return navigator.onLine === false ? 0 : 1; });
 // clang-format on
 
 }  // namespace
@@ -314,6 +324,15 @@ void WebPlatform::Restore() {
   Listen(canvas_.c_str(), true);
   Log::Info("WebGL context restored; drawing again");
 }
+
+std::string WebPlatform::SiteAddress(const std::string& relative) const {
+  char* a = korvanta_site_address(relative.c_str());
+  std::string out(a);
+  std::free(a);
+  return out;
+}
+
+bool WebPlatform::online() const { return korvanta_online() != 0; }
 
 void WebPlatform::TextEditing(bool on) { korvanta_text_editing(on ? 1 : 0); }
 

@@ -35,6 +35,10 @@ class WebPlatform final : public Platform {
   // Present: nothing; the browser shows the frame when the callback returns.
   /// Focuses the page's text element (a phone shows its keyboard) or lets it go.
   void TextEditing(bool on) override;
+  /// `relative` read against the page's own address.
+  std::string SiteAddress(const std::string& relative) const override;
+  /// navigator.onLine.
+  bool online() const override;
   /// A new context on the canvas after the browser restored a lost one.
   void Restore();
   /// Contexts made again after a loss.
