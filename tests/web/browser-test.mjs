@@ -34,7 +34,8 @@ function check(name, ok, detail = "") {
 }
 
 // --- a static server for the site ---------------------------------------------
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
+                ".json": "application/json", ".png": "image/png", ".webmanifest": "application/manifest+json" };
 // Under /no-data/ the site lacks its packed data; under /bad-wasm/ its
 // module's code is not WebAssembly.
 const server = http.createServer((req, res) => {
@@ -55,15 +56,26 @@ const server = http.createServer((req, res) => {
     res.end();
     return;
   }
-  res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
-  fs.createReadStream(file).pipe(res);
+  // The precompressed copy when the browser takes gzip, as a static host would send it.
+  const gz = /\bgzip\b/.test(req.headers["accept-encoding"] || "") && fs.existsSync(file + ".gz");
+  const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+  if (gz) headers["Content-Encoding"] = "gzip";
+  res.writeHead(200, headers);
+  fs.createReadStream(gz ? file + ".gz" : file).pipe(res);
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
-figures.downloadBytes = fs.readdirSync(site, { recursive: true })
-  .map((f) => path.join(site, f)).filter((f) => fs.statSync(f).isFile())
-  .reduce((n, f) => n + fs.statSync(f).size, 0);
+// Bytes of each file of the site as it is and as its gzip copy travels.
+const siteFiles = fs.readdirSync(site, { recursive: true })
+  .filter((f) => fs.statSync(path.join(site, f)).isFile() && !f.endsWith(".gz"));
+figures.files = Object.fromEntries(siteFiles.sort().map((f) => {
+  const raw = fs.statSync(path.join(site, f)).size;
+  const gz = fs.existsSync(path.join(site, f + ".gz")) ? fs.statSync(path.join(site, f + ".gz")).size : raw;
+  return [f, { bytes: raw, gzipBytes: gz }];
+}));
+figures.downloadBytes = Object.values(figures.files).reduce((n, f) => n + f.bytes, 0);
+figures.downloadGzipBytes = Object.values(figures.files).reduce((n, f) => n + f.gzipBytes, 0);
 // A request the page makes counts as its own when it goes to the page's
 // origin, or is a blob: or data: address made in the page.
 const ownRequest = (u) => u.startsWith(url) || u.startsWith("blob:" + url) || /^(data|blob):/.test(u) && !u.startsWith("blob:http");
@@ -318,6 +330,23 @@ try {
   await tap(s.play);
   s = await waitFor("count-down after the restore", (s) => s.countdown || s.state === 1, 10);
   check("the game plays on after the restore", s.countdown || s.state === 1);
+
+  // --- with the network off after the first visit: the service worker's copy ---------
+  const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active));
+  await page.setOfflineMode(true);
+  const offlineStart = Date.now();
+  await page.reload({ waitUntil: "load" });
+  s = await reachHome(120);
+  figures.offlineLoadToHomeMs = Date.now() - offlineStart;
+  await new Promise((r) => setTimeout(r, 700));
+  await page.screenshot({ path: path.join(out, "offline.png") });
+  const offlineGreen = await share(s.play, box.width * 0.4, box.height * 0.05, "green");
+  check("after one visit the game loads with the network off", worker && s.home && offlineGreen > 0.5,
+        `service worker ${worker}, home in ${figures.offlineLoadToHomeMs} ms, ${(100 * offlineGreen).toFixed(0)}% green Play`);
+  await tap(s.play);
+  s = await waitFor("count-down offline", (s) => s.countdown || s.state === 1, 10);
+  check("and plays offline", s.countdown || s.state === 1);
+  await page.setOfflineMode(false);
   check("play changed what is stored (so the reload check means something)",
         after.coins !== before.coins || after.level !== before.level,
         `${before.coins} -> ${after.coins} coins, level ${before.level} -> ${after.level}`);
