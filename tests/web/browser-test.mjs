@@ -89,7 +89,10 @@ const browser = await puppeteer.launch({
 });
 let failed = false;
 try {
-  const page = await browser.newPage();
+  // The first session plays with the mouse; the phone's session below
+  // takes `page` over and taps with touch.
+  let page = await browser.newPage();
+  let touch = false;
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1.5 });
   // Every console error, and every warning from the game's own code (its
   // log lines arrive at their own level: information is no warning). Every
@@ -119,7 +122,8 @@ try {
   const canvasBox = async () => (await page.$("#canvas")).boundingBox();
   async function tap([x, y]) {
     const b = await canvasBox();
-    await page.mouse.click(b.x + x, b.y + y, { delay: 60 });
+    if (touch) await page.touchscreen.tap(b.x + x, b.y + y);
+    else await page.mouse.click(b.x + x, b.y + y, { delay: 60 });
   }
   // The home screen, past the daily-reward window a first start shows:
   // `claim` takes the day's coins first, as a player would.
@@ -353,12 +357,50 @@ try {
   check("no console error", consoleErrors.length === 0, consoleErrors.slice(0, 5).join(" | "));
   check("no console warning from the game's own code", warningsBeforeLoss.length === 0,
         warningsBeforeLoss.slice(0, 5).join(" | "));
-  const offOrigin = requests.filter((u) => !ownRequest(u));
-  check("the whole session (load, race, more games, reload) asks no other site", offOrigin.length === 0,
-        `${requests.length} requests; elsewhere: ${offOrigin.slice(0, 5).join(" ")}`);
-  figures.requests = requests.length;
   fs.writeFileSync(path.join(out, "console.txt"), consoleLog.join("\n") + "\n");
   await page.close();
+
+  // --- a phone: 390x844 at three device pixels per CSS pixel, touch only ----------
+  page = await browser.newPage();
+  touch = true;
+  page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
+  page.on("pageerror", (e) => consoleErrors.push(String(e)));
+  page.on("request", (r) => requests.push(r.url()));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url, { waitUntil: "load" });
+  s = await reachHome(120);
+  const drawn = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  await new Promise((r) => setTimeout(r, 700));
+  await page.screenshot({ path: path.join(out, "phone-home.png") });
+  await tap(s.name);
+  s = await waitFor("name editing on the phone", (s) => s.editing, 5);
+  await page.keyboard.type("Mia", { delay: 30 });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.screenshot({ path: path.join(out, "phone-name.png") });
+  await page.keyboard.press("Enter");
+  s = await waitFor("name edit ended on the phone", (s) => !s.editing, 5);
+  check("a tap on the phone edits the name", s.nameText.endsWith("Mia"), `"${s.nameText}"`);
+  await tap(s.play);
+  s = await waitFor("race on the phone", (s) => s.state === 1, 20);
+  const pbox = await canvasBox();
+  const held0 = (await state()).player;
+  const phoneFrames0 = s.frames, phoneT0 = Date.now();
+  await page.touchscreen.touchStart(pbox.x + pbox.width / 2, pbox.y + pbox.height * 0.6);
+  await new Promise((r) => setTimeout(r, 1500));
+  const held1 = (await state()).player;
+  await page.screenshot({ path: path.join(out, "phone-race.png") });
+  await page.touchscreen.touchEnd();
+  const phoneFrames1 = (await state()).frames;
+  figures.phone = { viewport: "390x844@3", drawable: drawn,
+                    raceFrameIntervalMs: +((Date.now() - phoneT0) / Math.max(1, phoneFrames1 - phoneFrames0)).toFixed(2) };
+  check("holding a finger on the phone moves the racer", dist(held0, held1) > 1.0,
+        `${dist(held0, held1).toFixed(2)} m in 1.5 s, drawable ${drawn.join("x")}`);
+  await page.close();
+  touch = false;
+  const offOrigin = requests.filter((u) => !ownRequest(u));
+  check("the whole session (load, race, more games, reload, offline, the phone) asks no other site",
+        offOrigin.length === 0, `${requests.length} requests; elsewhere: ${offOrigin.slice(0, 5).join(" ")}`);
+  figures.requests = requests.length;
 
   // --- plain words when the game cannot load ------------------------------------------
   const failures = [
