@@ -119,7 +119,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
   const auto* web = dynamic_cast<const engine::WebPlatform*>(&engine::Application::platform());
   out = fmt::format(
       "{{\"name\":{},\"nameText\":{},\"editing\":{},\"gl\":{},\"restores\":{},\"moreGames\":{},"
-      "\"moreList\":{},\"moreClose\":{},\"moreListed\":{},\"online\":{},"
+      "\"moreList\":{},\"moreClose\":{},\"moreListed\":{},\"online\":{},\"winNext\":{},"
       "\"frames\":{},\"workMs\":{:.2f},\"scene\":{},\"home\":{},\"daily\":{},\"countdown\":{},\"state\":{},"
       "\"win\":{},\"loss\":{},\"bonus\":{},\"player\":{},\"coins\":{},\"level\":{},\"play\":{},\"dailyClose\":{},"
       "\"dailyClaim\":{},\"dailyCloseReward\":{}}}",
@@ -127,8 +127,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
       engine::Surface::available(), web ? web->restores() : 0, name ? Center(ui->homePanel->btnMoreGame.get()) : "null",
       ui && Shown(ui->moreApp.get()), ui && ui->moreApp ? Center(ui->moreApp->btnClose.get()) : "null",
       ui && ui->getAppData ? ui->getAppData->listApp.size() : size_t(0),
-      ui && ui->getAppData && ui->getAppData->haveInternet, g_stats.frames, g_stats.workMs,
-      engine::SceneManager::GetActiveScene().buildIndex(),
+      ui && ui->getAppData && ui->getAppData->haveInternet,
+      ui && ui->winPanel && Shown(ui->winPanel.get()) ? Center(ui->winPanel->btnNext.get()) : "null", g_stats.frames,
+      g_stats.workMs, engine::SceneManager::GetActiveScene().buildIndex(),
       ui && Shown(ui->homePanel.get()) && ui->homePanel->started() && !dailyShown, dailyShown,
       ui && Shown(ui->countDownPanel.get()), gm ? int(gm->stateGame) : -1, ui && Shown(ui->winPanel.get()),
       ui && Shown(ui->lossPanel.get()), ui && Shown(ui->levelBonusPanel.get()), playerAt, DataCache::TotalCoins(),

@@ -290,6 +290,12 @@ try {
   check("the mixer plays through an audio worklet fed from the page", sound1 && sound1.worklet &&
         sound1.state === "running" && sound1.played > sound0.played && sound1.mixed >= sound1.played,
         JSON.stringify(sound1) + ` (${sound1 && sound0 ? sound1.played - sound0.played : 0} frames in 0.5 s)`);
+  // Next, as a winner would: the level moves on (the daily claim alone changes the coins).
+  let resultNow = await state();
+  if (resultNow.winNext) {
+    await tap(resultNow.winNext);
+    resultNow = await waitFor("the next level", (s) => s.level !== before.level, 10).catch(() => resultNow);
+  }
   const after = await state();
   figures.progress = { before, after: { coins: after.coins, level: after.level } };
 
@@ -351,8 +357,7 @@ try {
   s = await waitFor("count-down offline", (s) => s.countdown || s.state === 1, 10);
   check("and plays offline", s.countdown || s.state === 1);
   await page.setOfflineMode(false);
-  check("play changed what is stored (so the reload check means something)",
-        after.coins !== before.coins || after.level !== before.level,
+  check("winning moved the level on (so the reload check means something)", after.level > before.level,
         `${before.coins} -> ${after.coins} coins, level ${before.level} -> ${after.level}`);
   check("no console error", consoleErrors.length === 0, consoleErrors.slice(0, 5).join(" | "));
   check("no console warning from the game's own code", warningsBeforeLoss.length === 0,
@@ -446,7 +451,10 @@ try {
 }
 
 // --- the native build's frame, for comparison (llvmpipe, same machine) --------------
-if (fs.existsSync(nativeGame)) {
+if (!fs.existsSync(nativeGame)) {
+  figures.nativeRaceFrameMs = `skipped: no native build at ${nativeGame}`;
+  console.log(`SKIP  the native build's frame for comparison (no ${nativeGame}; make build makes it)`);
+} else {
   const run = (frames) => {
     const t = process.hrtime.bigint();
     execFileSync(nativeGame, ["--screenshot", path.join(out, "native.png"), "--frames", String(frames), "--play"],
