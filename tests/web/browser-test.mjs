@@ -15,7 +15,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import puppeteer from "puppeteer-core";
+import puppeteer, { PredefinedNetworkConditions } from "puppeteer-core";
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith("--") ? [...acc, [a.slice(2), all[i + 1]]] : acc), []));
@@ -406,6 +406,34 @@ try {
   check("the whole session (load, race, more games, reload, offline, the phone) asks no other site",
         offOrigin.length === 0, `${requests.length} requests; elsewhere: ${offOrigin.slice(0, 5).join(" ")}`);
   figures.requests = requests.length;
+
+  // --- on Chromium's "Fast 4G": a first visit, then a repeat from the offline copy ---
+  {
+    const context = await browser.createBrowserContext();
+    const p = await context.newPage();
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await p.emulateNetworkConditions(PredefinedNetworkConditions["Fast 4G"]);
+    const visit = async () => {
+      for (let i = 0; i < 1200; ++i) {
+        const t = await p.evaluate(() => window.korvantaFailed ? { failed: window.korvantaFailed } : window.korvantaTimes);
+        if (t && (t.failed || t.firstFrame)) return t.failed ? t : { firstFrameMs: Math.round(t.firstFrame - t.start) };
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return { failed: "no first frame in 120 s" };
+    };
+    const t0 = Date.now();
+    await p.goto(url, { waitUntil: "load" });
+    const fresh = await visit();
+    fresh.sinceNavigationMs = Date.now() - t0;
+    await p.evaluate(() => navigator.serviceWorker.ready);
+    const t1 = Date.now();
+    await p.reload({ waitUntil: "load" });
+    const repeat = await visit();
+    repeat.sinceNavigationMs = Date.now() - t1;
+    figures.fast4g = { conditions: PredefinedNetworkConditions["Fast 4G"], fresh, repeat };
+    check("a first visit on Fast 4G draws its first frame", fresh.firstFrameMs > 0, JSON.stringify(fresh));
+    await context.close();
+  }
 
   // --- plain words when the game cannot load ------------------------------------------
   const failures = [
