@@ -78,7 +78,7 @@ figures.downloadBytes = Object.values(figures.files).reduce((n, f) => n + f.byte
 figures.downloadGzipBytes = Object.values(figures.files).reduce((n, f) => n + f.gzipBytes, 0);
 // A request the page makes counts as its own when it goes to the page's
 // origin, or is a blob: or data: address made in the page.
-const ownRequest = (u) => u.startsWith(url) || u.startsWith("blob:" + url) || /^(data|blob):/.test(u) && !u.startsWith("blob:http");
+const ownRequest = (u) => u.startsWith(url) || u.startsWith("blob:" + url) || u.startsWith("data:");
 const ownCode = (where) => where.startsWith(url) || where.startsWith("blob:" + url);
 
 const browser = await puppeteer.launch({
