@@ -56,26 +56,30 @@ const server = http.createServer((req, res) => {
     res.end();
     return;
   }
-  // The precompressed copy when the browser takes gzip, as a static host would send it.
-  const gz = /\bgzip\b/.test(req.headers["accept-encoding"] || "") && fs.existsSync(file + ".gz");
+  // The precompressed copy the browser takes, as a static host would send it
+  // (Chromium asks for brotli over https only).
+  const accepts = req.headers["accept-encoding"] || "";
+  const encoding = [["br", ".br"], ["gzip", ".gz"]].find(([e, suffix]) => new RegExp(`\\b${e}\\b`).test(accepts) &&
+                                                         fs.existsSync(file + suffix));
   const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
-  if (gz) headers["Content-Encoding"] = "gzip";
+  if (encoding) headers["Content-Encoding"] = encoding[0];
   res.writeHead(200, headers);
-  fs.createReadStream(gz ? file + ".gz" : file).pipe(res);
+  fs.createReadStream(encoding ? file + encoding[1] : file).pipe(res);
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 // Bytes of each file of the site as it is and as its gzip copy travels.
 const siteFiles = fs.readdirSync(site, { recursive: true })
-  .filter((f) => fs.statSync(path.join(site, f)).isFile() && !f.endsWith(".gz"));
+  .filter((f) => fs.statSync(path.join(site, f)).isFile() && !/\.(gz|br)$/.test(f));
 figures.files = Object.fromEntries(siteFiles.sort().map((f) => {
   const raw = fs.statSync(path.join(site, f)).size;
-  const gz = fs.existsSync(path.join(site, f + ".gz")) ? fs.statSync(path.join(site, f + ".gz")).size : raw;
-  return [f, { bytes: raw, gzipBytes: gz }];
+  const packed = (suffix) => fs.existsSync(path.join(site, f + suffix)) ? fs.statSync(path.join(site, f + suffix)).size : raw;
+  return [f, { bytes: raw, gzipBytes: packed(".gz"), brotliBytes: packed(".br") }];
 }));
 figures.downloadBytes = Object.values(figures.files).reduce((n, f) => n + f.bytes, 0);
 figures.downloadGzipBytes = Object.values(figures.files).reduce((n, f) => n + f.gzipBytes, 0);
+figures.downloadBrotliBytes = Object.values(figures.files).reduce((n, f) => n + f.brotliBytes, 0);
 // A request the page makes counts as its own when it goes to the page's
 // origin, or is a blob: or data: address made in the page.
 const ownRequest = (u) => u.startsWith(url) || u.startsWith("blob:" + url) || u.startsWith("data:");
