@@ -425,9 +425,27 @@ try {
       }
       return { failed: "no first frame in 120 s" };
     };
+    // The loading bar, sampled every 50 ms: it must not be full before the
+    // last of the game's files has arrived.
+    await p.evaluateOnNewDocument(() => {
+      window.barSamples = [];
+      setInterval(() => {
+        const fill = document.getElementById("fill");
+        if (fill) window.barSamples.push([performance.now(), parseFloat(fill.style.width) || 0]);
+      }, 50);
+    });
     const t0 = Date.now();
     await p.goto(url, { waitUntil: "load" });
     const fresh = await visit();
+    const bar = await p.evaluate(() => {
+      const ends = ["korvanta.js", "korvanta.wasm", "korvanta.data"].map((f) =>
+        Math.max(0, ...performance.getEntriesByType("resource").filter((e) => e.name.endsWith("/" + f)).map((e) => e.responseEnd)));
+      const full = window.barSamples.find(([, w]) => w >= 99.9);
+      const steps = new Set(window.barSamples.map(([, w]) => w).filter((w) => w > 0 && w < 99.9)).size;
+      return { lastFileMs: Math.round(Math.max(...ends)), fullMs: full ? Math.round(full[0]) : null, steps };
+    });
+    check("the loading bar fills with the last of the game's files, in steps", bar.fullMs !== null &&
+          bar.fullMs + 60 >= bar.lastFileMs && bar.steps >= 5, JSON.stringify(bar));
     fresh.sinceNavigationMs = Date.now() - t0;
     await p.evaluate(() => navigator.serviceWorker.ready);
     const t1 = Date.now();
