@@ -68,9 +68,11 @@ fuzz: setup
 web:
 	@./scripts/setup --web
 	@$(WEB_ENV) JOBS=$(JOBS) ./scripts/web-deps $(WEB_BUILD)/deps
+	@mkdir -p $(WEB_BUILD)
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DKORVANTA_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps/prefix $(CMAKE_FLAGS) >/dev/null
-	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target korvanta-web
+	  -DKORVANTA_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps/prefix $(CMAKE_FLAGS) >$(WEB_BUILD)/configure.log 2>&1 \
+	  || { cat $(WEB_BUILD)/configure.log >&2; exit 1; }
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target korvanta-web -- --no-print-directory
 	@echo "web: $(WEB_BUILD)/site is ready (make web-serve to play it)"
 
 # Serves the site on 127.0.0.1 for a person to open in a browser.

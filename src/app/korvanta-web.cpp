@@ -5,7 +5,9 @@
 //
 // The page reads korvanta_web_state() (a JSON line) for its loading screen
 // and for the browser test: which screen shows, the player's racer, coins
-// and level, and where the buttons a player would press are.
+// and level, where the buttons and the name field a player would press are,
+// the name as typed, and whether the GL context is there (and how often it
+// was made again after a loss).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
@@ -20,11 +23,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Surface.h"
 #include "engine/platform/WebPlatform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderFrameHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/DataCache.h"
@@ -34,6 +39,7 @@
 #include "services/CrashReporter.h"
 #include "services/DailyReward.h"
 #include "services/DailyRewardsWindow.h"
+#include "services/GetAppData.h"
 #include "ui/ResultPanels.h"
 #include "ui/Screens.h"
 
@@ -108,11 +114,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvanta_web_state() {
     claim = daily->buttonClaim.get();
     closeReward = daily->buttonCloseReward.get();
   }
+  const engine::InputField* name =
+      ui && ui->homePanel && Shown(ui->homePanel.get()) && !dailyShown ? ui->homePanel->inputName.get() : nullptr;
+  const auto* web = dynamic_cast<const engine::WebPlatform*>(&engine::Application::platform());
   out = fmt::format(
-      "{{\"frames\":{},\"workMs\":{:.2f},\"scene\":{},\"home\":{},\"daily\":{},\"countdown\":{},\"state\":{},"
+      "{{\"name\":{},\"nameText\":{},\"editing\":{},\"gl\":{},\"restores\":{},\"moreGames\":{},"
+      "\"moreList\":{},\"moreClose\":{},\"moreListed\":{},\"online\":{},\"winNext\":{},"
+      "\"frames\":{},\"workMs\":{:.2f},\"scene\":{},\"home\":{},\"daily\":{},\"countdown\":{},\"state\":{},"
       "\"win\":{},\"loss\":{},\"bonus\":{},\"player\":{},\"coins\":{},\"level\":{},\"play\":{},\"dailyClose\":{},"
       "\"dailyClaim\":{},\"dailyCloseReward\":{}}}",
-      g_stats.frames, g_stats.workMs, engine::SceneManager::GetActiveScene().buildIndex(),
+      Center(name), nlohmann::json(name ? name->text() : std::string()).dump(), name && name->isFocused(),
+      engine::Surface::available(), web ? web->restores() : 0, name ? Center(ui->homePanel->btnMoreGame.get()) : "null",
+      ui && Shown(ui->moreApp.get()), ui && ui->moreApp ? Center(ui->moreApp->btnClose.get()) : "null",
+      ui && ui->getAppData ? ui->getAppData->listApp.size() : size_t(0),
+      ui && ui->getAppData && ui->getAppData->haveInternet,
+      ui && ui->winPanel && Shown(ui->winPanel.get()) ? Center(ui->winPanel->btnNext.get()) : "null", g_stats.frames,
+      g_stats.workMs, engine::SceneManager::GetActiveScene().buildIndex(),
       ui && Shown(ui->homePanel.get()) && ui->homePanel->started() && !dailyShown, dailyShown,
       ui && Shown(ui->countDownPanel.get()), gm ? int(gm->stateGame) : -1, ui && Shown(ui->winPanel.get()),
       ui && Shown(ui->lossPanel.get()), ui && Shown(ui->levelBonusPanel.get()), playerAt, DataCache::TotalCoins(),

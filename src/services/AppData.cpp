@@ -1,5 +1,7 @@
 #include "services/AppData.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -41,7 +43,16 @@ std::optional<float> Star(const nlohmann::json& v) {
   return float(d);
 }
 
-bool ReadEntry(const nlohmann::json& e, const CatalogueLimits& lim, AppData& a, std::string& problem) {
+bool HasScheme(std::string_view a) {
+  const size_t colon = a.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(a[0]))) return false;
+  return std::all_of(a.begin(), a.begin() + std::ptrdiff_t(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+bool ReadEntry(const nlohmann::json& e, const CatalogueLimits& lim, std::string_view base, AppData& a,
+               std::string& problem) {
   if (!e.is_object()) return problem = "not an object", false;
   if (!Text(e, "name", lim.maxNameBytes, a.name, problem) ||
       !Text(e, "description", lim.maxDescriptionBytes, a.description, problem) ||
@@ -49,6 +60,10 @@ bool ReadEntry(const nlohmann::json& e, const CatalogueLimits& lim, AppData& a, 
       !Text(e, "image", lim.maxAddressBytes, a.linkLogo, problem) ||
       !Text(e, "image_cover", lim.maxAddressBytes, a.linkBanner, problem))
     return false;
+  if (!base.empty()) {
+    a.linkLogo = ResolveAddress(base, a.linkLogo);
+    a.linkBanner = ResolveAddress(base, a.linkBanner);
+  }
   if (a.name.empty()) return problem = "\"name\" is empty", false;
   // The same rule the install buttons meet when they open it.
   if (!engine::Application::CanOpenURL(a.linkDownload))
@@ -65,8 +80,23 @@ bool ReadEntry(const nlohmann::json& e, const CatalogueLimits& lim, AppData& a, 
 
 }  // namespace
 
+std::string ResolveAddress(std::string_view base, std::string_view address) {
+  if (HasScheme(address) || !engine::IsWebAddress(base)) return std::string(address);
+  const size_t schemeEnd = base.find("://") + 3;
+  const size_t pathStart = std::min(base.find_first_of("/?#", schemeEnd), base.size());
+  if (address.starts_with("//")) return std::string(base.substr(0, schemeEnd - 2)) + std::string(address);
+  if (address.starts_with("/")) return std::string(base.substr(0, pathStart)) + std::string(address);
+  // The base's folder: up to its last '/' before any query or fragment.
+  const std::string_view path = base.substr(0, std::min(base.find_first_of("?#", pathStart), base.size()));
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash != std::string_view::npos && slash >= pathStart
+                                 ? std::string(path.substr(0, slash + 1))
+                                 : std::string(path) + "/";
+  return folder + std::string(address);
+}
+
 bool ParseCatalogue(std::string_view body, const std::string& nameApp, std::vector<AppData>& out, nlohmann::json* json,
-                    const CatalogueLimits& limits) {
+                    const CatalogueLimits& limits, std::string_view base) {
   out.clear();
   if (json) *json = nullptr;
   std::string error;
@@ -91,7 +121,7 @@ bool ParseCatalogue(std::string_view body, const std::string& nameApp, std::vect
     AppData a;
     a.id = int(i);
     std::string problem;
-    if (!ReadEntry((*data)[i], limits, a, problem)) {
+    if (!ReadEntry((*data)[i], limits, base, a, problem)) {
       engine::Log::Info("More games: catalogue entry {} left out: {}", i, problem);
       continue;
     }

@@ -45,6 +45,16 @@ struct CatalogueLimits {
 /// Reads a catalogue body into `out` (cleared first): the games in catalogue
 /// order, leaving out broken entries and those named exactly `nameApp`.
 /// `json`, when given, receives the parsed document (null when it does not
-/// parse). Returns false when the body as a whole is unusable.
+/// parse). With `base` (the catalogue's own web address), picture addresses
+/// without a scheme are read relative to it, so a catalogue shipped beside
+/// its pictures can name them "logo.png". Returns false when the body as a
+/// whole is unusable.
 bool ParseCatalogue(std::string_view body, const std::string& nameApp, std::vector<AppData>& out,
-                    nlohmann::json* json = nullptr, const CatalogueLimits& limits = {});
+                    nlohmann::json* json = nullptr, const CatalogueLimits& limits = {}, std::string_view base = {});
+
+/// `address` read relative to the web address `base`: unchanged when it has
+/// a scheme of its own or `base` is not a web address; "/x" from the
+/// origin's root, "//host/x" on the base's scheme, anything else beside the
+/// base's last path segment ("a/b.png" against "https://h/m/c.json" gives
+/// "https://h/m/a/b.png").
+std::string ResolveAddress(std::string_view base, std::string_view address);

@@ -26,6 +26,14 @@ void GetAppData::Configure(const MoreGamesData& d) {
   urlCheckInternet = d.urlCheckInternet;
   connectTimeout = d.connectTimeout;
   timeout = d.timeout;
+  // Loaded from a site (the browser's page): the configured addresses are
+  // the desktop's, and the page asks only its own site.
+  const std::string site = engine::Application::platform().SiteAddress(kSiteCatalogue);
+  siteCatalogue = !site.empty();
+  if (siteCatalogue) {
+    urlAndroid = urlIOS = site;
+    urlCheckInternet.clear();
+  }
 }
 
 engine::WebRequestSettings GetAppData::Settings() const {
@@ -55,6 +63,23 @@ void GetAppData::CheckInternet() {
 }
 
 engine::Coroutine GetAppData::CheckRoutine() {
+  if (siteCatalogue) {
+    // The fetch of the catalogue is the check; the browser's flag spares a
+    // request that cannot work.
+    checking_ = false;
+    if (!engine::Application::platform().online()) {
+      haveInternet = false;
+      engine::Log::Info("More games: offline (the browser says so)");
+      co_return;
+    }
+    if (catalogueRequested_) {
+      haveInternet = haveInternet || !loadingCatalogue_;
+    } else {
+      catalogueRequested_ = true;
+      StartCoroutine(CatalogueRoutine());
+    }
+    co_return;
+  }
   auto request = WebClient::Get(urlCheckInternet, Settings());
   requests_.push_back(request);
   co_await request;
@@ -76,11 +101,14 @@ engine::Coroutine GetAppData::CatalogueRoutine() {
   co_await request;
   std::erase(requests_, request);
   loadingCatalogue_ = false;
+  if (siteCatalogue) haveInternet = request->reachedServer();
   if (request->result() != engine::WebResult::Success) {
     engine::Log::Info("More games: catalogue not loaded: {}", request->error());
+    // The site's file is the check as well: a later check asks for it again.
+    if (siteCatalogue && !haveInternet) catalogueRequested_ = false;
     co_return;
   }
-  ParseCatalogue(request->text(), nameApp, listApp, &jsonResult);
+  ParseCatalogue(request->text(), nameApp, listApp, &jsonResult, {}, siteCatalogue ? urlAndroid : std::string());
   appData = jsonResult;
   BuildList();
   ShowAppFull();

@@ -11,6 +11,13 @@
 // full-screen promotion. This component's own object must stay active (its
 // coroutines end when it is deactivated).
 //
+// On a platform loaded from a site (the browser's page) the catalogue comes
+// from that site instead (siteCatalogue): the file kSiteCatalogue beside
+// the page, its pictures named relative to it. There is no separate
+// connectivity check: the platform's own online flag says whether to try,
+// and the fetch of that file says whether it worked, so a page never calls
+// another site unless the player opens a store page.
+//
 // A failed check is tried again whenever CheckInternet() is called (the
 // screen manager calls it each time the more-games screens are asked for
 // while offline), and the catalogue is requested after the first check that
@@ -66,6 +73,11 @@ class GetAppData : public engine::Component {
   /// Connect and total timeouts of every request, in seconds.
   float connectTimeout = 8.0f;
   float timeout = 20.0f;
+  /// The catalogue comes from the platform's own site (see the class); set by Configure.
+  bool siteCatalogue = false;
+
+  /// Where the browser build's catalogue sits, relative to the page.
+  static constexpr const char* kSiteCatalogue = "more-games/catalogue.json";
 
   /// Sizes of the pictures: the part of each downloaded picture shown.
   static constexpr int kLogoWidth = 200, kLogoHeight = 200;

@@ -41,6 +41,38 @@ int MoreGamesLines(const LogCapture& log) { return log.CountContaining("More gam
 
 }  // namespace
 
+TEST(GetAppDataParser, PicturesWithoutASchemeAreReadBesideTheCatalogue) {
+  const struct {
+    const char* base;
+    const char* address;
+    const char* want;
+  } cases[] = {
+      {"https://h.example/more-games/catalogue.json", "alpha/logo.png", "https://h.example/more-games/alpha/logo.png"},
+      {"https://h.example/more-games/catalogue.json?v=2#x", "a.png", "https://h.example/more-games/a.png"},
+      {"http://127.0.0.1:8080/site/more-games/c.json", "/root.png", "http://127.0.0.1:8080/root.png"},
+      {"https://h.example/c.json", "//cdn.example/a.png", "https://cdn.example/a.png"},
+      {"https://h.example", "a.png", "https://h.example/a.png"},
+      {"https://h.example/c.json", "https://other.example/a.png", "https://other.example/a.png"},
+      {"https://h.example/c.json", "market://details?id=x", "market://details?id=x"},
+      {"file:///site/c.json", "a.png", "a.png"},  // only web bases resolve
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveAddress(c.base, c.address), c.want) << c.base << " + " << c.address;
+
+  // In the reader: relative pictures pass with a base and are refused without one.
+  nlohmann::json e = nlohmann::json::parse(Entry("Alpha"));
+  e["image"] = "alpha/logo.png";
+  e["image_cover"] = "alpha/cover.png";
+  std::vector<AppData> apps;
+  ASSERT_TRUE(ParseCatalogue(Catalogue({e.dump()}), "Korvanta", apps, nullptr, {}, "https://h.example/m/c.json"));
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps[0].linkLogo, "https://h.example/m/alpha/logo.png");
+  EXPECT_EQ(apps[0].linkBanner, "https://h.example/m/alpha/cover.png");
+  LogCapture log;
+  ASSERT_TRUE(ParseCatalogue(Catalogue({e.dump()}), "Korvanta", apps));
+  EXPECT_TRUE(apps.empty());
+  EXPECT_EQ(log.CountContaining("\"image\" is not a web address"), 1);
+}
+
 TEST(GetAppDataParser, LeavesOutTheGameItselfButKeepsItsPlaceInTheNumbering) {
   LogCapture log;
   std::vector<AppData> apps;

@@ -408,6 +408,84 @@ TEST(GetAppData, FramesRunOnAndQuitIsPromptWhileTheCatalogueHangs) {
   EXPECT_LT(SecondsSince(t0), 1.0) << "the hung request does not hold up the end";
 }
 
+// A platform loaded from a site (the browser's page): one request to the
+// site's own file, pictures beside it, no connectivity check elsewhere, and
+// no request at all while the platform says it is offline.
+TEST(GetAppData, OnASiteTheCatalogueComesFromItAndIsItsOwnCheck) {
+  struct SitePlatform : HeadlessPlatform {
+    std::string base;
+    bool isOnline = false;
+    std::string SiteAddress(const std::string& relative) const override { return base + relative; }
+    bool online() const override { return isOnline; }
+  };
+  MoreGamesWorld w;
+  auto owned = std::make_unique<SitePlatform>();
+  SitePlatform* site = owned.get();
+  site->base = w.server.Url("/");
+  Application::SetPlatform(std::move(owned));
+  struct Restore {
+    ~Restore() { Application::SetPlatform(std::make_unique<HeadlessPlatform>()); }
+  } restore;
+  nlohmann::json e = nlohmann::json::parse(w.Entry("Alpha"));
+  e["image"] = "alpha/logo.png";
+  e["image_cover"] = "alpha/cover.png";
+  w.server.Route("/more-games/catalogue.json", Json("{\"data\":[" + e.dump() + "]}"));
+  w.server.Route("/more-games/alpha/logo.png", Png(200, 200));
+  w.server.Route("/more-games/alpha/cover.png", Png(320, 156));
+
+  LogCapture log;
+  GetAppData* g = w.Build(w.Data());  // the configured addresses give way to the site's
+  EXPECT_TRUE(g->siteCatalogue);
+  EXPECT_EQ(g->urlAndroid, w.server.Url("/more-games/catalogue.json"));
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_FALSE(g->haveInternet);
+  EXPECT_EQ(log.CountContaining("More games: offline"), 1);
+  EXPECT_EQ(w.server.Hits("/more-games/catalogue.json"), 0) << "nothing asked while offline";
+
+  site->isOnline = true;
+  g->CheckInternet();
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_TRUE(g->haveInternet);
+  EXPECT_EQ(w.server.Hits("/generate_204"), 0) << "no separate check";
+  EXPECT_EQ(w.server.Hits("/more-games/catalogue.json"), 1);
+  ASSERT_EQ(g->listApp.size(), 1u);
+  EXPECT_EQ(g->listApp[0].linkLogo, w.server.Url("/more-games/alpha/logo.png"));
+  w.screens.list->Show(nullptr);
+  w.world.Frames(1);
+  ASSERT_EQ(w.Rows().size(), 1u);
+  EXPECT_TRUE(w.Rows()[0]->logo->overrideSprite()) << "the logo arrived from beside the catalogue";
+  EXPECT_TRUE(g->bannerFull->overrideSprite());
+  g->CheckInternet();
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_EQ(w.server.Hits("/more-games/catalogue.json"), 1) << "fetched once";
+}
+
+// A site that cannot be reached is offline, and the next check asks again.
+TEST(GetAppData, AnUnreachableSiteIsOfflineAndAskedAgain) {
+  struct SitePlatform : HeadlessPlatform {
+    std::string base;
+    std::string SiteAddress(const std::string& relative) const override { return base + relative; }
+  };
+  MoreGamesWorld w;
+  auto owned = std::make_unique<SitePlatform>();
+  owned->base = "http://127.0.0.1:" + std::to_string(LocalHttpServer().port()) + "/";
+  Application::SetPlatform(std::move(owned));
+  struct Restore {
+    ~Restore() { Application::SetPlatform(std::make_unique<HeadlessPlatform>()); }
+  } restore;
+  LogCapture log;
+  GetAppData* g = w.Build(w.Data());
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_FALSE(g->haveInternet);
+  EXPECT_EQ(log.CountContaining("More games: catalogue not loaded"), 1);
+  w.Catalogue({"Alpha"});
+  g->urlAndroid = w.server.Url("/catalogue.json");
+  g->CheckInternet();
+  ASSERT_TRUE(w.RunUntilIdle());
+  EXPECT_TRUE(g->haveInternet);
+  EXPECT_EQ(g->listApp.size(), 1u);
+}
+
 TEST(GetAppData, TheShippedAddressesAreWebAddresses) {
   auto d = Assets::Load<MoreGamesData>("MoreGamesData");
   ASSERT_TRUE(d);

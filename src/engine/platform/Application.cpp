@@ -79,6 +79,8 @@ bool Application::isPaused() { return S().paused; }
 
 bool Application::CanOpenURL(const std::string& url) { return AllowedUrl(url); }
 
+void Application::TextEditing(bool on) { platform().TextEditing(on); }
+
 bool Application::OpenURL(const std::string& url) {
   if (!AllowedUrl(url)) {
     Log::Error("Refused to open address: {}", url);

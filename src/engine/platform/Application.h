@@ -30,6 +30,15 @@ class Platform {
   virtual double FrameSeconds() = 0;
   /// Shows the frame (swap buffers); nothing headless.
   virtual void Present() {}
+  /// An input field started (true) or ended (false) editing: a platform
+  /// whose typed text needs an editable element of its own (the browser's,
+  /// which also brings up a phone's keyboard) opens or closes it here.
+  virtual void TextEditing(bool /*on*/) {}
+  /// The web address of `relative` on the site the app was loaded from (the
+  /// browser's page); empty where there is no such site (the desktop).
+  virtual std::string SiteAddress(const std::string& /*relative*/) const { return {}; }
+  /// Whether the system believes it is online (the browser's own flag); true where it cannot tell.
+  virtual bool online() const { return true; }
 };
 
 /// No window, no GPU, a virtual clock; opened addresses are recorded.
@@ -98,6 +107,9 @@ class Application {
   static bool OpenURL(const std::string& url);
   /// Whether OpenURL would open the address (for checking addresses from outside data early).
   static bool CanOpenURL(const std::string& url);
+
+  /// Tells the platform that text is being edited (see Platform::TextEditing).
+  static void TextEditing(bool on);
 
   /// Installed by the layer above (the app); released before the platform.
   static void SetFrameHooks(std::unique_ptr<FrameHooks> hooks);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
@@ -40,11 +42,111 @@ bool MapKey(const char* code, Key& out) {
   return false;
 }
 
+// --- the text element --------------------------------------------------------
+// Typed text needs an editable element: a hidden input on the page, focused
+// while a field is being edited (which brings up a phone's keyboard). What
+// it receives, typed, pasted or composed (IME), goes to Input as text once
+// committed, and the element is emptied again; a composition in progress
+// keeps its keys for itself.
+// clang-format off
+EM_JS(void, korvanta_text_open, (), {
+  if (Module["korvantaText"]) return;
+  var input = document.createElement("input");
+  input.type = "text";
+  input.id = "korvanta-text";
+  input.setAttribute("autocomplete", "off");
+  input.setAttribute("autocorrect", "off");
+  input.setAttribute("autocapitalize", "words");
+  input.setAttribute("spellcheck", "false");
+  input.setAttribute("enterkeyhint", "done");
+  input.setAttribute("aria-label", "Your name");
+  // Out of sight but not display:none (which could not be focused); 16 px
+  // text keeps a phone's browser from zooming in on it.
+  input.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
+                        "margin:0;font-size:16px;pointer-events:none;z-index:-1;";
+  document.body.appendChild(input);
+  var text = Module["korvantaText"] = {input: input, composing: false, editing: false};
+  var send = function(value) {
+    if (!value || !text.editing) return;
+    var n = lengthBytesUTF8(value) + 1, p = _malloc(n);
+    stringToUTF8(value, p, n);
+    Module["_korvanta_web_text"](p);
+    _free(p);
+  };
+  input.addEventListener("compositionstart", function() { text.composing = true; });
+  input.addEventListener("compositionend", function(e) {
+    text.composing = false;
+    send(e.data || input.value);
+    input.value = "";
+  });
+  input.addEventListener("input", function(e) {
+    if (text.composing || e.isComposing) return;
+    send(input.value);
+    input.value = "";
+  });
+  // A phone's keyboard deletes through the element, not with a key event:
+  // the element is empty, so that becomes the game's Backspace.
+  input.addEventListener("beforeinput", function(e) {
+    if (e.inputType === "deleteContentBackward" && !text.composing && input.value === "") {
+      e.preventDefault();
+      Module["_korvanta_web_backspace"]();
+    }
+  });
+});
+
+EM_JS(void, korvanta_text_editing, (int on), {
+  var text = Module["korvantaText"];
+  if (!text) return;
+  text.editing = !!on;
+  if (on) {
+    text.input.value = "";
+    text.input.focus({preventScroll: true});
+  } else {
+    text.composing = false;
+    text.input.value = "";
+    text.input.blur();
+  }
+});
+
+EM_JS(int, korvanta_text_state, (), {
+  var text = Module["korvantaText"];
+  return !text || !text.editing ? 0 : text.composing ? 2 : 1;
+});
+// clang-format on
+
+constexpr int kTextEditing = 1, kTextComposing = 2;
+
+// While text is edited, typed text and keys wait here in the order they
+// came: a field takes a frame's text before its keys, so a frame gets text
+// then keys, and text after a key waits for the next frame (a phone's
+// keyboard may delete and retype a word at once).
+struct Pending {
+  bool isText = false;
+  std::string text;
+  Key key = Key::Space;
+  bool down = false;
+};
+std::deque<Pending>& Queue() {
+  static std::deque<Pending> queue;
+  return queue;
+}
+
+void TakeKey(Key k, bool down) {
+  if (korvanta_text_state() == kTextEditing || !Queue().empty())
+    Queue().push_back({false, {}, k, down});
+  else
+    Input::InjectKey(k, down);
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const int text = korvanta_text_state();
+  // Keys of a composition (229: the browser's code for them) belong to the IME.
+  if (text == kTextComposing || e->keyCode == 229) return EM_FALSE;
   Key k;
   if (!MapKey(e->code, k)) return EM_FALSE;  // the browser keeps its own keys
-  if (!e->repeat) Input::InjectKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
-  return EM_TRUE;  // Space would scroll the page
+  if (!e->repeat) TakeKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  // Space would scroll the page, except into the text element, where it is a character.
+  return text == kTextEditing && k == Key::Space ? EM_FALSE : EM_TRUE;
 }
 
 // clang-format off
@@ -107,8 +209,19 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
+// The browser may take the GL context away (another tab needed the GPU, a
+// driver reset). The frames go on without drawing; when the browser gives
+// it back, a new context handle is made on the same canvas and the renderer
+// rebuilds its GL objects from their sources (the context generation moves
+// on). The page says so on screen meanwhile.
 EM_BOOL OnContextLost(int, const void*, void*) {
-  Log::Error("WebGL context lost; the page needs a reload");
+  Log::Warning("WebGL context lost; drawing resumes when the browser restores it");
+  Surface::SetAvailable(false);
+  return EM_TRUE;  // the default would refuse a restore
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  if (g_platform) g_platform->Restore();
   return EM_TRUE;
 }
 
@@ -132,23 +245,10 @@ void Listen(const char* c, bool on) {
   emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, touch);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on ? OnVisibility : nullptr);
   emscripten_set_webglcontextlost_callback(c, nullptr, EM_TRUE, on ? OnContextLost : nullptr);
+  emscripten_set_webglcontextrestored_callback(c, nullptr, EM_TRUE, on ? OnContextRestored : nullptr);
 }
 
-// clang-format off
-EM_JS(void, korvanta_open_url, (const char* url), {
-  window.open(UTF8ToString(url), "_blank", "noopener");
-});
-// clang-format on
-
-}  // namespace
-
-std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::string* whyNot) {
-  auto fail = [&](std::string reason) -> std::unique_ptr<WebPlatform> {
-    Log::Info("No window: {}", reason);
-    if (whyNot) *whyNot = std::move(reason);
-    return nullptr;
-  };
-  if (Surface::available()) return fail("a GL context is already open");
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateContext(const char* canvas) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -161,7 +261,41 @@ std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::s
   // Screenshots of the page read the canvas after the frame.
   attrs.preserveDrawingBuffer = EM_TRUE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas.c_str(), &attrs);
+  return emscripten_webgl_create_context(canvas, &attrs);
+}
+
+// clang-format off
+EM_JS(void, korvanta_open_url, (const char* url), {
+  window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+EM_JS(char*, korvanta_site_address, (const char* relative), {
+  var address = new URL(UTF8ToString(relative), document.baseURI).href;
+  var n = lengthBytesUTF8(address) + 1, out = _malloc(n);
+  stringToUTF8(address, out, n);
+  return out;
+});
+
+EM_JS(int, korvanta_online, (), { return navigator.onLine === false ? 0 : 1; });
+// clang-format on
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void korvanta_web_text(const char* utf8) { Queue().push_back({true, utf8}); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void korvanta_web_backspace() {
+  TakeKey(Key::Backspace, true);
+  TakeKey(Key::Backspace, false);
+}
+
+std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::string* whyNot) {
+  auto fail = [&](std::string reason) -> std::unique_ptr<WebPlatform> {
+    Log::Info("No window: {}", reason);
+    if (whyNot) *whyNot = std::move(reason);
+    return nullptr;
+  };
+  if (Surface::available()) return fail("a GL context is already open");
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = CreateContext(canvas.c_str());
   if (ctx <= 0) return fail("this browser has no WebGL 2");
   if (emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
     emscripten_webgl_destroy_context(ctx);
@@ -178,10 +312,44 @@ std::unique_ptr<WebPlatform> WebPlatform::Open(const std::string& canvas, std::s
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
   Listen(canvas.c_str(), true);
+  korvanta_text_open();
   return p;
 }
 
+void WebPlatform::Restore() {
+  // Dropping the old handle takes the canvas's listeners with it; all of
+  // them come back on once the new context is current.
+  Listen(canvas_.c_str(), false);
+  if (context_ > 0) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
+  context_ = 0;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = CreateContext(canvas_.c_str());
+  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
+    Log::Error("WebGL context could not be made again after the browser restored it");
+    if (ctx > 0) emscripten_webgl_destroy_context(ctx);
+    Listen(canvas_.c_str(), true);
+    return;
+  }
+  context_ = int(ctx);
+  ++restores_;
+  Surface::SetAvailable(true);
+  SyncSizes();
+  Listen(canvas_.c_str(), true);
+  Log::Info("WebGL context restored; drawing again");
+}
+
+std::string WebPlatform::SiteAddress(const std::string& relative) const {
+  char* a = korvanta_site_address(relative.c_str());
+  std::string out(a);
+  std::free(a);
+  return out;
+}
+
+bool WebPlatform::online() const { return korvanta_online() != 0; }
+
+void WebPlatform::TextEditing(bool on) { korvanta_text_editing(on ? 1 : 0); }
+
 WebPlatform::~WebPlatform() {
+  korvanta_text_editing(0);
   Listen(canvas_.c_str(), false);
   Surface::SetAvailable(false);
   if (context_ > 0) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
@@ -219,7 +387,18 @@ void WebPlatform::ReleasePointerId(long touch) {
     if (touchUsed_[i] && touches_[i] == touch) touchUsed_[i] = false;
 }
 
-void WebPlatform::PollEvents() { SyncSizes(); }
+void WebPlatform::PollEvents() {
+  SyncSizes();
+  auto& queue = Queue();
+  while (!queue.empty() && queue.front().isText) {
+    Input::InjectText(queue.front().text);
+    queue.pop_front();
+  }
+  while (!queue.empty() && !queue.front().isText) {
+    Input::InjectKey(queue.front().key, queue.front().down);
+    queue.pop_front();
+  }
+}
 
 bool WebPlatform::OpenURL(const std::string& url) {
   korvanta_open_url(url.c_str());

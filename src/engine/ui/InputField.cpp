@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -92,6 +93,7 @@ void InputField::ActivateInputField() {
   caret_ = Length(text_);
   blinkStart_ = Time::unscaledTimeAsDouble();
   EventSystem::Instance().Focus(this);
+  Application::TextEditing(true);
   Refresh();
 }
 
@@ -99,6 +101,7 @@ void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
   if (auto* es = Runtime::TryGetSystem<EventSystem>()) es->ReleaseFocus(this);
+  Application::TextEditing(false);
   Refresh();
   onEndEdit.Invoke(text_);
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "UiFixture.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
@@ -348,6 +349,19 @@ TEST_F(Interaction, SliderFollowsPressAndDrag) {
 }
 
 TEST_F(Interaction, InputFieldTakesTypingUpToItsLimitAndEndsEditing) {
+  // The platform hears when editing starts and ends (the browser opens its
+  // text element and a phone's keyboard then).
+  struct EditingPlatform : HeadlessPlatform {
+    std::vector<bool>* calls = nullptr;
+    void TextEditing(bool on) override { calls->push_back(on); }
+  };
+  std::vector<bool> editing;
+  auto platform = std::make_unique<EditingPlatform>();
+  platform->calls = &editing;
+  Application::SetPlatform(std::move(platform));
+  struct Restore {
+    ~Restore() { Application::SetPlatform(std::make_unique<HeadlessPlatform>()); }
+  } restore;
   InputField* f = UiFactory::CreateInputField(root, "Name", "Your name", Vec2(600, 100));
   Centre(f->gameObject()->GetComponent<RectTransform>(), Vec2(540, 1200));
   f->characterLimit(15);
@@ -387,6 +401,7 @@ TEST_F(Interaction, InputFieldTakesTypingUpToItsLimitAndEndsEditing) {
   Tap(Vec2(100, 100));
   EXPECT_FALSE(f->isFocused());
   ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(editing, (std::vector<bool>{true, false, true, false}));
   Input::InjectText("Z");
   Frame();
   EXPECT_EQ(f->text(), "Player One Two ");
