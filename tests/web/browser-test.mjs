@@ -150,7 +150,8 @@ try {
     }
   }
   // The share of the canvas's pixels in a box of CSS pixels around `at` that
-  // pass `kind`: "white" (text on the sky) or "green" (the Play button).
+  // pass `kind`: "title" (the title's yellow letters on their dark plate) or
+  // "green" (the Play button).
   const share = (at, w, h, kind) => page.evaluate(([x, y, w, h, kind]) => {
     const c = document.getElementById("canvas");
     const sx = c.width / c.clientWidth, sy = c.height / c.clientHeight;
@@ -163,7 +164,7 @@ try {
     let n = 0;
     for (let i = 0; i < d.length; i += 4) {
       const [r, gr, b] = [d[i], d[i + 1], d[i + 2]];
-      if (kind === "white" ? r > 235 && gr > 235 && b > 235 : gr > r + 60 && gr > b + 30) ++n;
+      if (kind === "title" ? r > 215 && gr > 180 && b < 130 : gr > r + 60 && gr > b + 30) ++n;
     }
     return n / (d.length / 4);
   }, [at[0], at[1], w, h, kind]);
@@ -183,9 +184,9 @@ try {
   const box = await canvasBox();
   const green = await share(s.play, box.width * 0.4, box.height * 0.05, "green");
   check("the Play button is drawn where the game says it is", green > 0.5, `${(100 * green).toFixed(0)}% green`);
-  // The sky behind the title is blue: only the title's letters are white there.
-  const white = await share([box.width / 2, box.height * 0.215], box.width * 0.8, box.height * 0.07, "white");
-  check("the title is drawn at the top of the home screen", white > 0.1, `${(100 * white).toFixed(0)}% white`);
+  // The title's plate is dark: only its letters are yellow there.
+  const white = await share([box.width / 2, box.height * 0.18], box.width * 0.8, box.height * 0.06, "title");
+  check("the title is drawn at the top of the home screen", white > 0.1, `${(100 * white).toFixed(0)}% yellow`);
   const before = { coins: startCoins, level: s.level };
 
   // --- the name: typed, composed (IME) and pasted into the page's text element --
@@ -336,11 +337,11 @@ try {
   await new Promise((r) => setTimeout(r, 500));
   await page.screenshot({ path: path.join(out, "context-restored.png") });
   const greenAgain = await share(s.play, box.width * 0.4, box.height * 0.05, "green");
-  const whiteAgain = await share([box.width / 2, box.height * 0.215], box.width * 0.8, box.height * 0.07, "white");
+  const whiteAgain = await share([box.width / 2, box.height * 0.18], box.width * 0.8, box.height * 0.06, "title");
   const overlayGone = await page.evaluate(() => document.getElementById("overlay").classList.contains("hidden"));
   check("after the context comes back the home screen is drawn again",
         greenAgain > 0.5 && whiteAgain > 0.1 && overlayGone,
-        `${(100 * greenAgain).toFixed(0)}% green Play, ${(100 * whiteAgain).toFixed(0)}% white title, overlay ${overlayGone ? "gone" : "shown"}`);
+        `${(100 * greenAgain).toFixed(0)}% green Play, ${(100 * whiteAgain).toFixed(0)}% yellow title, overlay ${overlayGone ? "gone" : "shown"}`);
   await tap(s.play);
   s = await waitFor("count-down after the restore", (s) => s.countdown || s.state === 1, 10);
   check("the game plays on after the restore", s.countdown || s.state === 1);
