@@ -13,6 +13,14 @@
 
 #include "engine/render/RenderShaders.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The ES driver compiles shaders to machine code of its own, and the leak
+// checker's fast unwinder stops in that code, so a driver allocation shows
+// no library to leave to the driver (.ci/lsan.supp). The full unwinder walks
+// on into the driver. ASAN_OPTIONS from the environment still come first.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 struct EsContext {
