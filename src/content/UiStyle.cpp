@@ -36,7 +36,8 @@ void Pin(GameObject* g, Edge edge, Vec2 offset) {
 }
 
 void PressScale::Update() {
-  auto* b = gameObject()->GetComponent<Button>();
+  if (!button_) button_ = gameObject()->GetComponent<Button>();
+  Button* b = button_.get();
   const float s = b && b->isPressed() ? pressedScale : 1.0f;
   if (transform()->localScale().x != s) transform()->localScale(Vec3(s, s, 1.0f));
 }

@@ -59,6 +59,11 @@ class PressScale : public engine::Component {
   float pressedScale = 0.93f;
   void Update() override;
   void OnDisable() override;
+  void VisitRefs(engine::RefVisitor& v) override { v(button_); }
+
+ private:
+  /// The button on this object, found at the first update (a copy's is its own).
+  engine::Ref<engine::Button> button_;
 };
 
 /// A dim layer over the whole of `parent` (square corners, so nothing of the
