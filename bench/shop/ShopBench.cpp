@@ -124,6 +124,9 @@ void BM_ShopFrame(benchmark::State& state) {
     scene.shop->modelShop->SetSkin(d->hatInfors.front());
   }
   scene.world->Frames(20);
+  // 1: the same frame without the preview stage, to tell its share.
+  if (state.range(0) >= 1) scene.shop->modelShop->gameObject()->SetActive(false);
+  if (state.range(0) == 2) scene.shop->gameObject()->SetActive(false);
   for (auto _ : state) {
     scene.world->Frames(1);
     Window540()->window().Swap();
@@ -132,7 +135,7 @@ void BM_ShopFrame(benchmark::State& state) {
   state.counters["offscreenTriangles"] = Runtime::GetSystem<Renderer>().offscreenStats().triangles;
   state.counters["uiDrawCalls"] = UiRenderer::Instance().stats().drawCalls;
 }
-BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShopFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
