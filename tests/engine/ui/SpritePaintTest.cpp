@@ -29,14 +29,41 @@ TEST(SpritePaint, SkippingEmptyBlocksPaintsTheSamePixels) {
     float soft;
   };
   const Case cases[] = {
-      {"circle", 64, 64, [](Vec2 q) { return Circle(q, {32, 32}, 20); }, 1.0f},
-      {"thin ring, odd size", 37, 53, [](Vec2 q) { return Ring(q, {18, 26}, 15, 0.6f); }, 1.0f},
-      {"rounded box, soft", 90, 30, [](Vec2 q) { return Box(q, {45, 15}, {35, 8}, 6); }, 6.0f},
-      {"polygon grown", 50, 50, [](Vec2 q) { return Polygon(q, {{10, 10}, {10, 40}, {42, 25}}) - 3.0f; }, 1.0f},
-      {"arc", 64, 64, [](Vec2 q) { return Arc(q, {32, 32}, 22, 3, 20, 250); }, 1.0f},
+      {"circle", 64, 64,
+       [](Vec2 q) {
+         return Circle(q, {32, 32}, 20);
+       },
+       1.0f},
+      {"thin ring, odd size", 37, 53,
+       [](Vec2 q) {
+         return Ring(q, {18, 26}, 15, 0.6f);
+       },
+       1.0f},
+      {"rounded box, soft", 90, 30,
+       [](Vec2 q) {
+         return Box(q, {45, 15}, {35, 8}, 6);
+       },
+       6.0f},
+      {"polygon grown", 50, 50,
+       [](Vec2 q) {
+         return Polygon(q, {{10, 10}, {10, 40}, {42, 25}}) - 3.0f;
+       },
+       1.0f},
+      {"arc", 64, 64,
+       [](Vec2 q) {
+         return Arc(q, {32, 32}, 22, 3, 20, 250);
+       },
+       1.0f},
       {"subtraction", 64, 40,
-       [](Vec2 q) { return Subtract(Box(q, {32, 20}, {28, 16}, 4), Circle(q, {32, 20}, 10)); }, 1.0f},
-      {"a dot at a corner", 40, 40, [](Vec2 q) { return Circle(q, {1, 39}, 1.5f); }, 1.0f},
+       [](Vec2 q) {
+         return Subtract(Box(q, {32, 20}, {28, 16}, 4), Circle(q, {32, 20}, 10));
+       },
+       1.0f},
+      {"a dot at a corner", 40, 40,
+       [](Vec2 q) {
+         return Circle(q, {1, 39}, 1.5f);
+       },
+       1.0f},
       {"everywhere", 12, 9, [](Vec2) { return -10.0f; }, 1.0f},
   };
   for (const Case& c : cases) {
