@@ -1,10 +1,10 @@
 // Cold start: `korvanta --screenshot` on the offscreen driver, a fresh
-// process each time, from fork to the first frame of the home screen (the
-// game prints it when KORVANTA_HOME_TIMING is set, then quits). The child
-// runs on one core, the first this program may use (pin it with taskset).
-// Reported as the median of the runs: the wall
-// time from fork (dynamic linking included) and the game's own figure
-// from main. Never asserted.
+// process each time, to the first frame of the home screen (the game prints
+// it, measured from its main, when KORVANTA_HOME_TIMING is set, then quits).
+// The child runs on one core, the first this program may use (pin it with
+// taskset). Reported as medians of the runs: the time from main (the
+// benchmark's time) and the wall time from fork to the child's exit
+// (dynamic linking and shutdown included). Never asserted.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -21,7 +21,7 @@ namespace {
 
 struct Run {
   bool ok = false;
-  double wallMs = 0.0;  // fork to the home frame's line
+  double wallMs = 0.0;  // fork to the child's exit (it quits after the home frame)
   double gameMs = 0.0;  // main to the home frame, as the game measured it
   long frame = 0;
 };
@@ -37,9 +37,8 @@ int FirstAllowedCpu() {
 
 Run StartOnce() {
   Run out;
-  int fds[2];
-  if (pipe(fds) != 0) return out;
-  const std::string shot = "/tmp/korvanta-bench-startup-" + std::to_string(getpid()) + ".png";
+  const std::string stem = "/tmp/korvanta-bench-startup-" + std::to_string(getpid());
+  const std::string shot = stem + ".png", log = stem + ".log";
   const int cpu = FirstAllowedCpu();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -51,30 +50,30 @@ Run StartOnce() {
     sched_setaffinity(0, sizeof(one), &one);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("KORVANTA_HOME_TIMING", "exit", 1);
-    close(fds[0]);
-    dup2(fds[1], 2);
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    // The log goes to a file: a reader woken by every line would share the core.
+    if (!freopen("/dev/null", "w", stdout) || !freopen(log.c_str(), "w", stderr)) _exit(126);
     execl(KORVANTA_GAME_BINARY, KORVANTA_GAME_BINARY, "--screenshot", shot.c_str(), "--frames", "600",
           static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(fds[1]);
-  FILE* in = fdopen(fds[0], "r");
-  char line[512];
-  while (in && std::fgets(line, sizeof line, in)) {
-    long frame = 0;
-    double ms = 0.0;
-    if (std::sscanf(line, "korvanta: home frame %ld at %lf ms", &frame, &ms) == 2) {
-      out.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      out.gameMs = ms;
-      out.frame = frame;
-      out.ok = true;
-    }
-  }
-  if (in) std::fclose(in);
   int status = 0;
   waitpid(pid, &status, 0);
+  out.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (FILE* in = std::fopen(log.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, in)) {
+      long frame = 0;
+      double ms = 0.0;
+      if (std::sscanf(line, "korvanta: home frame %ld at %lf ms", &frame, &ms) == 2) {
+        out.gameMs = ms;
+        out.frame = frame;
+        out.ok = true;
+      }
+    }
+    std::fclose(in);
+  }
   std::remove(shot.c_str());
+  std::remove(log.c_str());
   out.ok = out.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return out;
 }
@@ -93,14 +92,14 @@ void BM_ColdStartToHomeFrame(benchmark::State& state) {
       state.SkipWithError("the game did not reach its home screen (no GL context here?)");
       return;
     }
-    state.SetIterationTime(r.wallMs / 1000.0);
+    state.SetIterationTime(r.gameMs / 1000.0);
     wall.push_back(r.wallMs);
     game.push_back(r.gameMs);
     frame = r.frame;
   }
   state.counters["median_wall_ms"] = Median(wall);
   state.counters["median_from_main_ms"] = Median(game);
-  state.counters["min_wall_ms"] = wall.empty() ? 0.0 : *std::min_element(wall.begin(), wall.end());
+  state.counters["min_from_main_ms"] = game.empty() ? 0.0 : *std::min_element(game.begin(), game.end());
   state.counters["home_frame"] = double(frame);
 }
 BENCHMARK(BM_ColdStartToHomeFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
