@@ -1,9 +1,12 @@
 // The shop's start-up cost: building every item card and drawing every item
 // icon from its model into a render target (read back and cached), with no
 // icon cached yet (a fresh process) and with all cached (a later build). The
-// goal is a start-up under half a second with the icons, on Mesa's software
-// renderer through the offscreen driver. Also a whole frame with the shop up
-// and the preview model drawn into its target. Reported, never asserted.
+// game draws the icons one a frame on the home screen, or all at the shop's
+// first opening; this is their sum. The goal is under half a second with the
+// icons, on Mesa's software renderer through the offscreen driver. Also a
+// whole frame with the shop up and the preview model drawn into its target,
+// and the same frame without the preview. Pin it to one core (taskset) for
+// the figure in the notes. Reported, never asserted.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -94,6 +97,9 @@ void BM_ShopStartUp(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     scene->shop->InitShop();
+    // Every icon, as the shop's first opening draws them when the home
+    // screen's idle frames have drawn none yet.
+    scene->shop->DrawIcons(-1);
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     worst = std::max(worst, ms);
@@ -124,6 +130,9 @@ void BM_ShopFrame(benchmark::State& state) {
     scene.shop->modelShop->SetSkin(d->hatInfors.front());
   }
   scene.world->Frames(20);
+  // 1: the same frame without the preview stage, to tell its share.
+  if (state.range(0) >= 1) scene.shop->modelShop->gameObject()->SetActive(false);
+  if (state.range(0) == 2) scene.shop->gameObject()->SetActive(false);
   for (auto _ : state) {
     scene.world->Frames(1);
     Window540()->window().Swap();
@@ -132,7 +141,7 @@ void BM_ShopFrame(benchmark::State& state) {
   state.counters["offscreenTriangles"] = Runtime::GetSystem<Renderer>().offscreenStats().triangles;
   state.counters["uiDrawCalls"] = UiRenderer::Instance().stats().drawCalls;
 }
-BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShopFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // korvanta: the game. Starts at the loading scene in a window when a display
 // is there; otherwise it says so and a bot plays one race headless.
 // `--screenshot FILE --frames N` renders N frames and writes the last as PNG.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -57,9 +59,33 @@ int BotRace(const app::GameArgs& a, const std::string& why) {
   return r.ok ? 0 : 1;
 }
 
+// Start-up timing: with KORVANTA_HOME_TIMING set, the first frame of the game
+// scene with the loading screen gone (the home screen) prints "korvanta: home frame F at T ms" (since main) to
+// stderr; set to "exit", the game also quits after that frame. bench_startup
+// reads it.
+struct HomeTiming {
+  const char* mode = std::getenv("KORVANTA_HOME_TIMING");
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  bool done = false;
+
+  void AfterFrame(int64_t frame) {
+    if (!mode || done || engine::SceneManager::GetActiveScene().buildIndex() != int(SceneId::GameScene)) return;
+    // The home screen's set is up (on a day with a reward the calendar is in front of it).
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->homePanel || !ui->homePanel->started()) return;
+    if (LoadingPanel::Instance && LoadingPanel::Instance->gameObject()->activeInHierarchy()) return;
+    done = true;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "korvanta: home frame %lld at %.2f ms\n", static_cast<long long>(frame), ms);
+    std::fflush(stderr);
+    if (std::strcmp(mode, "exit") == 0) engine::Application::Quit();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HomeTiming homeTiming;
   const app::GameArgs a = app::ParseGameArgs(std::vector<std::string>(argv, argv + argc));
   if (a.help) {
     std::fputs(app::GameUsage().c_str(), stdout);
@@ -149,6 +175,7 @@ int main(int argc, char** argv) {
   int result = 0;
   bool pressed = false;
   run.afterFrame = [&](int64_t frame) {
+    homeTiming.AfterFrame(frame);
     if (a.pressPlay && !pressed && engine::SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene)) {
       UIManager* ui = UIManager::Instance();
       // A daily reward waiting comes up over the home screen first: wait for the

@@ -278,6 +278,7 @@ ShopPanel* BuildShop(GameObject* parent) {
     s.btnBuy = buy;
   });
   g->SetActive(false);
+  parent->AddComponentWith<ShopIconWarmup>([&](ShopIconWarmup& w) { w.shop = p; });
   return p;
 }
 

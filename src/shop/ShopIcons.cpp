@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ namespace {
 std::map<std::string, SpritePtr>& Cache() {
   static std::map<std::string, SpritePtr> cache;
   return cache;
+}
+// Looks that could not be drawn (no model, nothing visible): not tried again.
+std::set<std::string>& Failed() {
+  static std::set<std::string> failed;
+  return failed;
 }
 int drawn = 0;
 
@@ -92,14 +98,32 @@ const SkinInfo* DanceBody(const ShopData& data) {
 
 }  // namespace
 
-void Prepare(const ShopData& data) {
-  if (!Graphics::available()) return;
+namespace {
+
+// One item per look not drawn yet, in catalogue order.
+std::vector<const ShopItem*> Todo(const ShopData& data) {
   std::vector<const ShopItem*> todo;
+  std::vector<std::string> keys;
   for (const ShopItem* item : data.AllItems()) {
-    const std::string key = KeyOf(*item);
-    if (!key.empty() && !Cache().count(key)) todo.push_back(item);
+    std::string key = KeyOf(*item);
+    if (key.empty() || Cache().count(key) || Failed().count(key) ||
+        std::find(keys.begin(), keys.end(), key) != keys.end())
+      continue;
+    keys.push_back(std::move(key));
+    todo.push_back(item);
   }
-  if (todo.empty()) return;
+  return todo;
+}
+
+}  // namespace
+
+int Pending(const ShopData& data) { return Graphics::available() ? int(Todo(data).size()) : 0; }
+
+int Prepare(const ShopData& data, int maxDraws) {
+  if (!Graphics::available()) return 0;
+  std::vector<const ShopItem*> todo = Todo(data);
+  if (maxDraws >= 0 && todo.size() > size_t(maxDraws)) todo.resize(size_t(maxDraws));
+  if (todo.empty()) return Pending(data);
   // Far from everything, on the layer only offscreen pictures draw.
   GameObject* stage = GameObject::Create("ShopIconStage");
   stage->transform()->position(Vec3(0.0f, 1000.0f, 0.0f));
@@ -108,7 +132,6 @@ void Prepare(const ShopData& data) {
   const SkinInfo* danceBody = DanceBody(data);
   for (const ShopItem* item : todo) {
     const std::string key = KeyOf(*item);
-    if (Cache().count(key)) continue;  // an earlier item of the same look
     GameObject* subject = nullptr;
     bool pooledHat = false;
     if (auto* h = dynamic_cast<const Hat*>(item)) {
@@ -127,7 +150,10 @@ void Prepare(const ShopData& data) {
         Pose(subject, item->typeSkin == TypeSkin::Dance ? static_cast<const DanceInfor*>(item)->danceName : "Idle",
              item->typeSkin == TypeSkin::Dance ? 0.3f : 0.0f);
     }
-    if (!subject) continue;
+    if (!subject) {
+      Failed().insert(key);
+      continue;
+    }
     RacerLook::SetLayerBelow(subject, Renderer::kOffscreenLayer);
     subject->transform()->localPosition(Vec3(0.0f));
     subject->transform()->localEulerAngles(Vec3(0.0f, pooledHat ? 25.0f : -20.0f, 0.0f));
@@ -139,12 +165,17 @@ void Prepare(const ShopData& data) {
         ++drawn;
       }
     }
-    if (pooledHat)
+    if (!Cache().count(key)) Failed().insert(key);
+    if (pooledHat) {
       GameCommon::PoolManager::Recycle(subject);
-    else
+    } else {
+      // The pool hands this body out again (to a racer, say): not in a dance.
+      if (item->typeSkin == TypeSkin::Dance) Pose(subject, "Idle", 0.0f);
       RacerLook::Release(subject);
+    }
   }
   DestroyImmediate(stage);
+  return Pending(data);
 }
 
 SpritePtr Icon(const ShopItem& item) {
@@ -158,6 +189,9 @@ SpritePtr Icon(const ShopItem& item) {
 
 int DrawnCount() { return drawn; }
 
-void ClearCache() { Cache().clear(); }
+void ClearCache() {
+  Cache().clear();
+  Failed().clear();
+}
 
 }  // namespace ShopIcons

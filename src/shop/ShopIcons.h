@@ -16,8 +16,12 @@ namespace ShopIcons {
 /// Edge of an icon in pixels.
 inline constexpr int kIconPixels = 192;
 
-/// Draws the icons of the catalogue that are not cached yet (GL only).
-void Prepare(const ShopData& data);
+/// Draws the icons of the catalogue that are not cached yet (GL only), at
+/// most `maxDraws` of them (negative: all). Returns how many looks still
+/// wait to be drawn (0 headless: nothing is ever drawn there).
+int Prepare(const ShopData& data, int maxDraws = -1);
+/// Looks of the catalogue without a drawn icon yet (0 headless).
+int Pending(const ShopData& data);
 /// The item's icon: the drawn one, else the sprite `imgDestion` names, else none.
 engine::SpritePtr Icon(const ShopItem& item);
 /// Icons drawn since the process started (a cached icon is not drawn again).

@@ -5,6 +5,7 @@
 #include "common/PoolManager.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CoinText.h"
 #include "game/DataCache.h"
@@ -35,22 +36,25 @@ void ButtonShop::Start() {
 
 void ButtonShop::Init(bool isBlock, bool isSellect, const ShopItem* item) {
   data = item;
-  if (imgDes && item) {
-    engine::SpritePtr icon = ShopIcons::Icon(*item);
-    if (icon) {
-      imgDes->sprite(icon);
-      imgDes->color(engine::Vec4(1.0f));
-    } else {
-      imgDes->sprite(nullptr);
-      imgDes->color(imgNull);
-    }
-  }
+  ShowIcon();
   if (isSellect)
     SetStateSellect();
   else if (isBlock)
     SetStateBlock();
   else
     SetStateOpen();
+}
+
+void ButtonShop::ShowIcon() {
+  if (!imgDes || !data) return;
+  engine::SpritePtr icon = ShopIcons::Icon(*data);
+  if (icon) {
+    imgDes->sprite(icon);
+    imgDes->color(engine::Vec4(1.0f));
+  } else {
+    imgDes->sprite(nullptr);
+    imgDes->color(imgNull);
+  }
 }
 
 void ButtonShop::SetStateSellect() {
@@ -177,7 +181,9 @@ void ShopPanel::InitShop() {
     return;
   }
   if (!btnShop) engine::Log::Info("Shop: no item button template; items are selected but not shown");
-  ShopIcons::Prepare(*data);
+  // Icons are drawn later (ShopIconWarmup, or OnEnable at the latest); the
+  // buttons show what is cached now.
+  iconsShown_ = ShopIcons::Pending(*data) == 0;
   for (int tab = 0; tab < kTabs; ++tab) {
     engine::GameObject* content = size_t(tab) < panelOptions.size() && panelOptions[size_t(tab)]
                                       ? ContentOf(panelOptions[size_t(tab)].get())
@@ -213,6 +219,24 @@ void ShopPanel::Show(engine::Action actionClose) {
 
 void ShopPanel::OnEnable() {
   if (modelShop) modelShop->gameObject()->SetActive(true);
+  if (built_) DrawIcons(-1);
+}
+
+int ShopPanel::DrawIcons(int maxDraws) {
+  if (!data) return 0;
+  const int left = ShopIcons::Prepare(*data, maxDraws);
+  if (left == 0 && !iconsShown_) ShowIcons();
+  return left;
+}
+
+void ShopPanel::ShowIcons() {
+  iconsShown_ = true;
+  for (const Ref<engine::GameObject>& panel : panelOptions) {
+    engine::GameObject* content = ContentOf(panel.get());
+    if (!content) continue;
+    for (const auto& child : content->children())
+      if (auto* b = child->GetComponent<ButtonShop>(); b && child->activeSelf()) b->ShowIcon();
+  }
 }
 
 void ShopPanel::OnDisable() {
@@ -343,3 +367,24 @@ void ShopPanel::VisitRefs(engine::RefVisitor& v) {
   v(btnShopChoose);
   for (auto& b : blockShop) v(b);
 }
+
+// ---- ShopIconWarmup ------------------------------------------------------------------
+
+void ShopIconWarmup::Update() {
+  if (!engine::Graphics::available() || !shop) {
+    enabled(false);
+    return;
+  }
+  if (!shop->built()) return;
+  // The loading screen first, then the home screen's first frames, undisturbed.
+  if (LoadingPanel::Instance && LoadingPanel::Instance->gameObject()->activeInHierarchy()) return;
+  if (homeFrames_ < waitFrames) {
+    ++homeFrames_;
+    return;
+  }
+  // A race's frames are its own; the icons wait for the next home screen.
+  if (GameManager::Instance && GameManager::Instance->stateGame == StateGame::Playing) return;
+  if (shop->DrawIcons(perFrame) == 0) enabled(false);
+}
+
+void ShopIconWarmup::VisitRefs(engine::RefVisitor& v) { v(shop); }

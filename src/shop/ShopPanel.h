@@ -61,6 +61,8 @@ class ButtonShop : public engine::Component {
   void Start() override;
   /// Binds the button to `item` and shows its icon and state.
   void Init(bool isBlock, bool isSellect, const ShopItem* item);
+  /// Shows the item's icon as it is now (drawn, a named sprite or none).
+  void ShowIcon();
   /// Preview, then: an owned item not in use is selected at once.
   void OnButtonShop();
   /// Buys the item if it is locked and the coins reach its price.
@@ -107,7 +109,8 @@ class ShopPanel : public GameCommon::UI::FrameBase {
   /// Opens the screen on the tab open when it was last closed, showing the
   /// selection (without dances) on the preview.
   void Show(engine::Action actionClose) override;
-  /// The preview keeps running only while the screen is up.
+  /// The preview keeps running only while the screen is up. Icons not
+  /// drawn yet are drawn before the screen's first frame.
   void OnEnable() override;
   void OnDisable() override;
   /// True when some locked item costs no more than the coins the player has.
@@ -123,6 +126,11 @@ class ShopPanel : public GameCommon::UI::FrameBase {
   void SetupModel(bool isDance);
   /// "{coins} <sprite=0>".
   void SetTextCoins();
+  /// Draws up to `maxDraws` icons not drawn yet (negative: all); once none
+  /// wait, the buttons show them. Returns the looks still waiting.
+  int DrawIcons(int maxDraws);
+  /// True once InitShop has run.
+  bool built() const { return built_; }
   void VisitRefs(engine::RefVisitor& v) override;
 
  protected:
@@ -131,7 +139,28 @@ class ShopPanel : public GameCommon::UI::FrameBase {
  private:
   void BuySucssec(ButtonShop* button);
   void ShowTab();
+  void ShowIcons();
   bool built_ = false;
+  bool iconsShown_ = false;
+};
+
+/// Draws the shop's icons a few at a time in the frames after the home
+/// screen first comes up, so neither the start nor the shop's first frame
+/// pays for all of them. Sits on an object that stays active (the shop's
+/// canvas); turns itself off when every icon is drawn, and at once headless.
+class ShopIconWarmup : public engine::Component {
+ public:
+  engine::Ref<ShopPanel> shop;
+  /// Icons drawn per frame.
+  int perFrame = 1;
+  /// Frames of the home screen drawn before the first icon.
+  int waitFrames = 1;
+
+  void Update() override;
+  void VisitRefs(engine::RefVisitor& v) override;
+
+ private:
+  int homeFrames_ = 0;
 };
 
 /// The canvas object that holds the shop screen: kept across scene loads.

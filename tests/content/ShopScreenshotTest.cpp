@@ -30,7 +30,7 @@ struct ShopScreenshot : GameFixture {
     if (!FontLibrary::Instance().Default(FontStyle::Bold)) GTEST_SKIP() << "no font found through fontconfig";
     GameFixture::SetUp();
     engine::testing::ResizeTestWindow({540, 960});
-    // Drawing from the start: the icons are drawn when the shop is built.
+    // Drawing from the start, as in the game.
     Runtime::GetSystem<Renderer>();
     Runtime::GetSystem<UiRenderer>();
     Graphics::SetAvailable(true);
@@ -80,7 +80,6 @@ Rect RectOf(const Component* c) { return c->gameObject()->GetComponent<RectTrans
 TEST_F(ShopScreenshot, FourTabsShowCardsWithIconsAndTheTurningPreview) {
   DataCache::TotalCoins(1500);
   Boot();
-  EXPECT_GT(ShopIcons::DrawnCount(), 0) << "the icons are drawn when the shop is built";
   Tap(ui().homePanel->btnShop.get());
   ASSERT_TRUE(Shown(&shop()));
   ASSERT_NE(shop().modelShop->target(), nullptr) << "the preview draws into its target while the shop is up";
@@ -109,6 +108,43 @@ TEST_F(ShopScreenshot, FourTabsShowCardsWithIconsAndTheTurningPreview) {
     EXPECT_GT(ColoursIn(img, RectOf(shop().modelShop->preview.get())), 20) << "the preview shows no figure";
   }
   EXPECT_EQ(shop().txtCoins->text(), "1500 <sprite=0>");
+}
+
+// The icons are not drawn at start-up: the home screen's frames come first,
+// then one icon a frame; opening the shop draws whatever still waits before
+// its first frame, and every card then shows its drawn icon.
+TEST_F(ShopScreenshot, IconsWaitForTheHomeScreenAndAreAllThereWhenTheShopOpens) {
+  ShopIcons::ClearCache();
+  content::RegisterContent();
+  SceneManager::LoadScene(int(SceneId::Loading));
+  int pendingAtHome = -1;
+  for (int i = 0; i < 300 && pendingAtHome < 0; ++i) {
+    world->Frames(1);
+    if (SceneManager::GetActiveScene().buildIndex() == int(SceneId::GameScene) && !Shown(LoadingPanel::Instance.get()))
+      pendingAtHome = ShopIcons::Pending(*shop().data);
+  }
+  ASSERT_TRUE(shop().built());
+  const int looks = pendingAtHome + ShopIcons::DrawnCount();
+  ASSERT_GT(looks, 3);
+  EXPECT_EQ(ShopIcons::DrawnCount(), 0) << "no icon is drawn before the first home frame";
+  world->Frames(3);
+  const int drawnInThree = ShopIcons::DrawnCount();
+  EXPECT_GE(drawnInThree, 1) << "idle home frames draw icons";
+  EXPECT_LE(drawnInThree, 3) << "at most one icon a frame";
+  ASSERT_GT(ShopIcons::Pending(*shop().data), 0);
+
+  // The shop opened before the rest are drawn: all are there for its first frame.
+  shop().gameObject()->SetActive(true);
+  EXPECT_EQ(ShopIcons::Pending(*shop().data), 0);
+  EXPECT_EQ(ShopIcons::DrawnCount(), looks);
+  for (int tab = 0; tab < ShopPanel::kTabs; ++tab) {
+    GameObject* content = shop().panelOptions[size_t(tab)]->transform()->GetChild(0)->GetChild(0)->gameObject();
+    for (const auto& child : content->children()) {
+      auto* b = child->GetComponent<ButtonShop>();
+      if (!b || !child->activeSelf() || !b->data) continue;
+      EXPECT_EQ(b->imgDes->sprite(), ShopIcons::Icon(*b->data)) << "tab " << tab << " item " << b->data->id;
+    }
+  }
 }
 
 }  // namespace

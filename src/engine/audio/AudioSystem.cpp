@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
@@ -11,6 +14,13 @@
 
 namespace engine {
 
+struct AudioSystem::Maker {
+  AudioClipPtr clip;
+#ifndef __EMSCRIPTEN__
+  std::thread worker;
+#endif
+};
+
 AudioSystem::AudioSystem() {
   // Released voices linger for kReleaseSeconds; a race stops far fewer than
   // this within that time, so the list never grows while playing.
@@ -18,6 +28,7 @@ AudioSystem::AudioSystem() {
 }
 
 AudioSystem::~AudioSystem() {
+  JoinMakers();
   CloseDevice();
   ForgetSources();
 }
@@ -55,22 +66,53 @@ int AudioSystem::voiceCount() const {
   return n;
 }
 
-void AudioSystem::BuildSnapshot(MixSnapshot& out) const {
+void AudioSystem::BuildSnapshot(MixSnapshot& out, bool deferLong) {
   const double now = Time::unscaledTimeAsDouble();
   out.masterVolume = master_;
   out.voices.clear();
   for (const AudioSource* s : sources_) s->AppendVoices(out.voices, now);
   for (const Released& r : released_) out.voices.push_back(r.voice);
-  // Recipe clips are made here, on the main thread, the first time they are
-  // mixed: the device's thread must never stop to synthesize.
+    // Recipe clips are made on the main thread the first time they are mixed
+    // (the device's thread must never stop to synthesize), long ones for the
+    // device on a worker of their own, so that no frame waits for the music.
+#ifndef __EMSCRIPTEN__
+  if (deferLong) {
+    std::erase_if(makers_, [](const std::unique_ptr<Maker>& m) {
+      if (!m->clip->prepared()) return false;
+      m->worker.join();
+      return true;
+    });
+    std::erase_if(out.voices, [this](const MixVoice& v) {
+      if (!v.clip || v.clip->prepared() || double(v.clip->length()) < kWorkerSeconds) return false;
+      const bool started = std::any_of(makers_.begin(), makers_.end(),
+                                       [&](const std::unique_ptr<Maker>& m) { return m->clip == v.clip; });
+      if (!started) {
+        auto m = std::make_unique<Maker>();
+        m->clip = v.clip;
+        m->worker = std::thread([clip = v.clip] { clip->Prepare(); });
+        makers_.push_back(std::move(m));
+      }
+      return true;
+    });
+  }
+#else
+  (void)deferLong;
+#endif
   for (const MixVoice& v : out.voices)
     if (v.clip) v.clip->Prepare();
+}
+
+void AudioSystem::JoinMakers() {
+#ifndef __EMSCRIPTEN__
+  for (auto& m : makers_) m->worker.join();
+#endif
+  makers_.clear();
 }
 
 void AudioSystem::Publish() {
   Device& d = *device_;
   std::unique_ptr<MixSnapshot> next = d.spare ? std::move(d.spare) : std::make_unique<MixSnapshot>();
-  BuildSnapshot(*next);
+  BuildSnapshot(*next, true);
   std::unique_ptr<MixSnapshot> back;
   {
     std::lock_guard<std::mutex> g(d.lock);

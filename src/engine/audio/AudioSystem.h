@@ -79,8 +79,13 @@ class AudioSystem final : public System {
     double until = 0;
   };
 
-  void BuildSnapshot(MixSnapshot& out) const;
+  /// The voices to mix now. `deferLong`: a long recipe clip not made yet
+  /// is left out and made on a worker (see Publish); otherwise every clip is
+  /// made here.
+  void BuildSnapshot(MixSnapshot& out, bool deferLong = false);
   void Publish();
+  /// Waits for the clips being made on workers.
+  void JoinMakers();
   void ForgetSources();
 
   std::unique_ptr<Device> device_;
@@ -90,6 +95,12 @@ class AudioSystem final : public System {
   uint64_t nextVoice_ = 1;
   AudioMixer offlineMixer_;
   MixSnapshot offlineSnapshot_;
+  /// Recipe clips at least this long are made off the main thread for the
+  /// device (the home music takes about 14 ms): their voices join the mix
+  /// when the samples exist, a frame or so late.
+  static constexpr double kWorkerSeconds = 2.0;
+  struct Maker;
+  std::vector<std::unique_ptr<Maker>> makers_;
 };
 
 }  // namespace engine

@@ -47,8 +47,33 @@ float Arc(Vec2 p, Vec2 c, float r, float halfWidth, float a0, float a1) {
 
 }  // namespace sdf
 
+namespace {
+
+// Visits the pixels of blocks the shape may reach. Distances are at most the
+// true distance (exact for the primitives, a lower bound for their unions,
+// subtractions and intersections), so a block whose centre lies more than
+// its half diagonal plus `reach` outside the shape has no pixel within
+// `reach` of it and is skipped: most of a sprite's box is empty.
+template <class F>
+void ForEachNear(SpritePaint& p, const Sdf& sdf, float reach, F&& f) {
+  constexpr int kBlock = 8;
+  for (int by = 0; by < p.h; by += kBlock)
+    for (int bx = 0; bx < p.w; bx += kBlock) {
+      const int ex = std::min(bx + kBlock, p.w), ey = std::min(by + kBlock, p.h);
+      const Vec2 lo(float(bx), float(p.h - ey)), hi(float(ex), float(p.h - by));
+      const float halfDiagonal = 0.5f * glm::length(hi - lo);
+      if (sdf(0.5f * (lo + hi)) - halfDiagonal > reach + 1e-3f) continue;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x)
+          f(p.px[size_t(y) * size_t(p.w) + size_t(x)], Vec2(float(x) + 0.5f, float(p.h - y) - 0.5f));
+    }
+}
+
+}  // namespace
+
 void SpritePaint::Fill(const Sdf& sdf, Vec4 color, float soft) {
-  ForEach([&](Vec4& dst, Vec2 p) {
+  // Coverage is zero from half `soft` outside the edge on.
+  ForEachNear(*this, sdf, 0.5f * soft, [&](Vec4& dst, Vec2 p) {
     const float cov = Clamp01(0.5f - sdf(p) / soft) * color.w;
     if (cov <= 0.0f) return;
     const Vec4 src(Vec3(color) * cov, cov);
@@ -57,7 +82,7 @@ void SpritePaint::Fill(const Sdf& sdf, Vec4 color, float soft) {
 }
 
 void SpritePaint::Erase(const Sdf& sdf) {
-  ForEach([&](Vec4& dst, Vec2 p) {
+  ForEachNear(*this, sdf, 0.5f, [&](Vec4& dst, Vec2 p) {
     const float cov = Clamp01(0.5f - sdf(p));
     dst *= (1.0f - cov);
   });

@@ -1,6 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
 #include <epoxy/gl.h>
+#include <algorithm>
 
 #include <cstddef>
 #include <string>
@@ -96,6 +97,7 @@ void UiRenderer::OnReset() {
   ReleaseGl();
   visits_.clear();
   lastVisits_.clear();
+  draws_.clear();
   haveBatch_ = false;
   batcher_.Clear();
 }
@@ -198,12 +200,46 @@ void UiRenderer::BuildBatches() {
   haveBatch_ = true;
   ++batchBuilds_;
   stats_.rebuilt = true;
-  stats_.drawCalls = 0;
-  for (auto& call : batcher_.drawCalls())
-    if (call.indexCount > 0) ++stats_.drawCalls;
+  PlanDraws();
+  stats_.drawCalls = int(draws_.size());
   stats_.vertices = int(batcher_.vertices().size());
   stats_.triangles = int(batcher_.indices().size() / 3);
   stats_.culled = batcher_.culled();
+}
+
+void UiRenderer::PlanDraws() {
+  draws_.clear();
+  const auto& calls = batcher_.drawCalls();
+  const auto& idx = batcher_.indices();
+  const auto& verts = batcher_.vertices();
+  for (size_t c = 0; c < calls.size(); ++c) {
+    const UiDrawCall& call = calls[c];
+    if (call.indexCount == 0) continue;
+    if (call.textureCount <= 1) {
+      draws_.push_back({call.firstIndex, call.indexCount, call.textures[0], c, false});
+      continue;
+    }
+    // Runs of triangles on one texture, in draw order.
+    const size_t before = draws_.size();
+    bool split = true;
+    for (uint32_t i = call.firstIndex; i < call.firstIndex + call.indexCount; i += 3) {
+      const int slot = int(verts[idx[i]].slot + 0.5f);
+      Texture* tex = call.textures[size_t(std::clamp(slot, 0, call.textureCount - 1))];
+      if (draws_.size() > before && draws_.back().texture == tex) {
+        draws_.back().indexCount += 3;
+        continue;
+      }
+      if (int(draws_.size() - before) == kSplitRuns) {
+        split = false;
+        break;
+      }
+      draws_.push_back({i, 3, tex, c, false});
+    }
+    if (!split) {
+      draws_.resize(before);
+      draws_.push_back({call.firstIndex, call.indexCount, nullptr, c, true});
+    }
+  }
 }
 
 std::unique_ptr<ShaderProgram> UiRenderer::Link(const char* name, const char* fragmentBody, int slots,
@@ -288,18 +324,20 @@ void UiRenderer::Draw() {
     ++uploads_;
   }
 
-  for (const UiDrawCall& call : batcher_.drawCalls()) {
-    if (call.indexCount == 0) continue;
-    const unsigned want = call.textureCount > 1 ? program4_->id() : program_->id();
+  const auto& calls = batcher_.drawCalls();
+  for (const GlDraw& d : draws_) {
+    const UiDrawCall& call = calls[d.call];
+    const bool four = d.allTextures;
+    const unsigned want = four ? program4_->id() : program_->id();
     if (want != current) glUseProgram(current = want);
-    const int slots = call.textureCount > 1 ? UiDrawCall::kSlots : 1;
+    const int slots = four ? UiDrawCall::kSlots : 1;
     for (int i = 0; i < slots; ++i) {
-      Texture* t = call.textures[size_t(i < call.textureCount ? i : 0)];
+      Texture* t = four ? call.textures[size_t(i < call.textureCount ? i : 0)] : d.texture;
       glActiveTexture(GLenum(GL_TEXTURE0 + i));
       glBindTexture(GL_TEXTURE_2D, t ? t->GlId() : 0);
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(call.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(size_t(call.firstIndex) * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(d.firstIndex) * sizeof(uint32_t)));
   }
   glBindVertexArray(0);
   glActiveTexture(GL_TEXTURE0);

@@ -29,8 +29,8 @@ struct UiNodeState;
 
 struct UiRenderStats {
   int canvases = 0;
-  int graphics = 0;  // graphics that emitted this frame
-  int drawCalls = 0;
+  int graphics = 0;   // graphics that emitted this frame
+  int drawCalls = 0;  // GL draws: a batch call split into one-texture runs counts each run
   int vertices = 0;
   int triangles = 0;
   int culled = 0;  // pieces dropped as clipped or invisible
@@ -77,8 +77,25 @@ class UiRenderer : public System {
   /// units 0..slots-1; null (and the build's error logged) on failure.
   std::unique_ptr<ShaderProgram> Link(const char* name, const char* fragmentBody, int slots, int& canvasSizeLocation);
   void ReleaseGl();
+  /// Plans the GL draws of the built batch (see kSplitRuns).
+  void PlanDraws();
+
+  /// One GL draw: a range of the batch's indices, with one texture (the
+  /// one-texture program) or with every texture of its call.
+  struct GlDraw {
+    uint32_t firstIndex, indexCount;
+    Texture* texture;
+    size_t call;
+    bool allTextures;
+  };
+  /// A call with several textures whose triangles change texture at most
+  /// this many times less one is drawn as one-texture runs: on a software
+  /// rasteriser every fragment of a several-texture draw samples every
+  /// texture, which costs far more than a few more draws.
+  static constexpr int kSplitRuns = 24;
 
   UiBatcher batcher_;
+  std::vector<GlDraw> draws_;  // kept between builds
   UiRenderStats stats_;
   std::unique_ptr<ShaderProgram> program_, program4_;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;

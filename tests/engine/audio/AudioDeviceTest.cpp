@@ -114,6 +114,34 @@ TEST(AudioDevice, DummyDriverRunsTheMixingThread) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// For the device a long recipe clip (the music) is made on a worker, so the
+// frame that starts it does not wait; a short one is made on the main thread.
+TEST(AudioDevice, LongRecipeClipsAreMadeOffTheMainThread) {
+  if (!HasDriver("dummy")) GTEST_SKIP() << "SDL built without the dummy audio driver";
+  DriverEnv env("dummy");
+  TestWorld world;
+  AudioSystem& audio = Runtime::GetSystem<AudioSystem>();
+  ASSERT_TRUE(audio.OpenDevice());
+  struct Case {
+    double seconds;
+    bool onWorker;
+  } const cases[] = {{3.0, true}, {0.2, false}};
+  for (const Case& c : cases) {
+    std::thread::id madeOn;
+    const size_t frames = size_t(c.seconds * AudioClip::kSampleRate);
+    auto clip = std::make_shared<const AudioClip>("recipe", 1, frames, [&madeOn, frames] {
+      madeOn = std::this_thread::get_id();
+      return std::vector<float>(frames, 0.25f);
+    });
+    AudioSource* s = MakeSource(clip, true);
+    s->Play();
+    EXPECT_TRUE(RunUntil(world, [&] { return clip->prepared(); })) << c.seconds;
+    EXPECT_EQ(madeOn != std::this_thread::get_id(), c.onWorker) << c.seconds << " s";
+    s->Stop();
+  }
+  audio.CloseDevice();
+}
+
 TEST(AudioDevice, DiskDriverRecordsWhatTheSourcesPlay) {
   if (!HasDriver("disk")) GTEST_SKIP() << "SDL built without the disk audio driver";
   namespace fs = std::filesystem;

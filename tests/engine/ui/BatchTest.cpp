@@ -73,9 +73,25 @@ TEST_F(Batches, AScreenOfWidgetsDrawsInOneCall) {
   }
   Frame();
   Build();
-  EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 2);
   const auto& calls = UiRenderer::Instance().batcher().drawCalls();
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].firstIndex, calls[0].firstIndex + calls[0].indexCount);
+  // Few texture changes: each one-texture run is a GL draw of its own (the
+  // atlas, then the four pictures).
+  EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 5);
+}
+
+TEST_F(Batches, ACallThatChangesTextureOftenIsDrawnWholeWithItsTextures) {
+  auto red = std::make_shared<Texture>(4, 4), blue = std::make_shared<Texture>(4, 4);
+  for (int i = 0; i < 40; ++i) {
+    Image* img = UiFactory::CreateImage(root, "Picture", "", Vec2(20));
+    img->sprite(Sprite::Create(i % 2 ? red : blue));
+  }
+  Frame();
+  const UiBatcher& batch = Build();
+  ASSERT_EQ(batch.drawCalls().size(), 1u);
+  EXPECT_EQ(batch.drawCalls()[0].textureCount, 2);
+  EXPECT_EQ(UiRenderer::Instance().stats().drawCalls, 1) << "40 runs: one draw sampling both textures";
 }
 
 TEST_F(Batches, DrawOrderFollowsCanvasOrderThenHierarchy) {
