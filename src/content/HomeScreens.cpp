@@ -152,7 +152,8 @@ class TwoColumnFlow : public Component {
       if (!child->activeSelf()) continue;
       RectTransform* r = RectTransform::Of(child);
       const bool lone = at + 1 == count && at % 2 == 0;
-      const float y = top - kFlowRow * 0.5f - float(at / 2) * (kFlowRow + kFlowGap);
+      const int row = at / 2;  // two buttons a row
+      const float y = top - kFlowRow * 0.5f - float(row) * (kFlowRow + kFlowGap);
       const float x = lone ? 0.0f : (at % 2 == 0 ? -1.0f : 1.0f) * (kFlowCell + kFlowGap) * 0.5f;
       const Vec2 size(lone ? kFlowWidth : kFlowCell, kFlowRow);
       if (r->sizeDelta() != size) r->sizeDelta(size);
