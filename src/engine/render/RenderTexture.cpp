@@ -40,9 +40,16 @@ bool RenderTexture::Ensure() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  // A context the browser has just taken away answers every check with a
+  // refusal, before the platform hears of the loss: no framebuffer of it
+  // exists any more. That is no fault of ours; the next context tries again.
+  const bool lost = !glIsFramebuffer(fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    Log::Error("RenderTexture: framebuffer {}x{} incomplete (0x{:x})", width_, height_, unsigned(status));
+    if (lost)
+      Log::Info("RenderTexture: the GL context is gone; {}x{} waits for the next one", width_, height_);
+    else
+      Log::Error("RenderTexture: framebuffer {}x{} incomplete (0x{:x})", width_, height_, unsigned(status));
     Release();
     failed_ = true;
     return false;
