@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "../SanitizerBuild.h"
 #include "app/RaceSim.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -35,8 +37,12 @@ struct ComputerRacers : ::testing::Test {
 TEST_F(ComputerRacers, FinishTheHardestShippedLevelsOnEverySeedWithin150s) {
   // The spring pusher, the rattling spikes and closing doors, the lifting
   // hammer, the turntables and the ferries of the last tenth of the list.
-  const int levels[] = {84, 85, 86, 87, 90, 94, 95, 97, 98, 102};
-  const uint64_t seeds[] = {1, 2, 3, 4};
+  // Under the sanitizers a race runs many times slower: they play a sample
+  // (the memory checks see the same code); the plain build plays the table.
+  const std::vector<int> levels =
+      testbuild::kSanitized ? std::vector<int>{84, 87} : std::vector<int>{84, 85, 86, 87, 90, 94, 95, 97, 98, 102};
+  const std::vector<uint64_t> seeds =
+      testbuild::kSanitized ? std::vector<uint64_t>{1, 2} : std::vector<uint64_t>{1, 2, 3, 4};
   for (int level : levels) {
     std::string last;
     for (uint64_t seed : seeds) {
@@ -56,6 +62,6 @@ TEST_F(ComputerRacers, FinishTheHardestShippedLevelsOnEverySeedWithin150s) {
     }
     SCOPED_TRACE(level);
     // Replayed, the last seed gives the same race to the byte.
-    EXPECT_EQ(sim::ToJson(Run(level, seeds[std::size(seeds) - 1])), last);
+    EXPECT_EQ(sim::ToJson(Run(level, seeds.back())), last);
   }
 }
