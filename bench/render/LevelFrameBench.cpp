@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "content/Backdrop.h"
 #include "content/Course.h"
 #include "engine/assets/Assets.h"
@@ -37,23 +38,7 @@ namespace {
 
 constexpr int kBusiestLevel = 89;
 
-SdlPlatform* BenchWindow() {
-  static std::unique_ptr<SdlPlatform> window;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 1);
-    Log::SetConsole(false);
-    WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    o.width = 540;
-    o.height = 960;
-    window = Window::Open(o);
-  }
-  return window.get();
-}
+using benchwindow::BenchWindow;
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
   if (!BenchWindow()) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "content/HumanoidLook.h"
 #include "engine/anim/HumanoidBones.h"
 #include "engine/camera/Camera.h"
@@ -48,21 +49,7 @@ const bool kIcons = (content::RegisterGameAssets(), true);
 
 namespace {
 
-SdlPlatform* BenchWindow() {
-  static std::unique_ptr<SdlPlatform> window;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 1);
-    Log::SetConsole(false);
-    WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    window = Window::Open(o);
-  }
-  return window.get();
-}
+using benchwindow::BenchWindow;
 
 /// Spins or swings an obstacle every frame, as the game's movers do.
 struct Spinner : Component {

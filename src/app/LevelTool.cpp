@@ -172,17 +172,7 @@ Catalogue ReadCatalogue(const PrefabsCache& prefabs) {
     p.plain = straight && !triggers && !t->transform()->Find("Exit");
     cat.roads.push_back(std::move(p));
   }
-  if (GameObject* racer = Templates::Find(kRacerTemplate)) {
-    std::vector<MeshRenderer*> parts;
-    racer->GetComponentsInChildren<MeshRenderer>(parts, true);
-    float lo = 1e30f, hi = -1e30f;
-    for (MeshRenderer* m : parts) {
-      const Bounds b = m->bounds();
-      lo = std::min(lo, b.min.y);
-      hi = std::max(hi, b.max.y);
-    }
-    if (hi > lo) cat.racerHeight = hi - lo;
-  }
+  if (GameObject* racer = Templates::Find(kRacerTemplate)) cat.racerHeight = RenderedBounds(racer, true).size().y;
   for (size_t i = 0; i < prefabs.traps.size(); ++i) {
     TrapShape s;
     s.name = prefabs.traps[i];

@@ -55,15 +55,6 @@ std::string KeyOf(const ShopItem& item) {
   return "";
 }
 
-Bounds BoundsOf(GameObject* g) {
-  std::vector<MeshRenderer*> renderers;
-  g->GetComponentsInChildren<MeshRenderer>(renderers, false);
-  Bounds b;
-  for (MeshRenderer* r : renderers)
-    if (r->enabled()) b.Encapsulate(r->bounds());
-  return b;
-}
-
 void Pose(GameObject* body, const std::string& state, float normalizedTime) {
   Transform* rig = body->transform()->childCount() > 0 ? body->transform()->GetChild(0) : nullptr;
   if (Animator* a = rig ? rig->gameObject()->GetComponent<Animator>() : nullptr) {
@@ -74,7 +65,7 @@ void Pose(GameObject* body, const std::string& state, float normalizedTime) {
 
 // Frames what `subject` shows from in front, a little above and to the side.
 bool Draw(RenderTexture& target, GameObject* subject) {
-  const Bounds b = BoundsOf(subject);
+  const Bounds b = RenderedBounds(subject);
   if (b.empty()) return false;
   const Vec3 centre = b.center();
   const float radius = std::max(0.05f, glm::length(b.max - b.min) * 0.5f);

@@ -1,7 +1,6 @@
 #include "world/CameraController.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Time.h"
@@ -20,18 +19,7 @@ void CameraController::Start() {
   player = PlayerController::Instance;
   offsetRotation = transform()->eulerAngles() - PlayerAngles();
   racerHeight_ = 0.0f;
-  if (player) {
-    std::vector<MeshRenderer*> parts;
-    player->gameObject()->GetComponentsInChildren<MeshRenderer>(parts, true);
-    float lo = 1e30f, hi = -1e30f;
-    for (MeshRenderer* m : parts) {
-      const Bounds b = m->bounds();
-      if (b.empty()) continue;
-      lo = std::min(lo, b.min.y);
-      hi = std::max(hi, b.max.y);
-    }
-    if (hi > lo) racerHeight_ = hi - lo;
-  }
+  if (player) racerHeight_ = RenderedBounds(player->gameObject(), true).size().y;
 }
 
 void CameraController::LateUpdate() {

@@ -21,6 +21,16 @@ Bounds MeshRenderer::bounds() const {
   return mesh_->bounds().Transformed(transform()->localToWorldMatrix());
 }
 
+Bounds RenderedBounds(GameObject* root, bool includeInactive) {
+  Bounds out;
+  if (!root) return out;
+  std::vector<MeshRenderer*> renderers;
+  root->GetComponentsInChildren<MeshRenderer>(renderers, includeInactive);
+  for (MeshRenderer* r : renderers)
+    if (r->enabled()) out.Encapsulate(r->bounds());
+  return out;
+}
+
 void MeshRenderer::OnEnable() { Runtime::GetSystem<Renderer>().Add(this); }
 
 void MeshRenderer::OnDisable() {

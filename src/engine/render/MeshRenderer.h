@@ -44,4 +44,9 @@ class MeshRenderer : public Component {
   std::vector<std::shared_ptr<Material>> materials_;
 };
 
+/// The world-space box around every enabled mesh renderer under `root`
+/// (itself included), as placed now; empty when there is none.
+/// `includeInactive` also takes those on inactive objects (templates).
+Bounds RenderedBounds(GameObject* root, bool includeInactive = false);
+
 }  // namespace engine
